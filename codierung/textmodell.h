@@ -1,0 +1,48 @@
+// Textmodell der Engine: Bytetexte, Zeilenregeln, Positionstests.
+//
+// Ein Bytetext ist ein std::string (jedes Byte, auch NUL). Positionen zählen
+// im Code ab 0; wo die Regeln von "Position 1" sprechen, ist das Index 0.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TZeilenliste = std::vector<std::string>;
+
+// Fehler beim Dateizugriff; die Meldung ist der deutsche Text mit vollem Pfad.
+class EDateiFehler : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Zerlegt nach den Zeilenregeln: CR LF, einzelnes CR oder einzelnes LF beenden
+// eine Zeile; ein Umbruch ganz am Ende beginnt keine weitere Zeile; das erste
+// NUL beendet den Text.
+TZeilenliste TextInZeilen(std::string_view text);
+
+// Jede Zeile gefolgt von CR LF, die letzte eingeschlossen.
+std::string ZeilenAlsText(const TZeilenliste& zeilen);
+
+// Ganze Datei lesen bzw. schreiben; werfen EDateiFehler.
+TZeilenliste ZeilenLaden(const std::string& pfad);
+void ZeilenSpeichern(const TZeilenliste& zeilen, const std::string& pfad);
+
+// Meldungstexte der Dateifehler, %s ist der Pfad.
+std::string MeldungNichtGeoeffnet(const std::string& pfad);
+std::string MeldungNichtErstellt(const std::string& pfad);
+inline constexpr const char* MeldungSchreibfehler = "Stream-Write-Fehler";
+
+// Nur A-Z werden zu a-z; keine Locale, keine Codepage.
+constexpr char KleinASCII(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+std::string KleinASCII(std::string_view text);
+
+// Beginnt bei Index p in zeile genau token? Mit klein wird das Stück vorher
+// ASCII-klein gemacht (token ist dann klein geschrieben).
+bool TeilIst(std::string_view zeile, std::size_t p, std::string_view token, bool klein);
+
+// Kommt token irgendwo in zeile ab Index p vor?
+bool RestEnthaelt(std::string_view zeile, std::size_t p, std::string_view token);
