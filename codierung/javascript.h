@@ -14,6 +14,7 @@ std::string ZeichenAlsHex(unsigned char c);
 std::pair<std::string_view, std::string_view> AmBodyTeilen(std::string_view text);
 
 // Hinweis für Browser ohne JavaScript.
-const std::string& NoscriptHinweis();
+// Mit zsUTF8 steht das "ü" als UTF-8 darin, sonst als Windows-1252-Byte 252.
+const std::string& NoscriptHinweis(TZeichensatz zeichensatz = zsWindows1252);
 
 std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen);

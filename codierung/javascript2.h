@@ -1,10 +1,13 @@
 // JavaScript-Array-Codierung (Version 2).
 #pragma once
 
+#include "codierung/optionen.h"
+
 #include <string>
 #include <string_view>
 
 // Buchstabe, "[", Bytewert dezimal, "]".
 std::string ZeichenAlsArrayElement(unsigned char c, char buchstabe);
 
-std::string JavaScriptCodierenVer2(std::string_view text);
+// Liest keine Einstellung außer dem Zeichensatz.
+std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz = zsAutomatisch);

@@ -1,0 +1,202 @@
+// HTML-Entity-Codierung: Fließtext als "&#N;", Markup, Skripte, Stile,
+// Kommentare und vorhandene Referenzen unverändert.
+//
+// Die Zustände und ihre Tests laufen Zeile für Zeile, Position für Position.
+// Ein Bereich endet per Countdown, den sein schließendes Token startet, damit
+// das Token selbst noch zum Bereich gehört. Die Tests stehen in ihrer festen
+// Reihenfolge; nur die vier Elementnamen werden ohne Rücksicht auf
+// ASCII-Groß/klein verglichen.
+#include "codierung/html.h"
+
+#include "codierung/intern.h"
+#include "codierung/zeichensatz.h"
+
+#include <array>
+
+namespace {
+
+// "&#N;" für jedes Byte; das Leerzeichen bleibt ein Leerzeichen.
+struct TEntityTabelle {
+    std::array<std::array<char, 7>, 256> text{};
+    std::array<unsigned char, 256> laenge{};
+    constexpr TEntityTabelle() {
+        for (int c = 0; c < 256; ++c) {
+            auto& t = text[c];
+            if (c == ' ') {
+                t[0] = ' ';
+                laenge[c] = 1;
+                continue;
+            }
+            int n = 0;
+            t[n++] = '&';
+            t[n++] = '#';
+            if (c >= 100) t[n++] = static_cast<char>('0' + c / 100);
+            if (c >= 10) t[n++] = static_cast<char>('0' + c / 10 % 10);
+            t[n++] = static_cast<char>('0' + c % 10);
+            t[n++] = ';';
+            laenge[c] = static_cast<unsigned char>(n);
+        }
+    }
+};
+constexpr TEntityTabelle EntityTabelle;
+
+// Ein Countdown beendet seinen Zustand, wenn er beim Weiterzählen 0 erreicht.
+struct TBereich {
+    bool an = false;
+    int countdown = 0;
+    void Zaehlen() {
+        if (countdown > 0 && --countdown == 0) an = false;
+    }
+};
+
+void DezimalReferenz(intern::TAusgabe& aus, char32_t cp) {
+    char ziffern[8];
+    int n = 0;
+    do {
+        ziffern[n++] = static_cast<char>('0' + cp % 10);
+        cp /= 10;
+    } while (cp > 0);
+    aus.Platz(static_cast<std::size_t>(n) + 3);
+    aus.Byte('&');
+    aus.Byte('#');
+    while (n > 0) aus.Byte(ziffern[--n]);
+    aus.Byte(';');
+}
+
+} // namespace
+
+std::string ZeichenAlsEntity(unsigned char c) {
+    return std::string(EntityTabelle.text[c].data(), EntityTabelle.laenge[c]);
+}
+
+std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
+    const bool umbruchBleibt = optionen.ZeilenumbruchBleibt;
+    const bool loeschen = optionen.KommentareLoeschen;
+
+    const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
+
+    std::string ergebnis;
+    intern::TAusgabe aus(ergebnis, text.size() * 6 + 16);
+    // Die BOM bleibt ganz vorn und wird nicht codiert.
+    if (utf8 && text.substr(0, Utf8BOM.size()) == Utf8BOM) {
+        aus.Vorspann(Utf8BOM);
+        text.remove_prefix(Utf8BOM.size());
+    }
+
+    TBereich entity, tag, skript, stil, kommentar, skriptKommentar, stilKommentar;
+    bool zeilenKommentar = false;
+    bool ersteZeile = true;
+
+    intern::ZeilenDurchgehen(text, [&](std::string_view zeile) {
+        // Verbinden mit der vorigen Zeile.
+        aus.Platz(2);
+        if ((umbruchBleibt || skript.an || stil.an) && !aus.Leer() && aus.Letztes() != '\n') {
+            aus.Byte('\r');
+            aus.Byte('\n');
+        } else if (!ersteZeile && (aus.Leer() || aus.Letztes() != '\n')) {
+            aus.Byte(' ');
+        }
+        ersteZeile = false;
+        entity.an = false;
+        entity.countdown = 0;
+        zeilenKommentar = false;
+
+        // Letzter Beginn von "-->" in der Zeile, erst bei Bedarf gesucht: ein "//",
+        // hinter dem noch "-->" folgt, ist kein Zeilenkommentar.
+        std::size_t letzterKommentarSchluss = std::string_view::npos;
+        bool schlussGesucht = false;
+
+        const std::size_t n = zeile.size();
+        for (std::size_t p = 0; p < n; ++p) {
+            kommentar.Zaehlen();
+            skriptKommentar.Zaehlen();
+            stilKommentar.Zaehlen();
+            skript.Zaehlen();
+            stil.Zaehlen();
+            entity.Zaehlen();
+            tag.Zaehlen();
+
+            const char c = zeile[p];
+            switch (c) {
+            case '&': entity.an = true; break;
+            case ';':
+            case ' ':
+                if (entity.an) entity.countdown = 1;
+                break;
+            case '<':
+                if (TeilIst(zeile, p, "<style", true)) stil.an = true;
+                if (stil.an && TeilIst(zeile, p, "</style>", true)) stil.countdown = 8;
+                if (TeilIst(zeile, p, "<script", true)) skript.an = true;
+                if (skript.an && TeilIst(zeile, p, "</script>", true)) {
+                    skript.countdown = 9;
+                    // Beim Löschen endet ein Zeilenkommentar vor dem End-Tag, damit das
+                    // Skript geschlossen bleibt.
+                    if (loeschen) zeilenKommentar = false;
+                }
+                if (!skript.an && !stil.an && TeilIst(zeile, p, "<!--", false))
+                    kommentar.an = true;
+                break;
+            case '/':
+                if (skript.an && TeilIst(zeile, p, "//", false)) {
+                    if (!schlussGesucht) {
+                        letzterKommentarSchluss = zeile.rfind("-->");
+                        schlussGesucht = true;
+                    }
+                    zeilenKommentar = !(letzterKommentarSchluss != std::string_view::npos &&
+                                        letzterKommentarSchluss >= p);
+                }
+                break;
+            case '-':
+                if (!skript.an && !stil.an && kommentar.an && TeilIst(zeile, p, "-->", false))
+                    kommentar.countdown = 3;
+                break;
+            default: break;
+            }
+            if (c == '/' && TeilIst(zeile, p, "/*", false)) {
+                if (stil.an) stilKommentar.an = true;
+                if (skript.an) skriptKommentar.an = true;
+            } else if (c == '*' && TeilIst(zeile, p, "*/", false)) {
+                if (stil.an && stilKommentar.an) stilKommentar.countdown = 2;
+                if (skript.an && skriptKommentar.an) skriptKommentar.countdown = 2;
+            }
+            if (!skript.an && !kommentar.an) {
+                if (c == '<') tag.an = true;
+                if (tag.an && c == '>') tag.countdown = 1;
+            }
+
+            // Ausgabe: weglassen, unverändert kopieren oder als Referenz.
+            aus.Platz(6);
+            if (loeschen) {
+                if (kommentar.an || zeilenKommentar || skriptKommentar.an || stilKommentar.an)
+                    continue;
+                if (entity.an || tag.an || skript.an || stil.an) {
+                    aus.Byte(c);
+                    continue;
+                }
+            } else if (entity.an || tag.an || skript.an || kommentar.an || stil.an) {
+                aus.Byte(c);
+                continue;
+            }
+            const auto b = static_cast<unsigned char>(c);
+            if (utf8 && b >= 0xC2) {
+                // Ein UTF-8-Zeichen wird eine Referenz seines Codepunkts. Seine
+                // Folgebytes sind keine Tokens und lassen alle Zustände, wie sie sind.
+                const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
+                char32_t cp;
+                if (const int laenge = Utf8Folge(z + p, z + n, cp); laenge > 0) {
+                    DezimalReferenz(aus, cp);
+                    p += static_cast<std::size_t>(laenge) - 1;
+                    continue;
+                }
+            }
+            aus.Roh(EntityTabelle.text[b].data(), EntityTabelle.laenge[b]);
+        }
+
+        if (!umbruchBleibt && !skript.an && !stil.an && zeilenKommentar) {
+            aus.Platz(2);
+            aus.Byte('\r');
+            aus.Byte('\n');
+        }
+    });
+    return ergebnis;
+}

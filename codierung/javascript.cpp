@@ -1,0 +1,163 @@
+// JavaScript-Escape-Codierung: die Seite wird von einem oder zwei Skripten
+// aus Prozent-Escapes geschrieben; jeder N-te ASCII-Buchstabe oder jede N-te
+// Ziffer wird ebenfalls escapt.
+#include "codierung/javascript.h"
+
+#include "codierung/einstellungen.h"
+#include "codierung/intern.h"
+#include "codierung/skriptseite.h"
+#include "codierung/zeichensatz.h"
+
+#include <array>
+#include <cstdint>
+
+namespace {
+
+constexpr std::string_view SkriptAnfang =
+    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
+    "document.write(unescape(\"";
+constexpr std::string_view SkriptEnde = "\"));//-->\r\n</script>";
+
+constexpr char HexZiffer[] = "0123456789ABCDEF";
+
+constexpr bool IstBuchstabeOderZiffer(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Escape jedes Bytes für Windows-1252-Text: "%XX", für die belegten Bytes
+// 0x80 bis 0x9F "%uXXXX" ihres Zeichens, denn unescape("%80") ergäbe das
+// Steuerzeichen U+0080 statt "€".
+struct TEscapeTabelle {
+    std::array<std::array<char, 6>, 256> text{};
+    std::array<unsigned char, 256> laenge{};
+    constexpr TEscapeTabelle() {
+        for (int c = 0; c < 256; ++c) {
+            auto& t = text[c];
+            const char32_t cp = (c >= 0x80 && c <= 0x9F) ? Windows1252Codepunkt(static_cast<unsigned char>(c)) : 0;
+            if (cp != 0) {
+                t = {'%', 'u', HexZiffer[cp >> 12 & 15], HexZiffer[cp >> 8 & 15],
+                     HexZiffer[cp >> 4 & 15], HexZiffer[cp & 15]};
+                laenge[c] = 6;
+            } else {
+                t = {'%', HexZiffer[c >> 4], HexZiffer[c & 15], 0, 0, 0};
+                laenge[c] = 3;
+            }
+        }
+    }
+};
+constexpr TEscapeTabelle EscapeTabelle;
+
+void CodeEinheit(intern::TAusgabe& aus, char32_t e) {
+    aus.Byte('%');
+    aus.Byte('u');
+    aus.Byte(HexZiffer[e >> 12 & 15]);
+    aus.Byte(HexZiffer[e >> 8 & 15]);
+    aus.Byte(HexZiffer[e >> 4 & 15]);
+    aus.Byte(HexZiffer[e & 15]);
+}
+
+// Ein Teil mit eigenem Buchstabenzähler. Nur ASCII-Buchstaben und -Ziffern
+// zählen; alle anderen Zeichen werden immer escapt.
+void TeilCodieren(intern::TAusgabe& aus, std::string_view teil, std::int32_t wieOft, bool utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(teil.data());
+    const auto* const ende = p + teil.size();
+    // 64 Bit: Zähler + 1 darf bei WieOft = INT32_MIN nicht überlaufen.
+    std::int64_t zaehler = 0;
+    while (p < ende) {
+        const unsigned char c = *p;
+        aus.Platz(12);
+        if (IstBuchstabeOderZiffer(c)) {
+            bool escapen = false;
+            if (wieOft != 0) {
+                zaehler = (zaehler + 1) % wieOft;
+                escapen = zaehler == 0;
+            }
+            if (escapen)
+                aus.Roh(EscapeTabelle.text[c].data(), EscapeTabelle.laenge[c]);
+            else
+                aus.Byte(static_cast<char>(c));
+            ++p;
+            continue;
+        }
+        if (utf8 && c >= 0xC2) {
+            char32_t cp;
+            if (const int n = Utf8Folge(p, ende, cp); n > 0) {
+                // unescape kennt nur UTF-16-Einheiten: über U+FFFF ein Surrogatpaar.
+                if (cp > 0xFFFF) {
+                    cp -= 0x10000;
+                    CodeEinheit(aus, 0xD800 + (cp >> 10));
+                    CodeEinheit(aus, 0xDC00 + (cp & 0x3FF));
+                } else {
+                    CodeEinheit(aus, cp);
+                }
+                p += n;
+                continue;
+            }
+        }
+        // Windows-1252, oder ein Byte, das zu keiner gültigen UTF-8-Folge gehört
+        // und damit ein Zeichen mit seinem Bytewert bleibt.
+        if (utf8) {
+            const char hex[3] = {'%', HexZiffer[c >> 4], HexZiffer[c & 15]};
+            aus.Roh(hex, 3);
+        } else {
+            aus.Roh(EscapeTabelle.text[c].data(), EscapeTabelle.laenge[c]);
+        }
+        ++p;
+    }
+}
+
+std::string HinweisBauen(std::string_view fuer) {
+    std::string h = "<noscript>Auf dieser Seite wurde der Quelltext mit <a href=\"";
+    h += HomepageURL;
+    h += "\">Seitenmantel</a> versteckt.<br> Bitte aktivieren Sie JavaScript, um sich die "
+         "Seite anzusehen.<br> Vielen Dank f";
+    h += fuer;
+    h += "r Ihr Verst&auml;ndnis!</noscript>";
+    return h;
+}
+
+} // namespace
+
+std::string ZeichenAlsHex(unsigned char c) {
+    return std::string{'%', HexZiffer[c >> 4], HexZiffer[c & 15]};
+}
+
+std::pair<std::string_view, std::string_view> AmBodyTeilen(std::string_view text) {
+    const std::size_t p = intern::FindeKlein(text, 0, "<body");
+    if (p == std::string_view::npos) return {text.substr(0, 0), text};
+    return {text.substr(0, p), text.substr(p)};
+}
+
+const std::string& NoscriptHinweis(TZeichensatz zeichensatz) {
+    // "ü" ist in Windows-1252 das Byte 252, in UTF-8 C3 BC.
+    static const std::string windows = HinweisBauen("\xFC");
+    static const std::string utf8 = HinweisBauen("\xC3\xBC");
+    return zeichensatz == zsUTF8 ? utf8 : windows;
+}
+
+std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) {
+    const TSkriptSeite seite = SkriptSeiteVorbereiten(text, optionen.Zeichensatz);
+    const auto [kopf, rumpf] = AmBodyTeilen(seite.rest);
+    const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
+
+    std::string ergebnis;
+    intern::TAusgabe aus(ergebnis, seite.bom.size() + seite.doctype.size() + 2 +
+                                       seite.rest.size() * 6 +
+                                       2 * (SkriptAnfang.size() + SkriptEnde.size()) +
+                                       hinweis.size());
+    aus.Text(seite.bom);
+    if (!seite.doctype.empty()) {
+        aus.Text(seite.doctype);
+        aus.Text("\r\n");
+    }
+    if (!kopf.empty()) {
+        aus.Text(SkriptAnfang);
+        TeilCodieren(aus, kopf, optionen.WieOft, seite.utf8);
+        aus.Text(SkriptEnde);
+    }
+    aus.Text(SkriptAnfang);
+    TeilCodieren(aus, rumpf, optionen.WieOft, seite.utf8);
+    aus.Text(SkriptEnde);
+    aus.Text(hinweis);
+    return ergebnis;
+}

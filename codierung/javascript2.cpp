@@ -1,0 +1,130 @@
+// JavaScript-Array-Codierung: jedes Skript füllt eine Tabelle y mit den
+// Zeichen der Codes 0 bis 254 und schreibt seinen Teil als Liste von
+// Tabellenelementen.
+#include "codierung/javascript2.h"
+
+#include "codierung/intern.h"
+#include "codierung/javascript.h"
+#include "codierung/skriptseite.h"
+#include "codierung/zeichensatz.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::string_view SkriptBeginn = "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
+                                          "y = new Array(255); \r\n"
+                                          "var z = 0; \r\n"
+                                          "while (z < 255){\r\n"
+                                          "y[z] = String.fromCharCode(z); \r\n"
+                                          "z++;\r\n"
+                                          "} \r\n"
+                                          "document.write(";
+constexpr std::string_view SkriptSchluss = ");//-->\r\n</script>";
+
+constexpr char HexZiffer[] = "0123456789ABCDEF";
+
+// Element je Byte: "y[N]"; 9 Zeichen reichen auch für ein Literal "\uXXXX".
+struct TElementTabelle {
+    std::array<std::array<char, 8>, 256> text{};
+    std::array<unsigned char, 256> laenge{};
+    constexpr TElementTabelle() {
+        for (int c = 0; c < 256; ++c) {
+            auto& t = text[c];
+            int n = 0;
+            t[n++] = 'y';
+            t[n++] = '[';
+            if (c >= 100) t[n++] = static_cast<char>('0' + c / 100);
+            if (c >= 10) t[n++] = static_cast<char>('0' + c / 10 % 10);
+            t[n++] = static_cast<char>('0' + c % 10);
+            t[n++] = ']';
+            laenge[c] = static_cast<unsigned char>(n);
+        }
+    }
+};
+constexpr TElementTabelle ElementTabelle;
+
+// Ein Zeichen, das die Tabelle nicht liefert, als JavaScript-Zeichenkette.
+void ZeichenLiteral(intern::TAusgabe& aus, char32_t cp) {
+    auto einheit = [&aus](char32_t e) {
+        const char t[6] = {'\\', 'u', HexZiffer[e >> 12 & 15], HexZiffer[e >> 8 & 15],
+                           HexZiffer[e >> 4 & 15], HexZiffer[e & 15]};
+        aus.Roh(t, 6);
+    };
+    aus.Platz(14);
+    aus.Byte('"');
+    if (cp > 0xFFFF) {
+        cp -= 0x10000;
+        einheit(0xD800 + (cp >> 10));
+        einheit(0xDC00 + (cp & 0x3FF));
+    } else {
+        einheit(cp);
+    }
+    aus.Byte('"');
+}
+
+void ElementlisteSchreiben(intern::TAusgabe& aus, std::string_view teil, bool utf8) {
+    const auto* p = reinterpret_cast<const unsigned char*>(teil.data());
+    const auto* const ende = p + teil.size();
+    bool erstes = true;
+    while (p < ende) {
+        aus.Platz(16);
+        if (!erstes) aus.Byte(',');
+        erstes = false;
+        const unsigned char c = *p;
+        char32_t cp = c;
+        int laenge = 1;
+        if (utf8 && c >= 0xC2) {
+            char32_t folge;
+            if (const int n = Utf8Folge(p, ende, folge); n > 0) {
+                cp = folge;
+                laenge = n;
+            }
+        } else if (!utf8 && c >= 0x80 && c <= 0x9F && Windows1252Codepunkt(c) != 0) {
+            // String.fromCharCode(0x80) wäre ein Steuerzeichen, nicht "€".
+            cp = Windows1252Codepunkt(c);
+        }
+        p += laenge;
+        // Element 255 füllt die Tabelle nicht; "ÿ" käme als "undefined" heraus.
+        if (cp <= 254) {
+            aus.Roh(ElementTabelle.text[cp].data(), ElementTabelle.laenge[cp]);
+        } else {
+            ZeichenLiteral(aus, cp);
+        }
+    }
+}
+
+} // namespace
+
+std::string ZeichenAlsArrayElement(unsigned char c, char buchstabe) {
+    std::string e(ElementTabelle.text[c].data(), ElementTabelle.laenge[c]);
+    e[0] = buchstabe;
+    return e;
+}
+
+std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz) {
+    const TSkriptSeite seite = SkriptSeiteVorbereiten(text, zeichensatz);
+    const auto [kopf, rumpf] = AmBodyTeilen(seite.rest);
+    const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
+
+    std::string ergebnis;
+    intern::TAusgabe aus(ergebnis, seite.bom.size() + seite.doctype.size() + 2 +
+                                       seite.rest.size() * 9 +
+                                       2 * (SkriptBeginn.size() + SkriptSchluss.size()) +
+                                       hinweis.size());
+    aus.Text(seite.bom);
+    if (!seite.doctype.empty()) {
+        aus.Text(seite.doctype);
+        aus.Text("\r\n");
+    }
+    if (!kopf.empty()) {
+        aus.Text(SkriptBeginn);
+        ElementlisteSchreiben(aus, kopf, seite.utf8);
+        aus.Text(SkriptSchluss);
+    }
+    aus.Text(SkriptBeginn);
+    ElementlisteSchreiben(aus, rumpf, seite.utf8);
+    aus.Text(SkriptSchluss);
+    aus.Text(hinweis);
+    return ergebnis;
+}

@@ -1,0 +1,86 @@
+#include "codierung/textmodell.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+TZeilenliste TextInZeilen(std::string_view text) {
+    TZeilenliste zeilen;
+    const char* p = text.data();
+    const char* const ende = p + text.size();
+    while (p < ende && *p != '\0') {
+        const char* z = p;
+        while (z < ende && *z != '\r' && *z != '\n' && *z != '\0') ++z;
+        zeilen.emplace_back(p, z);
+        p = z;
+        if (p < ende && *p == '\r') ++p;
+        if (p < ende && *p == '\n') ++p;
+    }
+    return zeilen;
+}
+
+std::string ZeilenAlsText(const TZeilenliste& zeilen) {
+    std::size_t laenge = 0;
+    for (const auto& z : zeilen) laenge += z.size() + 2;
+    std::string text;
+    text.reserve(laenge);
+    for (const auto& z : zeilen) {
+        text += z;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string MeldungNichtGeoeffnet(const std::string& pfad) {
+    return "Datei " + pfad + " kann nicht geöffnet werden";
+}
+
+std::string MeldungNichtErstellt(const std::string& pfad) {
+    return "Datei " + pfad + " kann nicht erstellt werden";
+}
+
+namespace {
+struct DateiSchliessen {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using DateiZeiger = std::unique_ptr<std::FILE, DateiSchliessen>;
+} // namespace
+
+TZeilenliste ZeilenLaden(const std::string& pfad) {
+    DateiZeiger f(std::fopen(pfad.c_str(), "rb"));
+    if (!f) throw EDateiFehler(MeldungNichtGeoeffnet(pfad));
+    std::string inhalt;
+    char puffer[1 << 16];
+    std::size_t gelesen;
+    while ((gelesen = std::fread(puffer, 1, sizeof puffer, f.get())) > 0)
+        inhalt.append(puffer, gelesen);
+    if (std::ferror(f.get())) throw EDateiFehler(MeldungNichtGeoeffnet(pfad));
+    return TextInZeilen(inhalt);
+}
+
+void ZeilenSpeichern(const TZeilenliste& zeilen, const std::string& pfad) {
+    DateiZeiger f(std::fopen(pfad.c_str(), "wb"));
+    if (!f) throw EDateiFehler(MeldungNichtErstellt(pfad));
+    const std::string text = ZeilenAlsText(zeilen);
+    if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size())
+        throw EDateiFehler(MeldungSchreibfehler);
+    if (std::fclose(f.release()) != 0) throw EDateiFehler(MeldungSchreibfehler);
+}
+
+std::string KleinASCII(std::string_view text) {
+    std::string klein(text);
+    for (char& c : klein) c = KleinASCII(c);
+    return klein;
+}
+
+bool TeilIst(std::string_view zeile, std::size_t p, std::string_view token, bool klein) {
+    if (p > zeile.size() || zeile.size() - p < token.size()) return false;
+    if (!klein) return std::memcmp(zeile.data() + p, token.data(), token.size()) == 0;
+    for (std::size_t i = 0; i < token.size(); ++i)
+        if (KleinASCII(zeile[p + i]) != token[i]) return false;
+    return true;
+}
+
+bool RestEnthaelt(std::string_view zeile, std::size_t p, std::string_view token) {
+    return p <= zeile.size() && zeile.find(token, p) != std::string_view::npos;
+}

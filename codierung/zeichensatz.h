@@ -1,0 +1,32 @@
+// Zeichensätze: Windows-1252 oder UTF-8, Erkennung und Zeichen lesen.
+#pragma once
+
+#include "codierung/optionen.h"
+
+#include <string_view>
+
+inline constexpr std::string_view Utf8BOM = "\xEF\xBB\xBF";
+
+// Gibt zsWindows1252 oder zsUTF8 zurück. Bei zsAutomatisch gilt ein Text als
+// UTF-8, wenn er mit der BOM beginnt, wenn er gültiges UTF-8 mit mindestens
+// einem Byte über 127 ist, oder wenn er reines ASCII ist und in einem
+// meta-Tag charset=utf-8 angibt.
+TZeichensatz ZeichensatzErmitteln(std::string_view text, TZeichensatz gewaehlt);
+
+bool IstGueltigesUtf8(std::string_view text);
+
+// Länge (2 bis 4) einer vollständigen, gültigen UTF-8-Folge ab p mit ihrem
+// Codepunkt, oder 0, wenn dort keine beginnt.
+int Utf8Folge(const unsigned char* p, const unsigned char* ende, char32_t& codepunkt);
+
+// Unicode-Codepunkt eines Windows-1252-Bytes; 0 für die fünf undefinierten
+// Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D.
+constexpr char32_t Windows1252Codepunkt(unsigned char c) {
+    constexpr char32_t tabelle[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+    };
+    return (c >= 0x80 && c <= 0x9F) ? tabelle[c - 0x80] : c;
+}
