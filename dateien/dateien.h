@@ -5,6 +5,22 @@
 #include "codierung/textmodell.h"
 
 #include <string>
+#include <utility>
+
+// Dateifehler samt Pfad der betroffenen Datei; what() ist die Meldung. Der Pfad
+// steckt auch dort, wo die Meldung ihn nicht nennt ("Stream-Write-Fehler").
+class EDateiPfadFehler : public EDateiFehler {
+  public:
+    EDateiPfadFehler(const std::string& meldung, std::string pfad)
+        : EDateiFehler(meldung), pfad_(std::move(pfad)) {}
+    const std::string& Pfad() const { return pfad_; }
+
+  private:
+    std::string pfad_;
+};
+
+// Meldung für eine Datei mit NUL-Byte, die die Zeilenregeln abschneiden würden.
+std::string MeldungNulByte(const std::string& pfad);
 
 // Pfad der Sicherungskopie: "~" vor die Endung, eine mehr für jede schon
 // vorhandene Datei dieses Namens ("index.htm" -> "index.~htm" -> "index.~~htm").
@@ -13,6 +29,6 @@ std::string SicherungskopieName(const std::string& pfad);
 
 // Liest die Datei, schreibt auf Wunsch zuerst die Sicherungskopie, codiert den
 // Inhalt mit SeiteCodieren und ersetzt die Datei durch das Ergebnis. Wirft
-// EDateiFehler (oder eine Ableitung) mit der deutschen Meldung samt vollem
+// EDateiFehler (als EDateiPfadFehler) mit der deutschen Meldung samt vollem
 // Pfad; die Datei bleibt dann, wie sie war.
 void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen);

@@ -1,0 +1,203 @@
+#include "dateien/dateizugriff.h"
+
+#include "codierung/textmodell.h"
+#include "dateien/dateien.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Öffnet ohne Steuerterminal und ohne Vererbung an Kindprozesse.
+constexpr int OeffnenGrundFlags = O_CLOEXEC | O_NOCTTY;
+
+// Schließt den Deskriptor am Ende des Blocks, falls niemand ihn übernommen hat.
+class TDeskriptor {
+  public:
+    explicit TDeskriptor(int fd) : fd_(fd) {}
+    TDeskriptor(const TDeskriptor&) = delete;
+    TDeskriptor& operator=(const TDeskriptor&) = delete;
+    ~TDeskriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int Nummer() const { return fd_; }
+    // Schließen mit Prüfung: erst close meldet manche verzögerten Schreibfehler.
+    bool Schliessen() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+// Entfernt eine halb geschriebene Datei, wenn der Block durch einen Fehler endet.
+class TAufraeumen {
+  public:
+    explicit TAufraeumen(std::string pfad) : pfad_(std::move(pfad)) {}
+    TAufraeumen(const TAufraeumen&) = delete;
+    TAufraeumen& operator=(const TAufraeumen&) = delete;
+    ~TAufraeumen() {
+        if (!pfad_.empty()) ::unlink(pfad_.c_str());
+    }
+    void Behalten() { pfad_.clear(); }
+
+  private:
+    std::string pfad_;
+};
+
+[[noreturn]] void Werfen(const std::string& meldung, const std::string& pfad) {
+    throw EDateiPfadFehler(meldung, pfad);
+}
+
+// Schreibt alles oder meldet false; kurze Schreibvorgänge (Dateigrößen-Grenze,
+// volle Platte) werden fortgesetzt, bis write einen Fehler liefert.
+bool AllesSchreiben(int fd, std::string_view inhalt) {
+    while (!inhalt.empty()) {
+        const ssize_t n = ::write(fd, inhalt.data(), inhalt.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        inhalt.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Neue Datei auf die Platte bringen, bevor sie das Original ersetzt oder als
+// Sicherung gilt; fsync und close melden verzögerte Schreibfehler.
+bool SchreibenUndAbschliessen(TDeskriptor& datei, std::string_view inhalt) {
+    const bool geschrieben = AllesSchreiben(datei.Nummer(), inhalt) && ::fsync(datei.Nummer()) == 0;
+    return datei.Schliessen() && geschrieben;
+}
+
+std::string Ordner(const std::string& pfad) {
+    const auto p = pfad.rfind('/');
+    if (p == std::string::npos) return ".";
+    if (p == 0) return "/";
+    return pfad.substr(0, p);
+}
+
+std::string Name(const std::string& pfad) {
+    const auto p = pfad.rfind('/');
+    return p == std::string::npos ? pfad : pfad.substr(p + 1);
+}
+
+// Das Ziel, das tatsächlich ersetzt wird: bei einem Link die Datei, auf die er
+// zeigt, damit der Link erhalten bleibt.
+std::string EchterPfad(const std::string& pfad) {
+    std::unique_ptr<char, decltype(&std::free)> echt(::realpath(pfad.c_str(), nullptr), &std::free);
+    return echt ? std::string(echt.get()) : pfad;
+}
+
+mode_t Umask() {
+    const mode_t maske = ::umask(0);
+    ::umask(maske);
+    return maske;
+}
+
+} // namespace
+
+bool DateiExistiert(const std::string& pfad) {
+    struct stat eintrag {};
+    if (::lstat(pfad.c_str(), &eintrag) != 0) return false;
+    struct stat ziel {};
+    return !(::stat(pfad.c_str(), &ziel) == 0 && S_ISDIR(ziel.st_mode));
+}
+
+std::string DateiInhaltLesen(const std::string& pfad) {
+    // O_NONBLOCK: eine FIFO dieses Namens soll nicht auf einen Schreiber warten.
+    TDeskriptor datei(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | OeffnenGrundFlags));
+    struct stat info {};
+    if (datei.Nummer() < 0 || ::fstat(datei.Nummer(), &info) != 0 || !S_ISREG(info.st_mode))
+        Werfen(MeldungNichtGeoeffnet(pfad), pfad);
+
+    std::string inhalt;
+    // Ein Byte Luft, damit das Dateiende ohne weiteres Vergrößern erkannt wird.
+    inhalt.resize(static_cast<std::size_t>(info.st_size) + 1);
+    std::size_t gelesen = 0;
+    for (;;) {
+        if (gelesen == inhalt.size()) inhalt.resize(inhalt.size() * 2);
+        const ssize_t n = ::read(datei.Nummer(), inhalt.data() + gelesen, inhalt.size() - gelesen);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Werfen(MeldungNichtGeoeffnet(pfad), pfad);
+        }
+        if (n == 0) break;
+        gelesen += static_cast<std::size_t>(n);
+    }
+    inhalt.resize(gelesen);
+    return inhalt;
+}
+
+mode_t DateiRechte(const std::string& pfad) {
+    struct stat info {};
+    if (::stat(pfad.c_str(), &info) != 0) Werfen(MeldungNichtGeoeffnet(pfad), pfad);
+    return info.st_mode & 07777;
+}
+
+void OhneNulByte(std::string_view inhalt, const std::string& pfad) {
+    if (inhalt.find('\0') != std::string_view::npos) Werfen(MeldungNulByte(pfad), pfad);
+}
+
+std::string SicherungskopieAnlegen(const std::string& pfad, std::string_view inhalt,
+                                   mode_t rechte) {
+    // Die Kopie ist so lesbar wie das Original (wie bei cp), nie mehr.
+    const mode_t kopieRechte = rechte & 0666;
+    // Schnappt ein zweiter Lauf denselben Namen weg, ist der nächste dran; ein
+    // Ordner des Namens bleibt ein Fehler. Die Grenze fängt Namen ab, die
+    // trotz Anhängen nie frei werden.
+    for (int versuch = 0;; ++versuch) {
+        const std::string kopie = SicherungskopieName(pfad);
+        TDeskriptor datei(
+            ::open(kopie.c_str(), O_WRONLY | O_CREAT | O_EXCL | OeffnenGrundFlags, kopieRechte));
+        if (datei.Nummer() < 0) {
+            if (errno == EEXIST && DateiExistiert(kopie) && versuch < 100) continue;
+            Werfen(MeldungNichtErstellt(kopie), kopie);
+        }
+        TAufraeumen halbfertig(kopie);
+        if (!SchreibenUndAbschliessen(datei, inhalt)) Werfen(MeldungSchreibfehler, kopie);
+        halbfertig.Behalten();
+        return kopie;
+    }
+}
+
+void DateiErsetzen(const std::string& pfad, std::string_view inhalt) {
+    const std::string ziel = EchterPfad(pfad);
+    struct stat alt {};
+    const bool vorhanden = ::stat(ziel.c_str(), &alt) == 0;
+    if (vorhanden) {
+        // rename ginge auch über eine schreibgeschützte Datei hinweg; sie
+        // bleibt aber geschützt wie beim Überschreiben an Ort und Stelle.
+        if (!S_ISREG(alt.st_mode)) Werfen(MeldungNichtErstellt(pfad), pfad);
+        TDeskriptor probe(::open(ziel.c_str(), O_WRONLY | O_NONBLOCK | OeffnenGrundFlags));
+        if (probe.Nummer() < 0) Werfen(MeldungNichtErstellt(pfad), pfad);
+    }
+
+    // Sehr lange Namen kürzen, damit der temporäre Name noch erlaubt ist.
+    std::string vorlage = Ordner(ziel) + "/." + Name(ziel).substr(0, 100) + ".XXXXXX";
+    TDeskriptor datei(::mkostemp(vorlage.data(), O_CLOEXEC));
+    if (datei.Nummer() < 0) Werfen(MeldungNichtErstellt(pfad), pfad);
+    TAufraeumen temporaer(vorlage);
+
+    if (vorhanden) {
+        // Als root umgewandelte Dateien behalten ihren Eigentümer; wer nicht
+        // root ist, kann ihn nicht ändern und legt die Datei als er selbst an.
+        if (alt.st_uid != ::geteuid() || alt.st_gid != ::getegid()) {
+            [[maybe_unused]] const int egal = ::fchown(datei.Nummer(), alt.st_uid, alt.st_gid);
+        }
+    }
+    // mkostemp legt mit 0600 an; die neue Datei bekommt die Rechte des Originals.
+    const mode_t rechte = vorhanden ? (alt.st_mode & 07777) : (0666 & ~Umask());
+    if (::fchmod(datei.Nummer(), rechte) != 0) Werfen(MeldungNichtErstellt(pfad), pfad);
+
+    if (!SchreibenUndAbschliessen(datei, inhalt)) Werfen(MeldungSchreibfehler, pfad);
+    if (::rename(vorlage.c_str(), ziel.c_str()) != 0) Werfen(MeldungNichtErstellt(pfad), pfad);
+    temporaer.Behalten();
+}

@@ -1,0 +1,29 @@
+// Bausteine der Dateiumwandlung, auch für die Kommandozeile: Lesen, exklusives
+// Anlegen der Sicherungskopie, Ersetzen über eine temporäre Datei.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+// Eine Datei (kein Ordner, auch kein Link auf einen) dieses Namens gibt es.
+// Ein ins Leere zeigender Link zählt mit: an seiner Stelle darf nichts entstehen.
+bool DateiExistiert(const std::string& pfad);
+
+// Ganzer Inhalt einer gewöhnlichen Datei als Bytes; wirft die Öffnen-Meldung.
+std::string DateiInhaltLesen(const std::string& pfad);
+
+// Zugriffsrechte einer vorhandenen Datei (Links werden verfolgt).
+mode_t DateiRechte(const std::string& pfad);
+
+// Wirft MeldungNulByte, wenn der Inhalt ein NUL-Byte enthält.
+void OhneNulByte(std::string_view inhalt, const std::string& pfad);
+
+// Legt die Sicherungskopie zu pfad exklusiv an (nie über eine vorhandene
+// Datei) und schreibt den Inhalt hinein; gibt ihren Pfad zurück.
+std::string SicherungskopieAnlegen(const std::string& pfad, std::string_view inhalt, mode_t rechte);
+
+// Ersetzt den Inhalt der Datei als Ganzes: erst wenn alles in einer temporären
+// Datei im selben Ordner steht, tritt sie per rename an die Stelle des Originals.
+// Ein Link bleibt Link, sein Ziel wird ersetzt; Rechte und Eigentümer bleiben.
+void DateiErsetzen(const std::string& pfad, std::string_view inhalt);

@@ -1,0 +1,494 @@
+#include "kommandozeile/kommandozeile.h"
+
+#include "codierung/einstellungen.h"
+#include "codierung/maillink.h"
+#include "codierung/seite.h"
+#include "codierung/textmodell.h"
+#include "dateien/dateien.h"
+#include "dateien/dateizugriff.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <new>
+#include <set>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view ProgrammName = "seitenmantel-cli";
+constexpr std::string_view Standardeingabe = "-";
+
+constexpr std::string_view Hilfetext =
+    R"(Aufruf: seitenmantel-cli [OPTIONEN] [DATEI...]
+
+Schreibt den Quelltext von HTML-Seiten in Escape-Codes um; ein Browser zeigt die
+Seite wie zuvor. Das ist kein sicheres Verschlüsselungsverfahren.
+
+Ohne DATEI liest das Programm eine Seite von der Standardeingabe und schreibt die
+umgewandelte Seite unverändert als Bytes auf die Standardausgabe. Jede genannte
+DATEI wird an Ort und Stelle umgewandelt, eine nach der anderen; vorher entsteht
+eine Sicherungskopie daneben (index.htm -> index.~htm, dann index.~~htm ...).
+"-" steht für die Standardeingabe.
+
+Umwandlung:
+  -m, --modus MODUS             js (Vorgabe), html oder js2
+  -n, --jeden N                 in js auch jeden N-ten Buchstaben oder jede
+                                N-te Ziffer codieren (Vorgabe 0: keinen)
+      --ohne-zeilenumbruch      html: Zeilen mit Leerzeichen verbinden
+      --kommentare-loeschen     html: Kommentare entfernen
+  -z, --zeichensatz ZS          auto (Vorgabe), windows-1252 oder utf-8
+
+Dateien:
+      --keine-sicherung         keine Sicherungskopien anlegen
+  -r, --rekursiv                Ordner durchsuchen und alle *.htm und *.html
+                                darunter umwandeln (sortiert; Links auf Ordner
+                                werden nicht verfolgt)
+  -o, --ausgabe DATEI           Ergebnis der einen Eingabe nach DATEI schreiben;
+                                die Eingabe bleibt unverändert
+
+Mail-Link (statt eine Seite umzuwandeln):
+      --mail ADRESSE            Link auf ADRESSE ausgeben
+      --beschreibung TEXT       Linktext (Vorgabe: die Adresse)
+      --beschreibung-nicht-codieren
+                                den Linktext unverändert übernehmen
+
+  -h, --help                    diese Hilfe anzeigen
+      --version                 Programmversion anzeigen
+
+Exit-Code: 0 fertig, 1 Datei- oder Ein-/Ausgabefehler, 2 falscher Aufruf.
+)";
+
+enum class TOption {
+    Modus,
+    Jeden,
+    OhneZeilenumbruch,
+    KommentareLoeschen,
+    Zeichensatz,
+    KeineSicherung,
+    Rekursiv,
+    Ausgabe,
+    Mail,
+    Beschreibung,
+    BeschreibungNichtCodieren,
+    Hilfe,
+    Version,
+};
+
+struct TOptionBeschreibung {
+    std::string_view Lang;
+    char Kurz; // 0: keine Kurzform
+    bool MitWert;
+    TOption Option;
+};
+
+constexpr std::array Optionen = {
+    TOptionBeschreibung{"modus", 'm', true, TOption::Modus},
+    TOptionBeschreibung{"jeden", 'n', true, TOption::Jeden},
+    TOptionBeschreibung{"ohne-zeilenumbruch", 0, false, TOption::OhneZeilenumbruch},
+    TOptionBeschreibung{"kommentare-loeschen", 0, false, TOption::KommentareLoeschen},
+    TOptionBeschreibung{"zeichensatz", 'z', true, TOption::Zeichensatz},
+    TOptionBeschreibung{"keine-sicherung", 0, false, TOption::KeineSicherung},
+    TOptionBeschreibung{"rekursiv", 'r', false, TOption::Rekursiv},
+    TOptionBeschreibung{"ausgabe", 'o', true, TOption::Ausgabe},
+    TOptionBeschreibung{"mail", 0, true, TOption::Mail},
+    TOptionBeschreibung{"beschreibung", 0, true, TOption::Beschreibung},
+    TOptionBeschreibung{"beschreibung-nicht-codieren", 0, false,
+                        TOption::BeschreibungNichtCodieren},
+    TOptionBeschreibung{"help", 'h', false, TOption::Hilfe},
+    TOptionBeschreibung{"version", 0, false, TOption::Version},
+};
+
+const TOptionBeschreibung* LangeOption(std::string_view name) {
+    const auto o = std::find_if(Optionen.begin(), Optionen.end(),
+                                [&](const auto& b) { return b.Lang == name; });
+    return o == Optionen.end() ? nullptr : &*o;
+}
+
+const TOptionBeschreibung* KurzeOption(char kurz) {
+    const auto o = std::find_if(Optionen.begin(), Optionen.end(),
+                                [&](const auto& b) { return b.Kurz == kurz; });
+    return o == Optionen.end() ? nullptr : &*o;
+}
+
+std::string Zitat(std::string_view s) {
+    return "„" + std::string(s) + "“";
+}
+
+std::string OptionName(const TOptionBeschreibung& o) {
+    return "--" + std::string(o.Lang);
+}
+
+// Übernimmt eine Option in den Aufruf; gibt bei falschem Wert die Meldung zurück.
+std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::string& wert,
+                                    TAufruf& aufruf) {
+    switch (o.Option) {
+    case TOption::Modus:
+        if (wert == "js")
+            aufruf.Optionen.Codierung = cdJavaScript;
+        else if (wert == "html")
+            aufruf.Optionen.Codierung = cdHTML;
+        else if (wert == "js2")
+            aufruf.Optionen.Codierung = cdJavaScriptVer2;
+        else
+            return "unbekannter Modus " + Zitat(wert) + " (erlaubt: js, html, js2)";
+        return std::nullopt;
+    case TOption::Jeden: {
+        std::int32_t zahl = 0;
+        const char* const ende = wert.data() + wert.size();
+        const auto [rest, fehler] = std::from_chars(wert.data(), ende, zahl);
+        if (fehler == std::errc::result_out_of_range)
+            return "--jeden: " + Zitat(wert) +
+                   " liegt außerhalb des Bereichs von -2147483648 bis 2147483647";
+        if (fehler != std::errc() || rest != ende || wert.empty())
+            return "--jeden verlangt eine ganze Zahl, nicht " + Zitat(wert);
+        aufruf.Optionen.WieOft = zahl;
+        return std::nullopt;
+    }
+    case TOption::OhneZeilenumbruch: aufruf.Optionen.ZeilenumbruchBleibt = false; return {};
+    case TOption::KommentareLoeschen: aufruf.Optionen.KommentareLoeschen = true; return {};
+    case TOption::Zeichensatz:
+        if (wert == "auto")
+            aufruf.Optionen.Zeichensatz = zsAutomatisch;
+        else if (wert == "windows-1252")
+            aufruf.Optionen.Zeichensatz = zsWindows1252;
+        else if (wert == "utf-8")
+            aufruf.Optionen.Zeichensatz = zsUTF8;
+        else
+            return "unbekannter Zeichensatz " + Zitat(wert) +
+                   " (erlaubt: auto, windows-1252, utf-8)";
+        return std::nullopt;
+    case TOption::KeineSicherung: aufruf.Sicherungskopien = false; return {};
+    case TOption::Rekursiv: aufruf.Rekursiv = true; return {};
+    case TOption::Ausgabe:
+        if (wert.empty()) return "--ausgabe verlangt einen Dateinamen";
+        aufruf.Ausgabe = wert;
+        return std::nullopt;
+    case TOption::Mail:
+        if (wert.empty()) return "--mail verlangt eine Adresse, sie ist leer";
+        aufruf.Mail = wert;
+        return std::nullopt;
+    case TOption::Beschreibung: aufruf.Beschreibung = wert; return {};
+    case TOption::BeschreibungNichtCodieren: aufruf.BeschreibungCodieren = false; return {};
+    case TOption::Hilfe:
+    case TOption::Version: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Passen die Optionen zueinander? Gibt sonst die Meldung zurück.
+std::optional<std::string> Zusammenpassend(TAufruf& aufruf) {
+    const bool mail = !aufruf.Mail.empty();
+    if (!mail && (aufruf.Beschreibung || !aufruf.BeschreibungCodieren))
+        return "--beschreibung und --beschreibung-nicht-codieren gehören zu --mail";
+    if (mail && (!aufruf.Eingaben.empty() || aufruf.Ausgabe || aufruf.Rekursiv))
+        return "--mail gibt nur den Link aus und nimmt keine Dateien, kein --ausgabe und kein "
+               "--rekursiv";
+    if (std::count(aufruf.Eingaben.begin(), aufruf.Eingaben.end(), Standardeingabe) > 1)
+        return "\"-\" (Standardeingabe) darf nur einmal vorkommen";
+    if (aufruf.Ausgabe && (aufruf.Eingaben.size() > 1 || aufruf.Rekursiv))
+        return "--ausgabe nimmt genau eine Eingabe, ohne --rekursiv";
+    if (aufruf.Rekursiv && aufruf.Eingaben.empty()) return "--rekursiv verlangt einen Ordner";
+
+    const bool nurStandardeingabe =
+        aufruf.Eingaben.empty() ||
+        (aufruf.Eingaben.size() == 1 && aufruf.Eingaben.front() == Standardeingabe);
+    aufruf.Art = mail ? TArt::Mail : nurStandardeingabe ? TArt::Filter : TArt::Dateien;
+    if (aufruf.Art == TArt::Filter) aufruf.Eingaben.clear();
+    return std::nullopt;
+}
+
+// Schreibt alles auf einen Deskriptor; false bei einem Fehler.
+bool AllesAusgeben(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void Standardausgabe(std::string_view text) {
+    if (!AllesAusgeben(STDOUT_FILENO, text))
+        throw EDateiPfadFehler(MeldungSchreibfehler, "Standardausgabe");
+}
+
+// Liest die Standardeingabe als Bytes. Bei einer Datei wird genau passend
+// reserviert; sonst wächst der Text beim Anhängen, und nur Beschriebenes
+// belegt Speicher.
+std::string StandardeingabeLesen() {
+    std::string text;
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+        const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        if (position >= 0 && position <= info.st_size)
+            text.reserve(static_cast<std::size_t>(info.st_size - position));
+    }
+    std::array<char, 1 << 16> block;
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, block.data(), block.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EDateiPfadFehler("Standardeingabe kann nicht gelesen werden", "Standardeingabe");
+        }
+        if (n == 0) break;
+        text.append(block.data(), static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// Schreibt ein Ergebnis nach --ausgabe; eine dort vorhandene Datei bekommt
+// vorher wie jede umgeschriebene Datei ihre Sicherungskopie, Byte für Byte.
+void ZielSchreiben(const std::string& ziel, std::string_view inhalt, bool sicherungskopie) {
+    if (sicherungskopie && DateiExistiert(ziel))
+        SicherungskopieAnlegen(ziel, DateiInhaltLesen(ziel), DateiRechte(ziel));
+    DateiErsetzen(ziel, inhalt);
+}
+
+// Eine Datei mit --ausgabe: dieselben Regeln wie beim Umwandeln an Ort und Stelle.
+void DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
+    const std::string inhalt = DateiInhaltLesen(quelle);
+    OhneNulByte(inhalt, quelle);
+    const std::string text = ZeilenAlsText(TextInZeilen(inhalt));
+    ZielSchreiben(*aufruf.Ausgabe,
+                  ZeilenAlsText(TextInZeilen(SeiteCodieren(text, aufruf.Optionen))),
+                  aufruf.Sicherungskopien);
+}
+
+void StandardeingabeUmwandeln(const TAufruf& aufruf) {
+    const std::string ergebnis = SeiteCodieren(StandardeingabeLesen(), aufruf.Optionen);
+    if (aufruf.Ausgabe)
+        ZielSchreiben(*aufruf.Ausgabe, ergebnis, aufruf.Sicherungskopien);
+    else
+        Standardausgabe(ergebnis);
+}
+
+bool IstSeite(const fs::path& datei) {
+    std::string endung = datei.extension().string();
+    std::transform(endung.begin(), endung.end(), endung.begin(),
+                   [](char c) { return KleinASCII(c); });
+    return endung == ".htm" || endung == ".html";
+}
+
+// Die Eingaben als Liste der umzuwandelnden Dateien, bevor die erste umgewandelt
+// wird: ein Fehler hier lässt alles unberührt.
+std::vector<std::string> DateienSammeln(const TAufruf& aufruf) {
+    std::vector<std::string> dateien;
+    // Links in den Ordnern können auf dieselbe Seite zeigen; sie wird nur
+    // einmal umgewandelt, sonst stünde sie doppelt codiert da.
+    std::set<std::pair<dev_t, ino_t>> gefunden;
+    for (const std::string& eingabe : aufruf.Eingaben) {
+        std::error_code fehler;
+        if (eingabe == Standardeingabe || !fs::is_directory(eingabe, fehler)) {
+            dateien.push_back(eingabe);
+            continue;
+        }
+        if (!aufruf.Rekursiv)
+            throw EDateiPfadFehler("Datei " + eingabe +
+                                       " ist ein Ordner; Ordner nur mit --rekursiv umwandeln",
+                                   eingabe);
+        for (std::string& seite : SeitenImOrdner(eingabe)) {
+            struct stat info {};
+            if (::stat(seite.c_str(), &info) == 0 &&
+                !gefunden.emplace(info.st_dev, info.st_ino).second)
+                continue;
+            dateien.push_back(std::move(seite));
+        }
+    }
+    return dateien;
+}
+
+std::string VollerPfad(const std::string& pfad) {
+    std::error_code fehler;
+    const fs::path voll = fs::absolute(pfad, fehler);
+    return fehler ? pfad : voll.string();
+}
+
+void DateienUmwandeln(const TAufruf& aufruf, const TFortschritt& fortschritt,
+                      std::size_t& umgewandelt) {
+    const std::vector<std::string> dateien = DateienSammeln(aufruf);
+    for (std::size_t i = 0; i < dateien.size(); ++i) {
+        if (fortschritt) fortschritt(i + 1, dateien.size(), dateien[i]);
+        if (dateien[i] == Standardeingabe)
+            StandardeingabeUmwandeln(aufruf);
+        else if (aufruf.Ausgabe)
+            DateiNachAusgabe(VollerPfad(dateien[i]), aufruf);
+        else
+            DateiKonvertieren(VollerPfad(dateien[i]), aufruf.Sicherungskopien, aufruf.Optionen);
+        ++umgewandelt;
+    }
+}
+
+// Eine Zeile des Fortschritts, nur auf einem Terminal; \r und "Zeile löschen"
+// überschreiben die vorige.
+void FortschrittZeigen(std::size_t n, std::size_t m, const std::string& pfad) {
+    const std::string zeile =
+        "\r\033[KDatei " + std::to_string(n) + " von " + std::to_string(m) + ": " + pfad;
+    AllesAusgeben(STDERR_FILENO, zeile);
+}
+
+void Fehler(std::string_view meldung) {
+    AllesAusgeben(STDERR_FILENO, std::string(ProgrammName) + ": " + std::string(meldung) + "\n");
+}
+
+std::string Anzahl(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " Datei umgewandelt\n" : " Dateien umgewandelt\n");
+}
+
+} // namespace
+
+int ArgumenteLesen(const std::vector<std::string>& argumente, TAufruf& aufruf, std::string& text) {
+    bool nurNochEingaben = false;
+    for (std::size_t i = 0; i < argumente.size(); ++i) {
+        const std::string& arg = argumente[i];
+        if (nurNochEingaben || arg == Standardeingabe || arg.empty() || arg[0] != '-') {
+            aufruf.Eingaben.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            nurNochEingaben = true;
+            continue;
+        }
+
+        // Jede Option dieses Arguments: bei "--name[=wert]" eine, bei "-abc" mehrere.
+        const bool lang = arg.starts_with("--");
+        for (std::size_t j = 1; j < arg.size(); ++j) {
+            const TOptionBeschreibung* o = nullptr;
+            std::optional<std::string> wert;
+            if (lang) {
+                const auto gleich = arg.find('=');
+                o = LangeOption(std::string_view(arg).substr(2, gleich - 2));
+                if (!o) {
+                    text = "unbekannte Option " + Zitat(arg.substr(0, gleich));
+                    return ExitAufruf;
+                }
+                if (gleich != std::string::npos) {
+                    if (!o->MitWert) {
+                        text = "Option " + OptionName(*o) + " nimmt keinen Wert";
+                        return ExitAufruf;
+                    }
+                    wert = arg.substr(gleich + 1);
+                }
+                j = arg.size();
+            } else {
+                o = KurzeOption(arg[j]);
+                if (!o) {
+                    text = "unbekannte Option " + Zitat(std::string("-") + arg[j]);
+                    return ExitAufruf;
+                }
+                // Der Rest des Arguments ist der Wert: "-mhtml".
+                if (o->MitWert && j + 1 < arg.size()) wert = arg.substr(j + 1);
+                if (o->MitWert) j = arg.size();
+            }
+            if (o->MitWert && !wert) {
+                if (i + 1 == argumente.size()) {
+                    text = "Option " + OptionName(*o) + " verlangt einen Wert";
+                    return ExitAufruf;
+                }
+                wert = argumente[++i];
+            }
+            if (o->Option == TOption::Hilfe) {
+                text = Hilfetext;
+                return ExitFertig;
+            }
+            if (o->Option == TOption::Version) {
+                text = "Seitenmantel " + std::string(ProgrammVersion) + "\n";
+                return ExitFertig;
+            }
+            if (auto meldung = Anwenden(*o, wert.value_or(std::string()), aufruf)) {
+                text = *meldung;
+                return ExitAufruf;
+            }
+        }
+    }
+    if (auto meldung = Zusammenpassend(aufruf)) {
+        text = *meldung;
+        return ExitAufruf;
+    }
+    return Weiter;
+}
+
+std::vector<std::string> SeitenImOrdner(const std::string& ordner) {
+    std::vector<std::string> seiten;
+    std::error_code fehler;
+    // Ohne follow_directory_symlink: ein Link auf einen Ordner wird nicht betreten.
+    fs::recursive_directory_iterator it(ordner, fehler), ende;
+    for (; !fehler && it != ende; it.increment(fehler)) {
+        std::error_code artFehler;
+        if (it->is_regular_file(artFehler) && IstSeite(it->path()))
+            seiten.push_back(it->path().string());
+    }
+    if (fehler) throw EDateiPfadFehler("Ordner " + ordner + " kann nicht gelesen werden", ordner);
+    std::sort(seiten.begin(), seiten.end());
+    return seiten;
+}
+
+void Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::size_t& umgewandelt) {
+    switch (aufruf.Art) {
+    case TArt::Mail: {
+        std::string link = MailLinkCodieren(aufruf.Mail, aufruf.Beschreibung.value_or(aufruf.Mail),
+                                            aufruf.BeschreibungCodieren, aufruf.Optionen);
+        // Auf dem Terminal endet die Ausgabe mit einem Zeilenumbruch, in einer
+        // Pipe steht genau der Link.
+        if (::isatty(STDOUT_FILENO)) link += '\n';
+        Standardausgabe(link);
+        return;
+    }
+    case TArt::Filter: StandardeingabeUmwandeln(aufruf); return;
+    case TArt::Dateien: DateienUmwandeln(aufruf, fortschritt, umgewandelt); return;
+    }
+}
+
+int Hauptprogramm(int argc, char** argv) {
+    const std::vector<std::string> argumente(argv + std::min(argc, 1), argv + argc);
+    TAufruf aufruf;
+    std::string text;
+    const int ergebnis = ArgumenteLesen(argumente, aufruf, text);
+    if (ergebnis == ExitFertig)
+        return AllesAusgeben(STDOUT_FILENO, text) ? ExitFertig : ExitDateifehler;
+    if (ergebnis != Weiter) {
+        Fehler(text + " (Hilfe: seitenmantel-cli --help)");
+        return ergebnis;
+    }
+
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    bool fortschrittGezeigt = false;
+    const TFortschritt fortschritt = [&](std::size_t n, std::size_t m, const std::string& pfad) {
+        if (!terminal || m < 2) return;
+        FortschrittZeigen(n, m, pfad);
+        fortschrittGezeigt = true;
+    };
+    std::size_t umgewandelt = 0;
+    int exitCode = ExitFertig;
+    try {
+        Ausfuehren(aufruf, fortschritt, umgewandelt);
+    } catch (const EDateiPfadFehler& e) {
+        if (fortschrittGezeigt) AllesAusgeben(STDERR_FILENO, "\r\033[K");
+        fortschrittGezeigt = false;
+        const std::string meldung = e.what();
+        Fehler(meldung.find(e.Pfad()) == std::string::npos ? meldung + " (" + e.Pfad() + ")"
+                                                           : meldung);
+        exitCode = ExitDateifehler;
+    } catch (const EDateiFehler& e) {
+        Fehler(e.what());
+        exitCode = ExitDateifehler;
+    } catch (const std::bad_alloc&) {
+        Fehler("zu wenig Arbeitsspeicher");
+        exitCode = ExitDateifehler;
+    }
+    if (fortschrittGezeigt) AllesAusgeben(STDERR_FILENO, "\r\033[K");
+    if (aufruf.Art == TArt::Dateien) AllesAusgeben(STDERR_FILENO, Anzahl(umgewandelt));
+    return exitCode;
+}

@@ -1,0 +1,53 @@
+// Kommandozeilen-Konverter: Filter, Umwandeln von Dateien, Mail-Link.
+//
+// Aufbau: ArgumenteLesen prüft den Aufruf und sagt, ob es weitergeht;
+// Ausfuehren erledigt die Arbeit und wirft Dateifehler; nur Hauptprogramm
+// schreibt Meldungen und wählt den Exit-Code.
+#pragma once
+
+#include "codierung/optionen.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Exit-Codes.
+inline constexpr int ExitFertig = 0;
+inline constexpr int ExitDateifehler = 1;
+inline constexpr int ExitAufruf = 2;
+// Rückgabe von ArgumenteLesen, wenn die Arbeit beginnen kann.
+inline constexpr int Weiter = -1;
+
+enum class TArt { Filter, Dateien, Mail };
+
+struct TAufruf {
+    TArt Art = TArt::Filter;
+    TCodierOptionen Optionen;
+    // Dateien und Ordner in der angegebenen Reihenfolge; "-" ist die Standardeingabe.
+    std::vector<std::string> Eingaben;
+    bool Sicherungskopien = true;
+    bool Rekursiv = false;
+    std::optional<std::string> Ausgabe;
+    std::string Mail;
+    std::optional<std::string> Beschreibung;
+    bool BeschreibungCodieren = true;
+};
+
+// Liest die Argumente (ohne den Programmnamen) nach aufruf. Gibt Weiter zurück,
+// oder den Exit-Code mit dem Text in text: Hilfe bzw. Version (ExitFertig, für
+// die Standardausgabe) oder die Fehlermeldung (ExitAufruf).
+int ArgumenteLesen(const std::vector<std::string>& argumente, TAufruf& aufruf, std::string& text);
+
+// Meldet vor jeder Datei: n-te von m, Pfad wie angegeben.
+using TFortschritt = std::function<void(std::size_t n, std::size_t m, const std::string& pfad)>;
+
+// Führt den gelesenen Aufruf aus; wirft EDateiFehler. umgewandelt zählt die
+// fertigen Dateien mit, auch wenn eine spätere scheitert.
+void Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::size_t& umgewandelt);
+
+// Alle *.htm und *.html unter dem Ordner, sortiert, ohne Links auf Ordner zu folgen.
+std::vector<std::string> SeitenImOrdner(const std::string& ordner);
+
+int Hauptprogramm(int argc, char** argv);
