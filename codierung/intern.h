@@ -51,6 +51,7 @@ class TAusgabe {
     }
     // Mit eigener Platzprüfung, für längere Stücke.
     void Text(std::string_view t) {
+        if (t.empty()) return; // memcpy verlangt auch bei Länge 0 gültige Zeiger
         Platz(t.size());
         Roh(t.data(), t.size());
     }

@@ -1,0 +1,84 @@
+#include "codierung/bereinigen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct TBereinigFall {
+    const char* name;
+    std::string eingabe;
+    std::string ergebnis;
+};
+
+void PrintTo(const TBereinigFall& f, std::ostream* os) { *os << f.name; }
+
+class Bereinigen : public testing::TestWithParam<TBereinigFall> {};
+
+TEST_P(Bereinigen, ByteGenau) {
+    EXPECT_EQ(QuelltextBereinigen(GetParam().eingabe), GetParam().ergebnis);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beispiele, Bereinigen,
+    testing::Values(
+        TBereinigFall{"Kommentar", "a<!--b-->c", "ac"},
+        TBereinigFall{"KommentarUeberZeilen", "a<!-- b\r\n c -->d\r\ne", "a\r\nd\r\ne"},
+        TBereinigFall{"SchlussOhneAnfang", "-->x", "-->x"},
+        TBereinigFall{"HtmlKommentarImStil", "<style><!-- p{} --></style>",
+                      "<style><!-- p{} --></style>"},
+        TBereinigFall{"StilKommentar", "<style>p{}/* c */q{}</style>", "<style>p{}q{}</style>"},
+        TBereinigFall{"Versteckkommentar",
+                      "<script language=\"JavaScript\">\r\n<!--\r\ncode // comment\r\n//-->\r\n"
+                      "</script>",
+                      "<script language=\"JavaScript\">\r\ncode \r\n</script>"},
+        TBereinigFall{"ZeilenkommentarVorEndTag", "<script>x=1; // note</script>after",
+                      "<script>x=1; </script>after"},
+        TBereinigFall{"ZeilenkommentarInZeichenkette", "<script>s='a//b';</script>z",
+                      "<script>s='a</script>z"},
+        TBereinigFall{"BlockendeImZeilenkommentar", "<script>// a */ b </script>c",
+                      "<script> b </script>c"},
+        TBereinigFall{"Blockkommentar", "<script>a/*b*/c</script>", "<script>ac</script>"},
+        TBereinigFall{"BlockkommentarZweiterSchluss", "<script>/*a*/*b*/</script>",
+                      "<script>*b*/</script>"},
+        TBereinigFall{"OffenerBlockkommentar", "<script>/* a\r\n</script>\r\nx\r\n<script>*/y</script>",
+                      "<script>\r\ny</script>"},
+        TBereinigFall{"Noscript", "x<noscript>no</noscript>y", "xy"},
+        TBereinigFall{"NoscriptGemischt", "x<NOSCRIPT>no</NoScript>y", "xy"},
+        TBereinigFall{"NoscriptMitAttribut", "<noscript class=a>no</noscript>y",
+                      "<noscript class=a>no</noscript>y"},
+        TBereinigFall{"LeereZeile", "abc\r\n\r\ndef", "abc\r\ndef"},
+        TBereinigFall{"LeereZeileAmEnde", "abc\r\n\r\n", "abc\r\n"},
+        TBereinigFall{"LeereZeilenAmAnfang", "\r\n\r\nabc", "abc"},
+        TBereinigFall{"KommentarZeile", "a\r\n<!-- x -->\r\nb", "a\r\nb"},
+        TBereinigFall{"SkriptImKommentar", "<!--<script>x</script>-->z", "z"},
+        TBereinigFall{"VerschachtelterKommentar", "<!-- <script> <!-- x --> </script> -->",
+                      " x --> </script> -->"},
+        TBereinigFall{"NoscriptMitSkript", "<noscript><script>// x\r\nabc</noscript>d", "d"},
+        TBereinigFall{"Nul", "a\0b\r\nc"s, "a"}, TBereinigFall{"Leer", "", ""}));
+
+// Ein offener Zeilenkommentar am Ende der letzten Zeile beendet die Ausgabezeile.
+INSTANTIATE_TEST_SUITE_P(
+    Randfaelle, Bereinigen,
+    testing::Values(
+        TBereinigFall{"ZeilenkommentarAmSeitenende", "<script>a // b", "<script>a \r\n"},
+        TBereinigFall{"ZeilenkommentarBeiLeererAusgabe", "<script>\r\n// nur", "<script>\r\n"},
+        // Das End-Tag wird in jeder Schreibweise gefunden, wie die anderen Element-Tokens.
+        TBereinigFall{"EndTagGross", "<script>x=1; // note</SCRIPT>after",
+                      "<script>x=1; </SCRIPT>after"},
+        TBereinigFall{"ZweiZeilenkommentare", "<script>a // b // c</script>d",
+                      "<script>a </script>d"}));
+
+TEST(Bereinigen, VieleZeilenkommentareAufEinerLangenZeile) {
+    std::string zeile = "<script>";
+    std::string erwartet = "<script>";
+    for (int i = 0; i < 3000; ++i) zeile += "a='//x';";
+    zeile += "</script>b";
+    erwartet += "a='</script>b";
+    EXPECT_EQ(QuelltextBereinigen(zeile), erwartet);
+}
+
+} // namespace

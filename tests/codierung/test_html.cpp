@@ -1,0 +1,139 @@
+#include "codierung/html.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct THtmlFall {
+    const char* name;
+    std::string eingabe;
+    bool umbruchBleibt;
+    bool loeschen;
+    std::string ergebnis;
+};
+
+void PrintTo(const THtmlFall& f, std::ostream* os) { *os << f.name; }
+
+class HtmlCodieren : public testing::TestWithParam<THtmlFall> {};
+
+TEST_P(HtmlCodieren, ByteGenau) {
+    const auto& f = GetParam();
+    TCodierOptionen o;
+    o.Codierung = cdHTML;
+    o.ZeilenumbruchBleibt = f.umbruchBleibt;
+    o.KommentareLoeschen = f.loeschen;
+    EXPECT_EQ(HTMLCodieren(f.eingabe, o), f.ergebnis);
+}
+
+const std::string Hallo = "&#72;&#97;&#108;&#108;&#111;";
+const std::string Zeile1 = "&#90;&#101;&#105;&#108;&#101; &#49;";
+const std::string Zeile2 = "&#90;&#101;&#105;&#108;&#101; &#50;";
+
+// Die Beispiele der Beschreibung des Verfahrens, Byte für Byte.
+INSTANTIATE_TEST_SUITE_P(
+    Beispiele, HtmlCodieren,
+    testing::Values(
+        THtmlFall{"HalloWelt", "Hallo Welt", true, false, Hallo + " &#87;&#101;&#108;&#116;"},
+        THtmlFall{"Absatz", "<p>Hallo</p>", true, false, "<p>" + Hallo + "</p>"},
+        THtmlFall{"Referenz", "A &amp; B", true, false, "&#65; &amp; &#66;"},
+        THtmlFall{"EinzelnesUnd", "Tom & Jerry", true, false,
+                  "&#84;&#111;&#109; & &#74;&#101;&#114;&#114;&#121;"},
+        THtmlFall{"Umlaut", "<b>\xE4</b>", true, false, "<b>&#228;</b>"},
+        THtmlFall{"ZweiZeilen", "Zeile 1\r\nZeile 2", true, false, Zeile1 + "\r\n" + Zeile2},
+        THtmlFall{"ZweiZeilenVerbunden", "Zeile 1\r\nZeile 2", false, false,
+                  Zeile1 + " " + Zeile2},
+        THtmlFall{"LeereZeile", "a\r\n\r\nb", true, false, "&#97;\r\n&#98;"},
+        THtmlFall{"LeereZeileVerbunden", "a\r\n\r\nb", false, false, "&#97;  &#98;"},
+        THtmlFall{"LeerAmAnfang", "\r\n\r\na", true, false, " \r\n&#97;"},
+        THtmlFall{"LeerAmEnde", "Text\r\n\r\n", true, false, "&#84;&#101;&#120;&#116;\r\n"},
+        THtmlFall{"LeerAmEndeVerbunden", "Text\r\n\r\n", false, false,
+                  "&#84;&#101;&#120;&#116; "},
+        THtmlFall{"Kommentar", "x<!--a\r\nb-->y", true, false, "&#120;<!--a\r\nb-->&#121;"},
+        THtmlFall{"KommentarGeloescht", "x<!--a\r\nb-->y", true, true, "&#120;\r\n&#121;"},
+        THtmlFall{"KommentarGeloeschtVerbunden", "x<!--a\r\nb-->y", false, true,
+                  "&#120; &#121;"},
+        THtmlFall{"SkriptGross", "<SCRIPT>var a;</SCRIPT>b", true, false,
+                  "<SCRIPT>var a;</SCRIPT>&#98;"},
+        THtmlFall{"SkriptBehaeltZeilen", "a\r\n<script>\r\nx\r\n</script>\r\nb", false, false,
+                  "&#97; <script>\r\nx\r\n</script>\r\n&#98;"},
+        THtmlFall{"SkriptBlockkommentar",
+                  "<script>\r\nx = 1; /* eins\r\nzwei */ y = 2;\r\n</script>", true, true,
+                  "<script>\r\nx = 1; \r\n y = 2;\r\n</script>"},
+        THtmlFall{"Stil", "<style>p { color: red } /* c */</style>x", true, false,
+                  "<style>p { color: red } /* c */</style>&#120;"},
+        THtmlFall{"StilKommentarGeloescht", "<style>p { color: red } /* c */</style>x", true,
+                  true, "<style>p { color: red } </style>&#120;"},
+        THtmlFall{"NurKommentarzeile", "<b>fett</b>\r\n<!-- nur Kommentar -->\r\n<i>x</i>", true,
+                  true, "<b>&#102;&#101;&#116;&#116;</b>\r\n<i>&#120;</i>"},
+        THtmlFall{"NurKommentarzeileVerbunden",
+                  "<b>fett</b>\r\n<!-- nur Kommentar -->\r\n<i>x</i>", false, true,
+                  "<b>&#102;&#101;&#116;&#116;</b>  <i>&#120;</i>"},
+        THtmlFall{"ZeilenkommentarVorEndTag", "<script>f(); // c </script> y\r\nz", false, false,
+                  "<script>f(); // c </script> &#121;\r\n&#122;"},
+        THtmlFall{"Versteckkommentar", "<script><!--\r\nf();\r\n//-->\r\n</script>", true, true,
+                  "<script><!--\r\nf();\r\n//-->\r\n</script>"},
+        THtmlFall{"ZeilenkommentarInZeichenkette", "<script>\r\nu = 'a//b'; v = 1;\r\n</script>",
+                  true, true, "<script>\r\nu = 'a\r\n</script>"},
+        THtmlFall{"UndImTag", "<a href='x?a=1&b=2'>Link</a> und mehr", true, false,
+                  "<a href='x?a=1&b=2'>Link</a> &#117;&#110;&#100; &#109;&#101;&#104;&#114;"},
+        THtmlFall{"KleinerAlsImText", "a < b\r\nc > d e", true, false,
+                  "&#97; < b\r\nc > &#100; &#101;"}));
+
+// Randfälle, die die Regeln zwar festlegen, die Beispiele aber nicht zeigen.
+INSTANTIATE_TEST_SUITE_P(
+    Randfaelle, HtmlCodieren,
+    testing::Values(
+        THtmlFall{"Leer", "", true, false, ""}, THtmlFall{"NurUmbruch", "\r\n", true, false, ""},
+        THtmlFall{"ZweiUmbrueche", "\r\n\r\n", true, false, " "},
+        THtmlFall{"TabUndHoheBytes", "\t\x80\xFF"s, true, false, "&#9;&#128;&#255;"},
+        THtmlFall{"NulIstZeilenende", "a\0b"s, true, false, "&#97;"},
+        THtmlFall{"SkriptGemischt", "<Script>x</sCrIpT>y", true, false, "<Script>x</sCrIpT>&#121;"},
+        THtmlFall{"KeinSkriptMitLeerzeichen", "< script>x", true, false, "< script>&#120;"},
+        THtmlFall{"StilEndeZaehltMit", "<style>a</STYLE>b", true, false, "<style>a</STYLE>&#98;"},
+        THtmlFall{"SkriptendeAmZeilenende", "<script>x</script>\r\ny", false, false,
+                  "<script>x</script>\r\n&#121;"},
+        THtmlFall{"StilBlockkommentarVerschachtelt", "<style>a/*b*/*c*/d</style>", true, true,
+                  "<style>a*c*/d</style>"},
+        THtmlFall{"ZeilenkommentarOhneUmbruchBleibt", "<script>x</script>\r\na", false, true,
+                  "<script>x</script>\r\n&#97;"},
+        THtmlFall{"OffenerZeilenkommentarAmZeilenende", "<script>a // b\r\nc</script>", false,
+                  true, "<script>a \r\nc</script>"},
+        THtmlFall{"KommentarImSkriptIstText", "<script>a<!--b-->c</script>", true, true,
+                  "<script>a<!--b-->c</script>"}));
+
+// Beim Löschen von Kommentaren endet ein Zeilenkommentar vor einem "</script>"
+// derselben Zeile; das Skript bleibt geschlossen und der Text dahinter Text.
+INSTANTIATE_TEST_SUITE_P(
+    ZeilenkommentarVorEndTag, HtmlCodieren,
+    testing::Values(
+        THtmlFall{"Klein", "<script>f(); // c </script> y\r\nz", false, true,
+                  "<script>f(); </script> &#121; &#122;"},
+        THtmlFall{"Gross", "<script>f(); // c </SCRIPT>y", true, true,
+                  "<script>f(); </SCRIPT>&#121;"},
+        THtmlFall{"OhneLoeschenUnveraendert", "<script>f(); // c </script>y", true, false,
+                  "<script>f(); // c </script>&#121;"}));
+
+TEST(ZeichenAlsEntity, Formen) {
+    EXPECT_EQ(ZeichenAlsEntity(' '), " ");
+    EXPECT_EQ(ZeichenAlsEntity('A'), "&#65;");
+    EXPECT_EQ(ZeichenAlsEntity(228), "&#228;");
+    EXPECT_EQ(ZeichenAlsEntity('\t'), "&#9;");
+    EXPECT_EQ(ZeichenAlsEntity(0), "&#0;");
+}
+
+TEST(HtmlCodieren, LangeZeileMitVielenZeilenkommentaren) {
+    // Ein "//" hinter dem noch "-->" folgt, ist kein Zeilenkommentar; auch dann
+    // nicht, wenn es auf einer sehr langen Zeile viele davon gibt.
+    std::string zeile = "<script>";
+    for (int i = 0; i < 2000; ++i) zeile += "s='//';";
+    zeile += "//-->";
+    TCodierOptionen o;
+    o.KommentareLoeschen = true;
+    EXPECT_EQ(HTMLCodieren(zeile, o), zeile);
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+#include "codierung/einstellungen.h"
+#include "codierung/javascript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace std::string_literals;
+
+namespace {
+
+const std::string Anfang =
+    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\ndocument.write(unescape(\"";
+const std::string Ende = "\"));//-->\r\n</script>";
+
+std::string Skript(const std::string& s) { return Anfang + s + Ende; }
+
+std::string Codiert(const std::string& text, int wieOft,
+                    TZeichensatz zeichensatz = zsAutomatisch) {
+    TCodierOptionen o;
+    o.WieOft = wieOft;
+    o.Zeichensatz = zeichensatz;
+    return JavaScriptCodieren(text, o);
+}
+
+TEST(NoscriptHinweis, AufbauUndLaenge) {
+    const std::string& h = NoscriptHinweis();
+    EXPECT_EQ(h.size(), 208 + HomepageURL.size());
+    EXPECT_EQ(h.substr(0, 60), "<noscript>Auf dieser Seite wurde der Quelltext mit <a href=\"");
+    EXPECT_EQ(h.substr(60, HomepageURL.size()), HomepageURL);
+    EXPECT_NE(h.find("Vielen Dank f\xFCr Ihr Verst&auml;ndnis!</noscript>"), std::string::npos);
+    EXPECT_EQ(Anfang.size(), 85u);
+    EXPECT_EQ(Ende.size(), 20u);
+}
+
+TEST(ZeichenAlsHex, ZweiGrosseZiffern) {
+    EXPECT_EQ(ZeichenAlsHex(10), "%0A");
+    EXPECT_EQ(ZeichenAlsHex(32), "%20");
+    EXPECT_EQ(ZeichenAlsHex(60), "%3C");
+    EXPECT_EQ(ZeichenAlsHex(252), "%FC");
+    EXPECT_EQ(ZeichenAlsHex(0), "%00");
+}
+
+TEST(AmBodyTeilen, ErstesBodyInJederSchreibweise) {
+    using P = std::pair<std::string_view, std::string_view>;
+    EXPECT_EQ(AmBodyTeilen("ab<Body>c"), P("ab", "<Body>c"));
+    EXPECT_EQ(AmBodyTeilen("<BODY>x"), P("", "<BODY>x"));
+    EXPECT_EQ(AmBodyTeilen("kein Rumpf"), P("", "kein Rumpf"));
+    EXPECT_EQ(AmBodyTeilen("x<bodyx<body>"), P("x", "<bodyx<body>"));
+    EXPECT_EQ(AmBodyTeilen(""), P("", ""));
+}
+
+struct TJsFall {
+    const char* name;
+    std::string eingabe;
+    int wieOft;
+    std::string skripte; // ohne Hinweis
+};
+
+void PrintTo(const TJsFall& f, std::ostream* os) { *os << f.name; }
+
+class JsCodieren : public testing::TestWithParam<TJsFall> {};
+
+TEST_P(JsCodieren, ByteGenau) {
+    const auto& f = GetParam();
+    EXPECT_EQ(Codiert(f.eingabe, f.wieOft), f.skripte + NoscriptHinweis());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Beispiele, JsCodieren,
+    testing::Values(
+        TJsFall{"N0", "<p>Hallo</p>", 0, Skript("%3Cp%3EHallo%3C%2Fp%3E")},
+        TJsFall{"N2", "<p>Hallo</p>", 2, Skript("%3Cp%3E%48a%6Cl%6F%3C%2Fp%3E")},
+        TJsFall{"N3", "<p>Hallo</p>", 3, Skript("%3Cp%3EH%61ll%6F%3C%2Fp%3E")},
+        TJsFall{"N1", "<p>Hallo</p>", 1, Skript("%3C%70%3E%48%61%6C%6C%6F%3C%2F%70%3E")},
+        TJsFall{"NegativWieBetrag", "<p>Hallo</p>", -3, Skript("%3Cp%3EH%61ll%6F%3C%2Fp%3E")},
+        TJsFall{"KopfUndRumpf", "<head><title>T1</title></head>\r\n<body>Ja 42</body>", 0,
+                Skript("%3Chead%3E%3Ctitle%3ET1%3C%2Ftitle%3E%3C%2Fhead%3E%0D%0A") +
+                    Skript("%3Cbody%3EJa%2042%3C%2Fbody%3E")},
+        TJsFall{"KopfUndRumpfN2", "<head><title>T1</title></head>\r\n<body>Ja 42</body>", 2,
+                Skript("%3Ch%65a%64%3E%3Ct%69t%6Ce%3E%541%3C%2F%74i%74l%65%3E%3C%2Fh%65a%64%3E%"
+                       "0D%0A") +
+                    Skript("%3Cb%6Fd%79%3EJ%61%204%32%3C%2Fb%6Fd%79%3E")},
+        TJsFall{"BodyVorn", "<BODY>x</BODY>", 0, Skript("%3CBODY%3Ex%3C%2FBODY%3E")},
+        TJsFall{"KommentarVorBody", "<!-- c -->\r\n<body>A</body>", 0,
+                Skript("%3Cbody%3EA%3C%2Fbody%3E")},
+        TJsFall{"Leerzeichen", "a b", 2, Skript("a%20%62")},
+        TJsFall{"Umlaute", "Gr\xF6\xDF" "e", 0, Skript("Gr%F6%DFe")},
+        TJsFall{"Leer", "", 0, Skript("")}, TJsFall{"NurKommentar", "<!-- x -->", 0, Skript("")},
+        TJsFall{"WieOftMinimum", "ab", INT32_MIN, Skript("ab")}));
+
+// Eine führende Dokumenttyp-Deklaration bleibt vor den Skripten stehen.
+INSTANTIATE_TEST_SUITE_P(
+    Doctype, JsCodieren,
+    testing::Values(
+        TJsFall{"Klein", "<!doctype html><p>x</p>", 0,
+                "<!doctype html>\r\n" + Skript("%3Cp%3Ex%3C%2Fp%3E")},
+        TJsFall{"Gross", "<!DOCTYPE html>\r\n<p>x</p>", 0,
+                "<!DOCTYPE html>\r\n" + Skript("%0D%0A%3Cp%3Ex%3C%2Fp%3E")},
+        TJsFall{"Gemischt", "<!DocType html>x", 1, "<!DocType html>\r\n" + Skript("%78")},
+        TJsFall{"LeerraumDavor", " \t\r\n\r\n<!doctype html>x", 0,
+                "<!doctype html>\r\n" + Skript("x")},
+        TJsFall{"NachKommentar", "<!-- alt -->\r\n<!DOCTYPE html>\r\n<body>x</body>", 0,
+                "<!DOCTYPE html>\r\n" + Skript("%0D%0A") + Skript("%3Cbody%3Ex%3C%2Fbody%3E")},
+        TJsFall{"UeberZeilen",
+                "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\r\n"
+                "  \"http://www.w3.org/TR/html4/strict.dtd\">\r\n<body>x",
+                0,
+                "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\"\r\n"
+                "  \"http://www.w3.org/TR/html4/strict.dtd\">\r\n" +
+                    Skript("%0D%0A") + Skript("%3Cbody%3Ex")},
+        TJsFall{"NurDoctype", "<!doctype html>", 0, "<!doctype html>\r\n" + Skript("")},
+        TJsFall{"DoctypeX", "<!doctypex>a", 0, "<!doctypex>\r\n" + Skript("a")},
+        TJsFall{"TextDavor", "x<!doctype html>", 0, Skript("x%3C%21doctype%20html%3E")},
+        TJsFall{"OhneSchluss", "<!doctype html", 0, Skript("%3C%21doctype%20html")},
+        TJsFall{"ZaehlerBeginntNachDoctype", "<!doctype html>abc", 2,
+                "<!doctype html>\r\n" + Skript("a%62c")}));
+
+// Die Bytes 0x80 bis 0x9F sind in Windows-1252 Zeichen; unescape("%80") gäbe
+// aber U+0080. Belegte Bytes werden deshalb "%uXXXX" ihres Zeichens.
+TEST(JsCodieren, Windows1252Typografie) {
+    const char* erwartet[32] = {
+        "%u20AC", "%81",    "%u201A", "%u0192", "%u201E", "%u2026", "%u2020", "%u2021",
+        "%u02C6", "%u2030", "%u0160", "%u2039", "%u0152", "%8D",    "%u017D", "%8F",
+        "%90",    "%u2018", "%u2019", "%u201C", "%u201D", "%u2022", "%u2013", "%u2014",
+        "%u02DC", "%u2122", "%u0161", "%u203A", "%u0153", "%9D",    "%u017E", "%u0178"};
+    for (int c = 0x80; c <= 0x9F; ++c) {
+        const std::string eingabe(1, static_cast<char>(c));
+        EXPECT_EQ(Codiert(eingabe, 0, zsWindows1252), Skript(erwartet[c - 0x80]) + NoscriptHinweis())
+            << "Byte " << c;
+        EXPECT_EQ(Codiert(eingabe, 0, zsAutomatisch), Skript(erwartet[c - 0x80]) + NoscriptHinweis())
+            << "Byte " << c;
+    }
+}
+
+TEST(JsCodieren, Windows1252GemischtZaehltKeineSonderzeichen) {
+    // "€ 5 – Größe „x“": nur 5, G, r, e, x zählen; jedes zweite wird escapt.
+    const std::string eingabe = "\x80 5 \x96 Gr\xF6\xDF" "e \x84x\x93";
+    EXPECT_EQ(Codiert(eingabe, 2),
+              Skript("%u20AC%205%20%u2013%20%47r%F6%DF%65%20%u201Ex%u201C") + NoscriptHinweis());
+}
+
+struct TUtf8Fall {
+    const char* name;
+    std::string eingabe;
+    std::string zeichenkette;
+};
+
+void PrintTo(const TUtf8Fall& f, std::ostream* os) { *os << f.name; }
+
+class JsUtf8 : public testing::TestWithParam<TUtf8Fall> {};
+
+TEST_P(JsUtf8, ZeichenAlsUtf16Einheiten) {
+    EXPECT_EQ(Codiert(GetParam().eingabe, 0),
+              Skript(GetParam().zeichenkette) + NoscriptHinweis(zsUTF8));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zeichen, JsUtf8,
+    testing::Values(TUtf8Fall{"Umlaut", "\xC3\xA4", "%u00E4"},
+                    TUtf8Fall{"Euro", "5 \xE2\x82\xAC", "5%20%u20AC"},
+                    TUtf8Fall{"CJK", "\xE6\x97\xA5\xE6\x9C\xAC", "%u65E5%u672C"},
+                    TUtf8Fall{"Emoji", "\xF0\x9F\x98\x80", "%uD83D%uDE00"}));
+
+TEST(JsCodieren, Utf8BomBleibtVornVorDoctype) {
+    const std::string ergebnis = Codiert("\xEF\xBB\xBF<!DOCTYPE html><p>\xC3\xBC</p>", 0);
+    EXPECT_EQ(ergebnis, "\xEF\xBB\xBF<!DOCTYPE html>\r\n" + Skript("%3Cp%3E%u00FC%3C%2Fp%3E") +
+                            NoscriptHinweis(zsUTF8));
+    EXPECT_NE(NoscriptHinweis(zsUTF8).find("f\xC3\xBCr"), std::string::npos);
+}
+
+TEST(JsCodieren, Utf8UngueltigeFolgenBleibenBytes) {
+    // Erzwungenes UTF-8: ein abgeschnittenes "ä" und ein einzelnes Folgebyte.
+    EXPECT_EQ(Codiert("a\xC3", 0, zsUTF8), Skript("a%C3") + NoscriptHinweis(zsUTF8));
+    EXPECT_EQ(Codiert("\xA4\xC3\xA4", 0, zsUTF8), Skript("%A4%u00E4") + NoscriptHinweis(zsUTF8));
+    // Überlange Form und Surrogat sind ungültig.
+    EXPECT_EQ(Codiert("\xC0\xAF\xED\xA0\x80", 0, zsUTF8),
+              Skript("%C0%AF%ED%A0%80") + NoscriptHinweis(zsUTF8));
+}
+
+TEST(JsCodieren, Utf8ZeichenZaehlenNichtAlsBuchstaben) {
+    EXPECT_EQ(Codiert("a\xC3\xA4" "b", 2), Skript("a%u00E4%62") + NoscriptHinweis(zsUTF8));
+}
+
+} // namespace

@@ -1,0 +1,69 @@
+#include "codierung/textmodell.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::string_literals;
+
+namespace {
+
+struct TZerlegFall {
+    std::string text;
+    TZeilenliste zeilen;
+};
+
+class Zerlegen : public testing::TestWithParam<TZerlegFall> {};
+
+TEST_P(Zerlegen, NachDenZeilenregeln) {
+    EXPECT_EQ(TextInZeilen(GetParam().text), GetParam().zeilen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zeilenregeln, Zerlegen,
+    testing::Values(TZerlegFall{"a\r\nb", {"a", "b"}}, TZerlegFall{"a\rb\nc", {"a", "b", "c"}},
+                    TZerlegFall{"a\n\rb", {"a", "", "b"}}, TZerlegFall{"a\r\n", {"a"}},
+                    TZerlegFall{"\r\n", {""}}, TZerlegFall{"\r\n\r\n", {"", ""}},
+                    TZerlegFall{"", {}}, TZerlegFall{"a\0b\r\nc"s, {"a"}},
+                    TZerlegFall{"\0abc"s, {}}, TZerlegFall{"a\r\r\nb", {"a", "", "b"}},
+                    TZerlegFall{"x", {"x"}}, TZerlegFall{"a\n\nb\n", {"a", "", "b"}}));
+
+TEST(Zusammenfuegen, JedeZeileMitCRLF) {
+    EXPECT_EQ(ZeilenAlsText({"a", "b"}), "a\r\nb\r\n");
+    EXPECT_EQ(ZeilenAlsText({}), "");
+    EXPECT_EQ(ZeilenAlsText({""}), "\r\n");
+}
+
+TEST(Zusammenfuegen, ZerlegenUndZusammenfuegenSindUmkehrbar) {
+    const TZeilenliste zeilen{"<p>", "", "Text mit \xE4", "</p>"};
+    EXPECT_EQ(TextInZeilen(ZeilenAlsText(zeilen)), zeilen);
+    EXPECT_EQ(ZeilenAlsText(TextInZeilen("a\nb\rc")), "a\r\nb\r\nc\r\n");
+}
+
+TEST(KleinASCII, NurAbisZ) {
+    std::string alle;
+    for (int c = 0; c < 256; ++c) alle += static_cast<char>(c);
+    const std::string klein = KleinASCII(alle);
+    ASSERT_EQ(klein.size(), 256u);
+    for (int c = 0; c < 256; ++c) {
+        const int erwartet = (c >= 'A' && c <= 'Z') ? c + 32 : c;
+        EXPECT_EQ(static_cast<unsigned char>(klein[c]), erwartet) << "Byte " << c;
+    }
+}
+
+TEST(TeilIst, VergleichtAnDerPosition) {
+    EXPECT_TRUE(TeilIst("<SCRIPT language", 0, "<script", true));
+    EXPECT_FALSE(TeilIst("<SCRIPT language", 0, "<script", false));
+    EXPECT_FALSE(TeilIst("12345678", 2, "345678xyz", false));
+    EXPECT_FALSE(TeilIst("abc", 3, "x", false));
+    EXPECT_FALSE(TeilIst("abc", 9, "a", false));
+    EXPECT_TRUE(TeilIst("abc", 2, "c", false));
+    // Umlaute werden nicht gefaltet.
+    EXPECT_FALSE(TeilIst("\xC4", 0, "\xE4", true));
+}
+
+TEST(RestEnthaelt, AbDerPositionBisZeilenende) {
+    EXPECT_TRUE(RestEnthaelt("x //-->", 0, "-->"));
+    EXPECT_FALSE(RestEnthaelt("--> x", 1, "-->"));
+    EXPECT_TRUE(RestEnthaelt("--> x", 0, "-->"));
+}
+
+} // namespace
