@@ -13,7 +13,7 @@ add_custom_target(liesmich ALL
     VERBATIM)
 
 if(WIN32)
-    configure_file(${CMAKE_CURRENT_SOURCE_DIR}/paket/seitenmantel.rc.in
+    configure_file(${CMAKE_CURRENT_LIST_DIR}/paket/seitenmantel.rc.in
                    ${CMAKE_CURRENT_BINARY_DIR}/seitenmantel.rc @ONLY)
     target_sources(seitenmantel PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/seitenmantel.rc)
     # Unter Windows liegt alles in bin/, die Textdatei stört dort niemanden.
@@ -27,12 +27,10 @@ endif()
 
 install(TARGETS seitenmantel RUNTIME DESTINATION ${SEITENMANTEL_PROGRAMMORDNER})
 install(FILES ${SEITENMANTEL_LIESMICH} DESTINATION ${SEITENMANTEL_PROGRAMMORDNER})
-if(TARGET seitenmantel-cli)
-    install(TARGETS seitenmantel-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+# seitenmantel-cli installiert kommandozeile/CMakeLists.txt nach bin/.
 
 if(NOT WIN32)
-    install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/paket/seitenmantel.svg
+    install(FILES ${CMAKE_CURRENT_LIST_DIR}/paket/seitenmantel.svg
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
     # Link und Menüeintrag hängen vom Präfix ab, das erst beim Installieren feststeht
     # (cmake --install --prefix); deshalb entstehen sie im Installationsskript.
@@ -40,7 +38,7 @@ if(NOT WIN32)
         set(SEITENMANTEL_BINORDNER \"${CMAKE_INSTALL_BINDIR}\")
         set(SEITENMANTEL_PROGRAMMORDNER \"${SEITENMANTEL_PROGRAMMORDNER}\")
         set(SEITENMANTEL_DATENORDNER \"${CMAKE_INSTALL_DATADIR}\")
-        set(SEITENMANTEL_VORLAGE \"${CMAKE_CURRENT_SOURCE_DIR}/paket/seitenmantel.desktop.in\")
+        set(SEITENMANTEL_VORLAGE \"${CMAKE_CURRENT_LIST_DIR}/paket/seitenmantel.desktop.in\")
     ")
-    install(SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/paket/verknuepfen.cmake)
+    install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/paket/verknuepfen.cmake)
 endif()

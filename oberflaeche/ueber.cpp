@@ -32,8 +32,11 @@ constexpr int Rand = 6;
 constexpr int Luecke = 5;
 
 QFont DialogSchrift() {
-    // Fehlt "MS Sans Serif", nimmt das System eine ähnliche serifenlose Schrift.
-    QFont schrift(QStringLiteral("MS Sans Serif"));
+    // Fehlt "MS Sans Serif", soll eine Schrift mit ähnlich schmalen Zeichen einspringen
+    // (Liberation Sans hat die Maße von Arial), nicht die breitere Vorgabe des Systems.
+    QFont schrift;
+    schrift.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"),
+                         QStringLiteral("Liberation Sans")});
     schrift.setStyleHint(QFont::SansSerif);
     schrift.setPixelSize(11);
     return schrift;
@@ -62,6 +65,7 @@ TUeberForm::TUeberForm(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFont(DialogSchrift());
+    resize(301, 238);
     SteuerelementeAnlegen();
     FormCreate();
     Einpassen();

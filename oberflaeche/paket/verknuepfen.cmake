@@ -20,9 +20,10 @@ file(RELATIVE_PATH linkziel "${binordner}" "${programmordner}/seitenmantel")
 set(link "$ENV{DESTDIR}${binordner}/seitenmantel")
 message(STATUS "Installing: ${link} -> ${linkziel}")
 file(MAKE_DIRECTORY "$ENV{DESTDIR}${binordner}")
+# Das Protokoll führt, wie bei CMakes eigenen Einträgen, die Pfade ohne DESTDIR.
 file(REMOVE "${link}")
 file(CREATE_LINK "${linkziel}" "${link}" SYMBOLIC)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${link}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${binordner}/seitenmantel")
 
 # Exec mit vollem Pfad: das Menü findet das Programm auch, wenn bin/ nicht im PATH
 # steht. Leerzeichen und andere Sonderzeichen verlangen Anführungszeichen, in denen
@@ -38,4 +39,4 @@ set(SEITENMANTEL_AUFRUF "${aufruf}")
 set(eintrag "$ENV{DESTDIR}${datenordner}/applications/seitenmantel.desktop")
 message(STATUS "Installing: ${eintrag}")
 configure_file("${SEITENMANTEL_VORLAGE}" "${eintrag}" @ONLY)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${eintrag}")
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${datenordner}/applications/seitenmantel.desktop")
