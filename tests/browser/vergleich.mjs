@@ -266,7 +266,7 @@ async function main() {
   await kontext.close();
   server.close();
 
-  const zaehler = { vergleiche: 0, textGleich: 0, textErklaert: 0, bildGleich: 0, bildErklaert: 0, quirks: 0, skriptfehler: 0 };
+  const zaehler = { vergleiche: 0, textGleich: 0, textErklaert: 0, bildGleich: 0, bildErklaert: 0, quirks: 0, zeichensatz: 0, skriptfehler: 0 };
   const zeilen = [];
   for (const name of namen) {
     const orig = aufnahmen.get(`original/${name}`);
@@ -292,11 +292,20 @@ async function main() {
       else if (e.ersetzen.length) zaehler.textErklaert++;
 
       if (JSON.stringify(umg.ziele) !== JSON.stringify(orig.ziele)) {
-        probleme.push(`Ziele: erwartet ${JSON.stringify(orig.ziele)}, erhalten ${JSON.stringify(umg.ziele)}`);
+        const i = orig.ziele.findIndex((z, k) => z !== umg.ziele[k]);
+        const stelle = i < 0 ? orig.ziele.length : i;
+        probleme.push(`Ziele (${orig.ziele.length} erwartet, ${umg.ziele.length} erhalten) ab Nr. ${stelle + 1}: ` +
+          `erwartet ${JSON.stringify(orig.ziele[stelle] ?? null)}, erhalten ${JSON.stringify(umg.ziele[stelle] ?? null)}`);
       }
       if (umg.modus !== orig.modus) {
         zaehler.quirks++;
         probleme.push(`Dokumentmodus ${orig.modus} -> ${umg.modus}`);
+      }
+      // Der Zeichensatz des Dokuments bestimmt, wie Links mit Umlauten und Formulareingaben
+      // beim Absenden codiert werden; sichtbar gleicher Text genügt dafür nicht.
+      if (umg.zeichensatz !== orig.zeichensatz) {
+        zaehler.zeichensatz++;
+        probleme.push(`Zeichensatz des Dokuments ${orig.zeichensatz} -> ${umg.zeichensatz}`);
       }
       if (umg.skriptfehler.length) zaehler.skriptfehler++;
       if (umg.skriptfehler.length !== e.skriptfehler) {
@@ -337,6 +346,7 @@ async function main() {
   console.log(`Browser: ${zaehler.vergleiche} Vergleiche, Text gleich ${zaehler.textGleich}` +
     ` (erklärt abweichend ${zaehler.textErklaert}), Bild gleich ${zaehler.bildGleich}` +
     ` (erklärt abweichend ${zaehler.bildErklaert}), Quirks-Modus geändert ${zaehler.quirks},` +
+    ` Zeichensatz geändert ${zaehler.zeichensatz},` +
     ` mit Skriptfehlern ${zaehler.skriptfehler}, Fehlschläge ${fehlschlaege.length}`);
   if (fehlschlaege.length) process.exitCode = 1;
 }
