@@ -1,0 +1,133 @@
+#include "dateien/dateien.h"
+
+#include "hilfen.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <tuple>
+
+namespace fs = std::filesystem;
+using testhilfen::Eintraege;
+using testhilfen::Lesen;
+using testhilfen::Schreiben;
+using testhilfen::TTempOrdner;
+
+namespace {
+
+TCodierOptionen HtmlModus() {
+    TCodierOptionen optionen;
+    optionen.Codierung = cdHTML;
+    return optionen;
+}
+
+struct TDateiFall {
+    const char* name;
+    std::string inhalt;
+    std::string sicherung; // Inhalt der Sicherungskopie: die Zeilen mit CR LF
+    std::string ergebnis;  // die umgeschriebene Datei
+};
+
+void PrintTo(const TDateiFall& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+class DateiKonvertierenFall : public testing::TestWithParam<std::tuple<TDateiFall, bool>> {};
+
+TEST_P(DateiKonvertierenFall, SchreibtErgebnisUndSicherung) {
+    const auto& [fall, mitSicherung] = GetParam();
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", fall.inhalt);
+
+    DateiKonvertieren(tmp / "index.htm", mitSicherung, HtmlModus());
+
+    EXPECT_EQ(Lesen(tmp / "index.htm"), fall.ergebnis);
+    if (mitSicherung) {
+        EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
+        EXPECT_EQ(Lesen(tmp / "index.~htm"), fall.sicherung);
+    } else {
+        // Ohne Sicherung entsteht keine Datei außer der umgeschriebenen.
+        EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"index.htm"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zeilenenden, DateiKonvertierenFall,
+    testing::Combine(
+        testing::Values(TDateiFall{"CRLF", "<p>Hallo</p>\r\n", "<p>Hallo</p>\r\n",
+                                   "<p>&#72;&#97;&#108;&#108;&#111;</p>\r\n"},
+                        TDateiFall{"NurLF", "Zeile 1\nZeile 2\n", "Zeile 1\r\nZeile 2\r\n",
+                                   "&#90;&#101;&#105;&#108;&#101; &#49;\r\n"
+                                   "&#90;&#101;&#105;&#108;&#101; &#50;\r\n"},
+                        TDateiFall{"OhneUmbruchAmEnde", "a\r\nb", "a\r\nb\r\n",
+                                   "&#97;\r\n&#98;\r\n"},
+                        TDateiFall{"NurCR", "a\rb", "a\r\nb\r\n", "&#97;\r\n&#98;\r\n"},
+                        TDateiFall{"Leer", "", "", ""},
+                        // Zwei Leerzeilen ergeben ein Leerzeichen, das eine Zeile wird.
+                        TDateiFall{"NurUmbrueche", "\r\n\r\n", "\r\n\r\n", " \r\n"}),
+        testing::Bool()),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "MitSicherung" : "OhneSicherung");
+    });
+
+TEST(DateiKonvertieren, ZweimalHinterlegtBeideGenerationen) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "a\nb");
+    TCodierOptionen optionen = HtmlModus();
+    optionen.ZeilenumbruchBleibt = false;
+
+    DateiKonvertieren(tmp / "index.htm", true, optionen);
+    const std::string erstesErgebnis = Lesen(tmp / "index.htm");
+    EXPECT_EQ(erstesErgebnis, "&#97; &#98;\r\n");
+    DateiKonvertieren(tmp / "index.htm", true, optionen);
+
+    EXPECT_EQ(Lesen(tmp / "index.~htm"), "a\r\nb\r\n");
+    EXPECT_EQ(Lesen(tmp / "index.~~htm"), erstesErgebnis);
+    EXPECT_EQ(Eintraege(tmp.Pfad()),
+              (std::set<std::string>{"index.htm", "index.~htm", "index.~~htm"}));
+}
+
+TEST(DateiKonvertieren, VorhandeneSicherungBleibtUnberuehrt) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "Seite.HTML", "x");
+    Schreiben(tmp / "Seite.~HTML", "ältere Kopie");
+
+    DateiKonvertieren(tmp / "Seite.HTML", true, HtmlModus());
+
+    EXPECT_EQ(Lesen(tmp / "Seite.~HTML"), "ältere Kopie");
+    EXPECT_EQ(Lesen(tmp / "Seite.~~HTML"), "x\r\n");
+    EXPECT_EQ(Lesen(tmp / "Seite.HTML"), "&#120;\r\n");
+}
+
+TEST(DateiKonvertieren, RechteBleiben) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "x");
+    fs::permissions(tmp / "index.htm",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
+
+    EXPECT_EQ(fs::status(tmp / "index.htm").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // Die Kopie ist nicht lesbarer als das Original.
+    EXPECT_EQ(fs::status(tmp / "index.~htm").permissions() & fs::perms::others_read,
+              fs::perms::none);
+}
+
+TEST(DateiKonvertieren, LinkBleibtLinkUndZielWirdUmgeschrieben) {
+    TTempOrdner tmp;
+    fs::create_directory(tmp / "echt");
+    Schreiben(tmp / "echt/seite.htm", "x");
+    fs::create_symlink("echt/seite.htm", tmp / "link.htm");
+
+    DateiKonvertieren(tmp / "link.htm", false, HtmlModus());
+
+    EXPECT_TRUE(fs::is_symlink(tmp / "link.htm"));
+    EXPECT_EQ(fs::read_symlink(tmp / "link.htm"), "echt/seite.htm");
+    EXPECT_EQ(Lesen(tmp / "echt/seite.htm"), "&#120;\r\n");
+    // Die temporäre Datei lag neben dem Ziel und ist fort.
+    EXPECT_EQ(Eintraege(tmp / "echt"), std::set<std::string>{"seite.htm"});
+}
+
+} // namespace
