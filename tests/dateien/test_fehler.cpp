@@ -35,10 +35,11 @@ void NurLesbar(const std::string& pfad) {
 struct TFehlerFall {
     const char* name;
     bool sicherung;
-    // Richtet den Ordner ein; index.htm mit Original liegt schon darin.
+    // Richtet den Ordner ein; index.htm mit dem Inhalt liegt schon darin.
     std::function<void(const TTempOrdner&)> vorbereiten;
     std::function<std::string(const TTempOrdner&)> meldung;
     std::set<std::string> eintraegeDanach;
+    std::string inhalt = Original;
 };
 
 void PrintTo(const TFehlerFall& fall, std::ostream* aus) {
@@ -50,10 +51,9 @@ class FehlerBeimKonvertieren : public testing::TestWithParam<TFehlerFall> {};
 TEST_P(FehlerBeimKonvertieren, MeldungUndNichtsGehtVerloren) {
     const TFehlerFall& fall = GetParam();
     TTempOrdner tmp;
-    Schreiben(tmp / "index.htm", Original);
+    Schreiben(tmp / "index.htm", fall.inhalt);
     fall.vorbereiten(tmp);
     const bool warDatei = fs::is_regular_file(tmp / "index.htm");
-    const std::string vorher = warDatei ? Lesen(tmp / "index.htm") : std::string();
 
     const auto meldung = ImKindprozess(
         tmp.Pfad(), [&] { DateiKonvertieren(tmp / "index.htm", fall.sicherung, HtmlModus()); });
@@ -61,7 +61,9 @@ TEST_P(FehlerBeimKonvertieren, MeldungUndNichtsGehtVerloren) {
     EXPECT_EQ(meldung, fall.meldung(tmp));
     EXPECT_EQ(Eintraege(tmp.Pfad()), fall.eintraegeDanach);
     if (warDatei) {
-        EXPECT_EQ(Lesen(tmp / "index.htm"), vorher);
+        // Zum Vergleichen wieder lesbar machen (ohne root nötig).
+        fs::permissions(tmp / "index.htm", fs::perms::owner_read, fs::perm_options::add);
+        EXPECT_EQ(Lesen(tmp / "index.htm"), fall.inhalt);
     }
     if (fs::is_regular_file(tmp / "index.~htm")) {
         EXPECT_EQ(Lesen(tmp / "index.~htm"), OriginalZeilen);
@@ -118,16 +120,10 @@ INSTANTIATE_TEST_SUITE_P(
         TFehlerFall{"OrdnerMitNamenDerKopie", true,
                     [](const TTempOrdner& t) { fs::create_directory(t / "index.~htm"); },
                     KopieNichtErstellt, DateiUndKopie},
-        TFehlerFall{"Utf16", true,
-                    [](const TTempOrdner& t) {
-                        Schreiben(t / "index.htm", std::string("\xFF\xFE<\0p\0>\0", 8));
-                    },
-                    NulByte, NurDatei},
-        TFehlerFall{"NulAmEnde", true,
-                    [](const TTempOrdner& t) {
-                        Schreiben(t / "index.htm", Original + std::string(1, '\0'));
-                    },
-                    NulByte, NurDatei}),
+        TFehlerFall{"Utf16", true, KeineVorbereitung, NulByte, NurDatei,
+                    std::string("\xFF\xFE<\0p\0>\0", 8)},
+        TFehlerFall{"NulAmEnde", true, KeineVorbereitung, NulByte, NurDatei,
+                    Original + std::string(1, '\0')}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FehlerBeimKonvertieren, FehlerNenntDenPfad) {
