@@ -2,6 +2,11 @@
 // Ergebnis werden in Chromium geladen, und verglichen wird, was ein Besucher sieht: Text,
 // Link- und Bildziele, Bildschirmfoto, dazu Dokumentmodus und Skriptfehler.
 // Aufruf: node vergleich.mjs PFAD/ZU/seitenmantel-cli [--ergebnisse VERZEICHNIS] [--nur TEIL]
+//
+// seiten/erwartungen.json nennt jede Testseite. Wo ein Modus nach seinen eigenen Regeln
+// ändert, was zu sehen ist, steht dort eine Abweichung: die Modi, ein Grund, Textersetzungen
+// [vorher, nachher] auf dem normalisierten Text des Originals, die Zahl der Skriptfehler und
+// "bild": "verschieden". Geprüft wird dann genau diese Abweichung; jede andere schlägt fehl.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
@@ -19,9 +24,9 @@ const CHROMIUM_SCHALTER = ['--headless', '--no-sandbox', '--disable-gpu', '--dis
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
 
 // Zwei Bildschirmfotos gelten als gleich, wenn höchstens dieser Anteil der Bildpunkte abweicht.
-// Gleiches DOM rendert in derselben Chromium-Instanz pixelgleich; der Spielraum fängt nur
-// Kantenglättung ab, ein verschobener Absatz liegt weit darüber.
-const BILD_SCHWELLE = 0.001;
+// Gleiches DOM rendert in derselben Chromium-Instanz pixelgleich; der Spielraum (160 Punkte bei
+// 1000 x 800) fängt nur Kantenglättung ab, ein verschobener Absatz liegt weit darüber.
+const BILD_SCHWELLE = 0.0002;
 // Ein Bildpunkt weicht ab, wenn sich ein Farbkanal um mehr als diesen Wert unterscheidet.
 const KANAL_TOLERANZ = 8;
 const BREITE = 1000;
