@@ -1,0 +1,25 @@
+// Startet das gebaute Kommandozeilenprogramm und fängt seine Ausgaben ein.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testhilfen {
+
+struct TLauf {
+    int exitCode = -1;
+    std::string ausgabe; // Standardausgabe
+    std::string fehler;  // Standardfehler
+};
+
+// Läuft im Ordner ordner, mit eingabe als Standardeingabe (aus einer Datei).
+TLauf Starten(const std::vector<std::string>& argumente, const std::string& eingabe = {},
+              const std::filesystem::path& ordner = std::filesystem::current_path());
+
+// Wie Starten, aber Standardfehler ist ein Terminal; gibt alles zurück, was
+// dort ankommt. Die Standardausgabe geht ins Leere.
+TLauf StartenMitTerminal(const std::vector<std::string>& argumente,
+                         const std::filesystem::path& ordner);
+
+} // namespace testhilfen

@@ -1,0 +1,201 @@
+#include "kommandozeile/kommandozeile.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TGueltigFall {
+    const char* name;
+    std::vector<std::string> argumente;
+    std::function<void(const TAufruf&)> pruefen;
+};
+
+void PrintTo(const TGueltigFall& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+class GueltigerAufruf : public testing::TestWithParam<TGueltigFall> {};
+
+TEST_P(GueltigerAufruf, WirdUebernommen) {
+    TAufruf aufruf;
+    std::string text;
+    ASSERT_EQ(ArgumenteLesen(GetParam().argumente, aufruf, text), Weiter) << text;
+    EXPECT_EQ(text, "");
+    GetParam().pruefen(aufruf);
+}
+
+void IstHtml(const TAufruf& a) {
+    EXPECT_EQ(a.Optionen.Codierung, cdHTML);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Optionen, GueltigerAufruf,
+    testing::Values(
+        TGueltigFall{"Vorgaben",
+                     {},
+                     [](const TAufruf& a) {
+                         EXPECT_EQ(a.Art, TArt::Filter);
+                         EXPECT_EQ(a.Optionen.Codierung, cdJavaScript);
+                         EXPECT_EQ(a.Optionen.WieOft, 0);
+                         EXPECT_TRUE(a.Optionen.ZeilenumbruchBleibt);
+                         EXPECT_FALSE(a.Optionen.KommentareLoeschen);
+                         EXPECT_EQ(a.Optionen.Zeichensatz, zsAutomatisch);
+                         EXPECT_TRUE(a.Sicherungskopien);
+                         EXPECT_FALSE(a.Rekursiv);
+                         EXPECT_FALSE(a.Ausgabe);
+                     }},
+        TGueltigFall{"ModusGetrennt", {"--modus", "html"}, IstHtml},
+        TGueltigFall{"ModusMitGleich", {"--modus=html"}, IstHtml},
+        TGueltigFall{"ModusKurz", {"-m", "html"}, IstHtml},
+        TGueltigFall{"ModusKurzAngehaengt", {"-mhtml"}, IstHtml},
+        TGueltigFall{"ModusJs2",
+                     {"-m", "js2"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Codierung, cdJavaScriptVer2); }},
+        TGueltigFall{"LetzterModusGilt",
+                     {"-m", "html", "--modus", "js"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Codierung, cdJavaScript); }},
+        TGueltigFall{"JedenNegativ",
+                     {"--jeden", "-5"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.WieOft, -5); }},
+        TGueltigFall{"JedenGroesste",
+                     {"-n", "2147483647"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.WieOft, 2147483647); }},
+        TGueltigFall{"JedenKleinste",
+                     {"--jeden=-2147483648"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.WieOft, INT32_MIN); }},
+        TGueltigFall{"Schalter",
+                     {"--ohne-zeilenumbruch", "--kommentare-loeschen"},
+                     [](const TAufruf& a) {
+                         EXPECT_FALSE(a.Optionen.ZeilenumbruchBleibt);
+                         EXPECT_TRUE(a.Optionen.KommentareLoeschen);
+                     }},
+        TGueltigFall{"ZeichensatzUtf8",
+                     {"-z", "utf-8"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Zeichensatz, zsUTF8); }},
+        TGueltigFall{"ZeichensatzWindows",
+                     {"--zeichensatz=windows-1252"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Zeichensatz, zsWindows1252); }},
+        TGueltigFall{"DateienInReihenfolge",
+                     {"b.htm", "--keine-sicherung", "a.htm"},
+                     [](const TAufruf& a) {
+                         EXPECT_EQ(a.Art, TArt::Dateien);
+                         EXPECT_EQ(a.Eingaben, (std::vector<std::string>{"b.htm", "a.htm"}));
+                         EXPECT_FALSE(a.Sicherungskopien);
+                     }},
+        TGueltigFall{"KurzeSchalterZusammen",
+                     {"-rmhtml", "web"},
+                     [](const TAufruf& a) {
+                         EXPECT_TRUE(a.Rekursiv);
+                         EXPECT_EQ(a.Optionen.Codierung, cdHTML);
+                         EXPECT_EQ(a.Eingaben, std::vector<std::string>{"web"});
+                     }},
+        TGueltigFall{"NachDoppelstrichNurDateien",
+                     {"--", "-x.htm", "--modus"},
+                     [](const TAufruf& a) {
+                         EXPECT_EQ(a.Eingaben, (std::vector<std::string>{"-x.htm", "--modus"}));
+                     }},
+        TGueltigFall{"Ausgabe",
+                     {"-o", "aus.htm", "ein.htm"},
+                     [](const TAufruf& a) {
+                         EXPECT_EQ(a.Art, TArt::Dateien);
+                         EXPECT_EQ(a.Ausgabe, "aus.htm");
+                     }},
+        TGueltigFall{"StrichIstFilter",
+                     {"-"},
+                     [](const TAufruf& a) {
+                         EXPECT_EQ(a.Art, TArt::Filter);
+                         EXPECT_TRUE(a.Eingaben.empty());
+                     }},
+        TGueltigFall{"Mail",
+                     {"--mail", "a@b", "--beschreibung", "Mail", "--beschreibung-nicht-codieren"},
+                     [](const TAufruf& a) {
+                         EXPECT_EQ(a.Art, TArt::Mail);
+                         EXPECT_EQ(a.Mail, "a@b");
+                         EXPECT_EQ(a.Beschreibung, "Mail");
+                         EXPECT_FALSE(a.BeschreibungCodieren);
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TFehlerFall {
+    const char* name;
+    std::vector<std::string> argumente;
+    std::string meldung;
+};
+
+void PrintTo(const TFehlerFall& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+class FalscherAufruf : public testing::TestWithParam<TFehlerFall> {};
+
+TEST_P(FalscherAufruf, MeldungUndExitCode2) {
+    TAufruf aufruf;
+    std::string text;
+    EXPECT_EQ(ArgumenteLesen(GetParam().argumente, aufruf, text), ExitAufruf);
+    EXPECT_EQ(text, GetParam().meldung);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fehler, FalscherAufruf,
+    testing::Values(
+        TFehlerFall{"UnbekannterModus",
+                    {"--modus", "xml"},
+                    "unbekannter Modus „xml“ (erlaubt: js, html, js2)"},
+        TFehlerFall{"ModusGrossgeschrieben",
+                    {"-m", "HTML"},
+                    "unbekannter Modus „HTML“ (erlaubt: js, html, js2)"},
+        TFehlerFall{
+            "JedenKeineZahl", {"--jeden", "abc"}, "--jeden verlangt eine ganze Zahl, nicht „abc“"},
+        TFehlerFall{"JedenLeer", {"--jeden="}, "--jeden verlangt eine ganze Zahl, nicht „“"},
+        TFehlerFall{"JedenMitRest", {"-n", "3x"}, "--jeden verlangt eine ganze Zahl, nicht „3x“"},
+        TFehlerFall{"JedenZuGross",
+                    {"--jeden", "2147483648"},
+                    "--jeden: „2147483648“ liegt außerhalb des Bereichs von -2147483648 bis "
+                    "2147483647"},
+        TFehlerFall{"JedenZuKlein",
+                    {"--jeden", "-2147483649"},
+                    "--jeden: „-2147483649“ liegt außerhalb des Bereichs von -2147483648 bis "
+                    "2147483647"},
+        TFehlerFall{"UnbekannterZeichensatz",
+                    {"-z", "latin1"},
+                    "unbekannter Zeichensatz „latin1“ (erlaubt: auto, windows-1252, utf-8)"},
+        TFehlerFall{"MailLeer", {"--mail", ""}, "--mail verlangt eine Adresse, sie ist leer"},
+        TFehlerFall{"MailLeerMitGleich", {"--mail="}, "--mail verlangt eine Adresse, sie ist leer"},
+        TFehlerFall{"WertFehlt", {"--modus"}, "Option --modus verlangt einen Wert"},
+        TFehlerFall{"KurzWertFehlt", {"-n"}, "Option --jeden verlangt einen Wert"},
+        TFehlerFall{"UnbekannteLangeOption", {"--modi=js"}, "unbekannte Option „--modi“"},
+        TFehlerFall{"UnbekannteKurzeOption", {"-rq"}, "unbekannte Option „-q“"},
+        TFehlerFall{
+            "SchalterMitWert", {"--rekursiv=ja", "web"}, "Option --rekursiv nimmt keinen Wert"},
+        TFehlerFall{"BeschreibungOhneMail",
+                    {"--beschreibung", "x"},
+                    "--beschreibung und --beschreibung-nicht-codieren gehören zu --mail"},
+        TFehlerFall{"MailMitDatei",
+                    {"--mail", "a@b", "x.htm"},
+                    "--mail gibt nur den Link aus und nimmt keine Dateien, kein --ausgabe und "
+                    "kein --rekursiv"},
+        TFehlerFall{"AusgabeZuVieleEingaben",
+                    {"-o", "aus.htm", "a.htm", "b.htm"},
+                    "--ausgabe nimmt genau eine Eingabe, ohne --rekursiv"},
+        TFehlerFall{"AusgabeLeer", {"--ausgabe="}, "--ausgabe verlangt einen Dateinamen"},
+        TFehlerFall{"ZweimalStandardeingabe",
+                    {"-", "a.htm", "-"},
+                    "\"-\" (Standardeingabe) darf nur einmal vorkommen"},
+        TFehlerFall{"RekursivOhneOrdner", {"-r"}, "--rekursiv verlangt einen Ordner"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HilfeUndVersion, TextFuerDieStandardausgabe) {
+    for (const std::string option : {"-h", "--help"}) {
+        TAufruf aufruf;
+        std::string text;
+        EXPECT_EQ(ArgumenteLesen({"-m", "html", option}, aufruf, text), ExitFertig) << option;
+        EXPECT_TRUE(text.starts_with("Aufruf: seitenmantel-cli [OPTIONEN] [DATEI...]\n")) << text;
+    }
+    TAufruf aufruf;
+    std::string text;
+    EXPECT_EQ(ArgumenteLesen({"--version"}, aufruf, text), ExitFertig);
+    EXPECT_EQ(text, "Seitenmantel 1.2.1\n");
+}
+
+} // namespace

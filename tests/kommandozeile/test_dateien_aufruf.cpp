@@ -1,0 +1,191 @@
+// Das gebaute Programm auf Dateien und Ordnern.
+#include "dateien/dateien.h"
+#include "hilfen.h"
+#include "kommandozeile/kommandozeile.h"
+#include "lauf.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testhilfen::Eintraege;
+using testhilfen::Lesen;
+using testhilfen::Schreiben;
+using testhilfen::Starten;
+using testhilfen::StartenMitTerminal;
+using testhilfen::TTempOrdner;
+
+namespace {
+
+// Ein kleiner Webauftritt: Seiten in allen Schreibweisen der Endung, andere
+// Dateien, ein Link auf einen Ordner außerhalb und ein Link auf eine Seite.
+class Webauftritt : public testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(tmp / "web/b/c");
+        fs::create_directories(tmp / "draussen");
+        Schreiben(tmp / "web/index.htm", "<p>a</p>\n");
+        Schreiben(tmp / "web/b/Seite.HTML", "<p>b</p>");
+        Schreiben(tmp / "web/b/c/x.Htm", "<p>c</p>\r\n");
+        Schreiben(tmp / "web/notiz.txt", "bleibt");
+        Schreiben(tmp / "web/bild.png", "bleibt");
+        Schreiben(tmp / "draussen/fremd.htm", "<p>d</p>");
+        fs::create_directory_symlink("../draussen", tmp / "web/verweis");
+        fs::create_symlink("index.htm", tmp / "web/zweit.htm");
+    }
+    TTempOrdner tmp;
+};
+
+TEST_F(Webauftritt, RekursivAlleSeitenEinmal) {
+    const auto lauf = Starten({"-r", "-m", "html", "web"}, "", tmp.Pfad());
+
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(lauf.ausgabe, "");
+    EXPECT_EQ(lauf.fehler, "3 Dateien umgewandelt\n");
+    // Über den Link zweit.htm wird index.htm nicht ein zweites Mal codiert.
+    EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>&#97;</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/index.~htm"), "<p>a</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/b/Seite.HTML"), "<p>&#98;</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/b/Seite.~HTML"), "<p>b</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/b/c/x.Htm"), "<p>&#99;</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/b/c/x.~Htm"), "<p>c</p>\r\n");
+    EXPECT_EQ(Eintraege(tmp / "web"),
+              (std::set<std::string>{"index.htm", "index.~htm", "b", "notiz.txt", "bild.png",
+                                     "verweis", "zweit.htm"}));
+    EXPECT_TRUE(fs::is_symlink(tmp / "web/zweit.htm"));
+    EXPECT_EQ(Lesen(tmp / "web/notiz.txt"), "bleibt");
+    // Dem Link auf den Ordner draußen wird nicht gefolgt.
+    EXPECT_EQ(Lesen(tmp / "draussen/fremd.htm"), "<p>d</p>");
+    EXPECT_EQ(Eintraege(tmp / "draussen"), std::set<std::string>{"fremd.htm"});
+}
+
+TEST_F(Webauftritt, SortierteReihenfolge) {
+    EXPECT_EQ(SeitenImOrdner(tmp / "web"),
+              (std::vector<std::string>{tmp / "web/b/Seite.HTML", tmp / "web/b/c/x.Htm",
+                                        tmp / "web/index.htm", tmp / "web/zweit.htm"}));
+}
+
+TEST_F(Webauftritt, KopieZweimalUmgewandeltHatBeideGenerationen) {
+    fs::copy(tmp / "web", tmp / "kopie",
+             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+    ASSERT_EQ(
+        Starten({"-r", "--modus=html", "--ohne-zeilenumbruch", "kopie"}, "", tmp.Pfad()).exitCode,
+        0);
+    const std::string erstes = Lesen(tmp / "kopie/b/c/x.Htm");
+    const auto lauf =
+        Starten({"-r", "--modus=html", "--ohne-zeilenumbruch", "kopie"}, "", tmp.Pfad());
+
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(lauf.fehler, "3 Dateien umgewandelt\n");
+    EXPECT_EQ(Lesen(tmp / "kopie/b/c/x.~Htm"), "<p>c</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "kopie/b/c/x.~~Htm"), erstes);
+    EXPECT_EQ(Lesen(tmp / "kopie/index.~htm"), "<p>a</p>\r\n");
+    EXPECT_TRUE(fs::exists(tmp / "kopie/index.~~htm"));
+    EXPECT_TRUE(fs::exists(tmp / "kopie/b/Seite.~~HTML"));
+    // Das Original bleibt unberührt.
+    EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>a</p>\n");
+}
+
+TEST_F(Webauftritt, OrdnerOhneRekursivIstFehler) {
+    const auto lauf = Starten({"web/index.htm", "web"}, "", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 1);
+    EXPECT_EQ(lauf.fehler,
+              "seitenmantel-cli: Datei web ist ein Ordner; Ordner nur mit --rekursiv umwandeln\n"
+              "0 Dateien umgewandelt\n");
+    // Geprüft wird vor der ersten Datei.
+    EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>a</p>\n");
+}
+
+TEST(DateienAufruf, FehlerBeendetDenLaufDahinterBleibtAllesUnberuehrt) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "a.htm", "a");
+    Schreiben(tmp / "b.htm", std::string("b\0", 2));
+    Schreiben(tmp / "c.htm", "c");
+
+    const auto lauf = Starten({"-m", "html", "a.htm", "b.htm", "c.htm"}, "", tmp.Pfad());
+
+    EXPECT_EQ(lauf.exitCode, 1);
+    EXPECT_EQ(lauf.fehler,
+              "seitenmantel-cli: " + MeldungNulByte(tmp / "b.htm") + "\n1 Datei umgewandelt\n");
+    EXPECT_EQ(Lesen(tmp / "a.htm"), "&#97;\r\n");
+    EXPECT_EQ(Lesen(tmp / "a.~htm"), "a\r\n");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"a.htm", "a.~htm", "b.htm", "c.htm"}));
+    EXPECT_EQ(Lesen(tmp / "c.htm"), "c");
+}
+
+TEST(DateienAufruf, FehlendeDateiMitVollemPfad) {
+    TTempOrdner tmp;
+    const auto lauf = Starten({"fehlt.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 1);
+    EXPECT_EQ(lauf.fehler, "seitenmantel-cli: Datei " + (tmp / "fehlt.htm") +
+                               " kann nicht geöffnet werden\n0 Dateien umgewandelt\n");
+}
+
+TEST(DateienAufruf, GleicheDateiZweimalInDerListe) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "a\nb");
+    const auto lauf =
+        Starten({"-m", "html", "--ohne-zeilenumbruch", "index.htm", "index.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(lauf.fehler, "2 Dateien umgewandelt\n");
+    EXPECT_EQ(Lesen(tmp / "index.~htm"), "a\r\nb\r\n");
+    EXPECT_EQ(Lesen(tmp / "index.~~htm"), "&#97; &#98;\r\n");
+}
+
+TEST(DateienAufruf, OhneSicherung) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "a");
+    EXPECT_EQ(Starten({"--keine-sicherung", "-m", "html", "index.htm"}, "", tmp.Pfad()).exitCode,
+              0);
+    EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"index.htm"});
+    EXPECT_EQ(Lesen(tmp / "index.htm"), "&#97;\r\n");
+}
+
+TEST(DateienAufruf, AusgabeLaesstDieEingabeInRuhe) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "ein.htm", "a\nb");
+    Schreiben(tmp / "aus.htm", std::string("alt\0", 4));
+
+    const auto lauf = Starten({"-m", "html", "-o", "aus.htm", "ein.htm"}, "", tmp.Pfad());
+
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(Lesen(tmp / "ein.htm"), "a\nb");
+    EXPECT_EQ(Lesen(tmp / "aus.htm"), "&#97;\r\n&#98;\r\n");
+    // Das überschriebene Ziel ist Byte für Byte gesichert.
+    EXPECT_EQ(Lesen(tmp / "aus.~htm"), std::string("alt\0", 4));
+    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"ein.htm", "aus.htm", "aus.~htm"}));
+}
+
+TEST(DateienAufruf, StandardeingabeNachAusgabe) {
+    TTempOrdner tmp;
+    const auto lauf = Starten({"-m", "html", "-o", "neu.htm", "-"}, "a\r\nb", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(lauf.ausgabe, "");
+    // Von der Standardeingabe wie im Filter: genau das Ergebnis.
+    EXPECT_EQ(Lesen(tmp / "neu.htm"), "&#97;\r\n&#98;");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"neu.htm"});
+}
+
+TEST(DateienAufruf, FortschrittNurAufDemTerminal) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "a.htm", "a");
+    Schreiben(tmp / "b.htm", "b");
+
+    const auto terminal = StartenMitTerminal({"-m", "html", "a.htm", "b.htm"}, tmp.Pfad());
+    EXPECT_EQ(terminal.exitCode, 0);
+    EXPECT_NE(terminal.fehler.find("Datei 1 von 2: a.htm"), std::string::npos) << terminal.fehler;
+    EXPECT_NE(terminal.fehler.find("Datei 2 von 2: b.htm"), std::string::npos) << terminal.fehler;
+    EXPECT_NE(terminal.fehler.find("2 Dateien umgewandelt"), std::string::npos) << terminal.fehler;
+
+    const auto datei = Starten({"-m", "html", "a.htm", "b.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(datei.fehler, "2 Dateien umgewandelt\n");
+}
+
+TEST(DateienAufruf, EineDateiOhneFortschritt) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "a.htm", "a");
+    const auto terminal = StartenMitTerminal({"-m", "html", "a.htm"}, tmp.Pfad());
+    EXPECT_EQ(terminal.fehler.find("von"), std::string::npos) << terminal.fehler;
+}
+
+} // namespace
