@@ -9,6 +9,10 @@
 
 #include "codierung/intern.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace {
 
 struct TBereich {
@@ -41,6 +45,21 @@ class TSkriptEndeSuche {
     std::size_t fund_ = std::string_view::npos;
 };
 
+// Welche Bytes einen Test auslösen können. Index: Bit 0 in Skript oder Stil,
+// Bit 1 HTML-Kommentar offen außerhalb von Skript und Stil.
+struct TTestbytes {
+    std::array<std::array<bool, 256>, 4> tabelle{};
+    constexpr TTestbytes() {
+        for (int m = 0; m < 4; ++m) {
+            auto& t = tabelle[m];
+            t['<'] = true;
+            if (m & 1) t['/'] = t['*'] = true;
+            if (m & 2) t['-'] = true;
+        }
+    }
+};
+constexpr TTestbytes Testbytes;
+
 } // namespace
 
 std::string QuelltextBereinigen(std::string_view text) {
@@ -50,6 +69,10 @@ std::string QuelltextBereinigen(std::string_view text) {
 
     TBereich skript, stil, noscript, kommentar, stilKommentar, skriptKommentar;
     bool zeilenKommentar = false;
+    auto weglassen = [&]() {
+        return kommentar.an || zeilenKommentar || skriptKommentar.an || noscript.an ||
+               stilKommentar.an;
+    };
 
     intern::ZeilenDurchgehen(text, [&](std::string_view zeile) {
         aus.Platz(2);
@@ -63,6 +86,39 @@ std::string QuelltextBereinigen(std::string_view text) {
         const std::size_t n = zeile.size();
         aus.Platz(n);
         for (std::size_t p = 0; p < n; ++p) {
+            // Bis ein Countdown abläuft, ändern nur "<" und, je nach Bereich, "/", "*"
+            // und "-" etwas: Die Bytes davor werden am Stück kopiert oder weggelassen,
+            // und die laufenden Countdowns zählen um ihre Zahl weiter.
+            {
+                std::size_t frei = n - p;
+                for (const TBereich* b :
+                     {&kommentar, &stilKommentar, &skriptKommentar, &skript, &stil, &noscript})
+                    if (b->countdown > 0)
+                        frei = std::min(frei, static_cast<std::size_t>(b->countdown - 1));
+                const bool skriptOderStil = skript.an || stil.an;
+                const bool kommentarSchluss = kommentar.an && !skriptOderStil;
+                std::size_t q = p;
+                const std::size_t grenze = p + frei;
+                if (!skriptOderStil && !kommentarSchluss) {
+                    // Außerhalb von Skripten und Stilen zählt nur "<".
+                    const void* t = std::memchr(zeile.data() + p, '<', grenze - p);
+                    q = t ? static_cast<std::size_t>(static_cast<const char*>(t) - zeile.data())
+                          : grenze;
+                } else {
+                    const auto& testbyte =
+                        Testbytes.tabelle[(skriptOderStil ? 1 : 0) | (kommentarSchluss ? 2 : 0)];
+                    while (q < grenze && !testbyte[static_cast<unsigned char>(zeile[q])])
+                        ++q;
+                }
+                if (q > p) {
+                    if (!weglassen()) aus.Roh(zeile.data() + p, q - p);
+                    for (TBereich* b :
+                         {&kommentar, &stilKommentar, &skriptKommentar, &skript, &stil, &noscript})
+                        if (b->countdown > 0) b->countdown -= static_cast<int>(q - p);
+                    p = q;
+                    if (p == n) break;
+                }
+            }
             kommentar.Zaehlen();
             stilKommentar.Zaehlen();
             skriptKommentar.Zaehlen();
@@ -115,9 +171,7 @@ std::string QuelltextBereinigen(std::string_view text) {
                 }
             }
 
-            if (!(kommentar.an || zeilenKommentar || skriptKommentar.an || noscript.an ||
-                  stilKommentar.an))
-                aus.Byte(c);
+            if (!weglassen()) aus.Byte(c);
         }
 
         if (zeilenKommentar && !aus.Leer() && aus.Letztes() != '\n') {

@@ -6,6 +6,10 @@
 // das Token selbst noch zum Bereich gehört. Die Tests stehen in ihrer festen
 // Reihenfolge; nur die vier Elementnamen werden ohne Rücksicht auf
 // ASCII-Groß/klein verglichen.
+//
+// Jeder Test beginnt mit einem von acht Bytes, und je nach Zustand können nur
+// einige davon etwas ändern. Läuft kein Countdown, ändert ein anderes Byte
+// keinen Zustand; solche Läufe werden am Stück ausgegeben.
 #include "codierung/html.h"
 
 #include "codierung/intern.h"
@@ -15,9 +19,9 @@
 
 namespace {
 
-// "&#N;" für jedes Byte; das Leerzeichen bleibt ein Leerzeichen.
+// "&#N;" für jedes Byte, auf 8 Bytes aufgefüllt; das Leerzeichen bleibt.
 struct TEntityTabelle {
-    std::array<std::array<char, 7>, 256> text{};
+    std::array<std::array<char, 8>, 256> text{};
     std::array<unsigned char, 256> laenge{};
     constexpr TEntityTabelle() {
         for (int c = 0; c < 256; ++c) {
@@ -40,6 +44,25 @@ struct TEntityTabelle {
 };
 constexpr TEntityTabelle EntityTabelle;
 
+// Welche Bytes in welchem Zustand einen Test auslösen können. Index: Bit 0
+// Referenz offen, Bit 1 in Skript oder Stil, Bit 2 HTML-Kommentar offen
+// (außerhalb von Skript und Stil), Bit 3 Tag offen (außerhalb von Skript und
+// Kommentar).
+struct TTestbytes {
+    std::array<std::array<bool, 256>, 16> tabelle{};
+    constexpr TTestbytes() {
+        for (int m = 0; m < 16; ++m) {
+            auto& t = tabelle[m];
+            t['&'] = t['<'] = true;
+            if (m & 1) t[';'] = t[' '] = true;
+            if (m & 2) t['/'] = t['*'] = true;
+            if (m & 4) t['-'] = true;
+            if (m & 8) t['>'] = true;
+        }
+    }
+};
+constexpr TTestbytes Testbytes;
+
 // Ein Countdown beendet seinen Zustand, wenn er beim Weiterzählen 0 erreicht.
 struct TBereich {
     bool an = false;
@@ -59,8 +82,31 @@ void DezimalReferenz(intern::TAusgabe& aus, char32_t cp) {
     aus.Platz(static_cast<std::size_t>(n) + 3);
     aus.Byte('&');
     aus.Byte('#');
-    while (n > 0) aus.Byte(ziffern[--n]);
+    while (n > 0)
+        aus.Byte(ziffern[--n]);
     aus.Byte(';');
+}
+
+enum class TAusgabeArt { Weglassen, Kopieren, Referenz };
+
+// Schreibt die Bytes [p, ende) einer Zeile als Referenzen; ein UTF-8-Zeichen
+// wird eine Referenz seines Codepunkts.
+void Referenzen(intern::TAusgabe& aus, const unsigned char* p, const unsigned char* ende,
+                bool utf8) {
+    while (p < ende) {
+        const unsigned char b = *p;
+        if (utf8 && b >= 0xC2) {
+            char32_t cp;
+            if (const int laenge = Utf8Folge(p, ende, cp); laenge > 0) {
+                DezimalReferenz(aus, cp);
+                p += laenge;
+                continue;
+            }
+        }
+        aus.Platz(8);
+        aus.Acht(EntityTabelle.text[b].data(), EntityTabelle.laenge[b]);
+        ++p;
+    }
 }
 
 } // namespace
@@ -72,7 +118,6 @@ std::string ZeichenAlsEntity(unsigned char c) {
 std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
     const bool umbruchBleibt = optionen.ZeilenumbruchBleibt;
     const bool loeschen = optionen.KommentareLoeschen;
-
     const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
 
     std::string ergebnis;
@@ -86,6 +131,22 @@ std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
     TBereich entity, tag, skript, stil, kommentar, skriptKommentar, stilKommentar;
     bool zeilenKommentar = false;
     bool ersteZeile = true;
+
+    auto ausgabeArt = [&]() {
+        if (loeschen) {
+            if (kommentar.an || zeilenKommentar || skriptKommentar.an || stilKommentar.an)
+                return TAusgabeArt::Weglassen;
+            if (entity.an || tag.an || skript.an || stil.an) return TAusgabeArt::Kopieren;
+            return TAusgabeArt::Referenz;
+        }
+        if (entity.an || tag.an || skript.an || kommentar.an || stil.an)
+            return TAusgabeArt::Kopieren;
+        return TAusgabeArt::Referenz;
+    };
+    auto countdownLaeuft = [&]() {
+        return (kommentar.countdown | skriptKommentar.countdown | stilKommentar.countdown |
+                skript.countdown | stil.countdown | entity.countdown | tag.countdown) != 0;
+    };
 
     intern::ZeilenDurchgehen(text, [&](std::string_view zeile) {
         // Verbinden mit der vorigen Zeile.
@@ -106,8 +167,28 @@ std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
         std::size_t letzterKommentarSchluss = std::string_view::npos;
         bool schlussGesucht = false;
 
+        const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
         const std::size_t n = zeile.size();
-        for (std::size_t p = 0; p < n; ++p) {
+        std::size_t p = 0;
+        while (p < n) {
+            if (!countdownLaeuft()) {
+                const bool skriptOderStil = skript.an || stil.an;
+                const auto& testbyte =
+                    Testbytes.tabelle[(entity.an ? 1 : 0) | (skriptOderStil ? 2 : 0) |
+                                      (kommentar.an && !skriptOderStil ? 4 : 0) |
+                                      (tag.an && !skript.an && !kommentar.an ? 8 : 0)];
+                std::size_t q = p;
+                while (q < n && !testbyte[z[q]])
+                    ++q;
+                switch (ausgabeArt()) {
+                case TAusgabeArt::Weglassen: break;
+                case TAusgabeArt::Kopieren: aus.Text(zeile.substr(p, q - p)); break;
+                case TAusgabeArt::Referenz: Referenzen(aus, z + p, z + q, utf8); break;
+                }
+                p = q;
+                if (p == n) break;
+            }
+
             kommentar.Zaehlen();
             skriptKommentar.Zaehlen();
             stilKommentar.Zaehlen();
@@ -133,8 +214,7 @@ std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
                     // Skript geschlossen bleibt.
                     if (loeschen) zeilenKommentar = false;
                 }
-                if (!skript.an && !stil.an && TeilIst(zeile, p, "<!--", false))
-                    kommentar.an = true;
+                if (!skript.an && !stil.an && TeilIst(zeile, p, "<!--", false)) kommentar.an = true;
                 break;
             case '/':
                 if (skript.an && TeilIst(zeile, p, "//", false)) {
@@ -145,51 +225,50 @@ std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
                     zeilenKommentar = !(letzterKommentarSchluss != std::string_view::npos &&
                                         letzterKommentarSchluss >= p);
                 }
+                if (TeilIst(zeile, p, "/*", false)) {
+                    if (stil.an) stilKommentar.an = true;
+                    if (skript.an) skriptKommentar.an = true;
+                }
                 break;
             case '-':
                 if (!skript.an && !stil.an && kommentar.an && TeilIst(zeile, p, "-->", false))
                     kommentar.countdown = 3;
                 break;
+            case '*':
+                if (TeilIst(zeile, p, "*/", false)) {
+                    if (stil.an && stilKommentar.an) stilKommentar.countdown = 2;
+                    if (skript.an && skriptKommentar.an) skriptKommentar.countdown = 2;
+                }
+                break;
             default: break;
-            }
-            if (c == '/' && TeilIst(zeile, p, "/*", false)) {
-                if (stil.an) stilKommentar.an = true;
-                if (skript.an) skriptKommentar.an = true;
-            } else if (c == '*' && TeilIst(zeile, p, "*/", false)) {
-                if (stil.an && stilKommentar.an) stilKommentar.countdown = 2;
-                if (skript.an && skriptKommentar.an) skriptKommentar.countdown = 2;
             }
             if (!skript.an && !kommentar.an) {
                 if (c == '<') tag.an = true;
                 if (tag.an && c == '>') tag.countdown = 1;
             }
 
-            // Ausgabe: weglassen, unverändert kopieren oder als Referenz.
-            aus.Platz(6);
-            if (loeschen) {
-                if (kommentar.an || zeilenKommentar || skriptKommentar.an || stilKommentar.an)
-                    continue;
-                if (entity.an || tag.an || skript.an || stil.an) {
-                    aus.Byte(c);
-                    continue;
-                }
-            } else if (entity.an || tag.an || skript.an || kommentar.an || stil.an) {
+            switch (ausgabeArt()) {
+            case TAusgabeArt::Weglassen: break;
+            case TAusgabeArt::Kopieren:
+                aus.Platz(1);
                 aus.Byte(c);
-                continue;
-            }
-            const auto b = static_cast<unsigned char>(c);
-            if (utf8 && b >= 0xC2) {
-                // Ein UTF-8-Zeichen wird eine Referenz seines Codepunkts. Seine
-                // Folgebytes sind keine Tokens und lassen alle Zustände, wie sie sind.
-                const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
+                break;
+            case TAusgabeArt::Referenz: {
+                // Hier steht ein Testbyte oder das Byte nach einem schließenden Token;
+                // auch dort kann ein UTF-8-Zeichen beginnen.
                 char32_t cp;
-                if (const int laenge = Utf8Folge(z + p, z + n, cp); laenge > 0) {
+                const int laenge = (utf8 && z[p] >= 0xC2) ? Utf8Folge(z + p, z + n, cp) : 0;
+                if (laenge > 0) {
                     DezimalReferenz(aus, cp);
-                    p += static_cast<std::size_t>(laenge) - 1;
+                    p += static_cast<std::size_t>(laenge);
                     continue;
                 }
+                aus.Platz(8);
+                aus.Acht(EntityTabelle.text[z[p]].data(), EntityTabelle.laenge[z[p]]);
+                break;
             }
-            aus.Roh(EntityTabelle.text[b].data(), EntityTabelle.laenge[b]);
+            }
+            ++p;
         }
 
         if (!umbruchBleibt && !skript.an && !stil.an && zeilenKommentar) {

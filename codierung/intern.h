@@ -4,6 +4,7 @@
 #include "codierung/textmodell.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -16,7 +17,8 @@ template <class F> void ZeilenDurchgehen(std::string_view text, F&& f) {
     const char* const ende = p + text.size();
     while (p < ende && *p != '\0') {
         const char* z = p;
-        while (z < ende && *z != '\r' && *z != '\n' && *z != '\0') ++z;
+        while (z < ende && *z != '\r' && *z != '\n' && *z != '\0')
+            ++z;
         f(std::string_view(p, static_cast<std::size_t>(z - p)));
         p = z;
         if (p < ende && *p == '\r') ++p;
@@ -32,6 +34,7 @@ class TAusgabe {
     TAusgabe(std::string& ziel, std::size_t obergrenze) : s_(ziel) {
         s_.clear();
         s_.reserve(obergrenze);
+        GrosseSeitenAnfordern();
     }
     ~TAusgabe() { s_.resize(benutzt_); }
     TAusgabe(const TAusgabe&) = delete;
@@ -49,6 +52,20 @@ class TAusgabe {
         std::memcpy(s_.data() + benutzt_, p, n);
         benutzt_ += n;
     }
+    // Kopiert immer 8 Bytes (ein einziger Speicherzugriff), zählt aber nur n;
+    // vorher Platz(8) aufrufen.
+    void Acht(const char* p8, std::size_t n) {
+        std::memcpy(s_.data() + benutzt_, p8, 8);
+        benutzt_ += n;
+    }
+    // Für enge Schleifen: Platz für n Bytes sichern und die Schreibstelle als
+    // eigenen Zeiger holen (ein Zeiger in einer lokalen Variable wird nicht nach
+    // jedem Byte neu geladen); danach mit Weiter() zurückgeben.
+    char* Schreibstelle(std::size_t n) {
+        Platz(n);
+        return s_.data() + benutzt_;
+    }
+    void Weiter(const char* w) { benutzt_ = static_cast<std::size_t>(w - s_.data()); }
     // Mit eigener Platzprüfung, für längere Stücke.
     void Text(std::string_view t) {
         if (t.empty()) return; // memcpy verlangt auch bei Länge 0 gültige Zeiger
@@ -64,6 +81,8 @@ class TAusgabe {
     char Letztes() const { return s_[benutzt_ - 1]; }
 
   private:
+    void GrosseSeitenAnfordern();
+
     std::string& s_;
     std::size_t benutzt_ = 0;
     std::size_t basis_ = 0;

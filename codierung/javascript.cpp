@@ -8,8 +8,10 @@
 #include "codierung/skriptseite.h"
 #include "codierung/zeichensatz.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -28,18 +30,25 @@ constexpr bool IstBuchstabeOderZiffer(unsigned char c) {
 // 0x80 bis 0x9F "%uXXXX" ihres Zeichens, denn unescape("%80") ergäbe das
 // Steuerzeichen U+0080 statt "€".
 struct TEscapeTabelle {
-    std::array<std::array<char, 6>, 256> text{};
+    std::array<std::array<char, 8>, 256> text{};
     std::array<unsigned char, 256> laenge{};
     constexpr TEscapeTabelle() {
         for (int c = 0; c < 256; ++c) {
             auto& t = text[c];
-            const char32_t cp = (c >= 0x80 && c <= 0x9F) ? Windows1252Codepunkt(static_cast<unsigned char>(c)) : 0;
+            const char32_t cp =
+                (c >= 0x80 && c <= 0x9F) ? Windows1252Codepunkt(static_cast<unsigned char>(c)) : 0;
             if (cp != 0) {
-                t = {'%', 'u', HexZiffer[cp >> 12 & 15], HexZiffer[cp >> 8 & 15],
-                     HexZiffer[cp >> 4 & 15], HexZiffer[cp & 15]};
+                t = {'%',
+                     'u',
+                     HexZiffer[cp >> 12 & 15],
+                     HexZiffer[cp >> 8 & 15],
+                     HexZiffer[cp >> 4 & 15],
+                     HexZiffer[cp & 15],
+                     0,
+                     0};
                 laenge[c] = 6;
             } else {
-                t = {'%', HexZiffer[c >> 4], HexZiffer[c & 15], 0, 0, 0};
+                t = {'%', HexZiffer[c >> 4], HexZiffer[c & 15], 0, 0, 0, 0, 0};
                 laenge[c] = 3;
             }
         }
@@ -47,62 +56,81 @@ struct TEscapeTabelle {
 };
 constexpr TEscapeTabelle EscapeTabelle;
 
-void CodeEinheit(intern::TAusgabe& aus, char32_t e) {
-    aus.Byte('%');
-    aus.Byte('u');
-    aus.Byte(HexZiffer[e >> 12 & 15]);
-    aus.Byte(HexZiffer[e >> 8 & 15]);
-    aus.Byte(HexZiffer[e >> 4 & 15]);
-    aus.Byte(HexZiffer[e & 15]);
+char* CodeEinheit(char* w, char32_t e) {
+    *w++ = '%';
+    *w++ = 'u';
+    *w++ = HexZiffer[e >> 12 & 15];
+    *w++ = HexZiffer[e >> 8 & 15];
+    *w++ = HexZiffer[e >> 4 & 15];
+    *w++ = HexZiffer[e & 15];
+    return w;
 }
+
+constexpr std::array<bool, 256> BuchstabeOderZiffer = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = IstBuchstabeOderZiffer(static_cast<unsigned char>(c));
+    return t;
+}();
 
 // Ein Teil mit eigenem Buchstabenzähler. Nur ASCII-Buchstaben und -Ziffern
 // zählen; alle anderen Zeichen werden immer escapt.
 void TeilCodieren(intern::TAusgabe& aus, std::string_view teil, std::int32_t wieOft, bool utf8) {
     const auto* p = reinterpret_cast<const unsigned char*>(teil.data());
     const auto* const ende = p + teil.size();
-    // 64 Bit: Zähler + 1 darf bei WieOft = INT32_MIN nicht überlaufen.
+    // Zähler im Bereich 0 bis |WieOft| - 1, wie (Zähler + 1) mod WieOft bei
+    // abschneidender Division; 64 Bit, weil |INT32_MIN| nicht in 32 Bit passt.
+    const std::int64_t betrag = wieOft < 0 ? -static_cast<std::int64_t>(wieOft) : wieOft;
     std::int64_t zaehler = 0;
+    // Blockweise: Jedes Eingabebyte ergibt höchstens 8 geschriebene Bytes (die
+    // Tabelle schreibt immer 8, zählt aber nur ihre Länge).
+    constexpr std::size_t block = 4096;
     while (p < ende) {
-        const unsigned char c = *p;
-        aus.Platz(12);
-        if (IstBuchstabeOderZiffer(c)) {
-            bool escapen = false;
-            if (wieOft != 0) {
-                zaehler = (zaehler + 1) % wieOft;
-                escapen = zaehler == 0;
-            }
-            if (escapen)
-                aus.Roh(EscapeTabelle.text[c].data(), EscapeTabelle.laenge[c]);
-            else
-                aus.Byte(static_cast<char>(c));
-            ++p;
-            continue;
-        }
-        if (utf8 && c >= 0xC2) {
-            char32_t cp;
-            if (const int n = Utf8Folge(p, ende, cp); n > 0) {
-                // unescape kennt nur UTF-16-Einheiten: über U+FFFF ein Surrogatpaar.
-                if (cp > 0xFFFF) {
-                    cp -= 0x10000;
-                    CodeEinheit(aus, 0xD800 + (cp >> 10));
-                    CodeEinheit(aus, 0xDC00 + (cp & 0x3FF));
+        const auto* const blockEnde =
+            p + std::min<std::size_t>(block, static_cast<std::size_t>(ende - p));
+        char* w = aus.Schreibstelle(block * 8 + 16);
+        while (p < blockEnde) {
+            const unsigned char c = *p;
+            if (BuchstabeOderZiffer[c]) {
+                if (betrag != 0 && ++zaehler == betrag) {
+                    zaehler = 0;
+                    std::memcpy(w, EscapeTabelle.text[c].data(), 8);
+                    w += 3;
                 } else {
-                    CodeEinheit(aus, cp);
+                    *w++ = static_cast<char>(c);
                 }
-                p += n;
+                ++p;
                 continue;
             }
+            if (utf8 && c >= 0xC2) {
+                char32_t cp;
+                // Eine Folge darf über das Blockende hinausgehen, nicht über das Teilende.
+                if (const int n = Utf8Folge(p, ende, cp); n > 0) {
+                    // unescape kennt nur UTF-16-Einheiten: über U+FFFF ein Surrogatpaar.
+                    if (cp > 0xFFFF) {
+                        cp -= 0x10000;
+                        w = CodeEinheit(w, 0xD800 + (cp >> 10));
+                        w = CodeEinheit(w, 0xDC00 + (cp & 0x3FF));
+                    } else {
+                        w = CodeEinheit(w, cp);
+                    }
+                    p += n;
+                    continue;
+                }
+            }
+            // Windows-1252, oder ein Byte, das zu keiner gültigen UTF-8-Folge gehört
+            // und damit ein Zeichen mit seinem Bytewert bleibt.
+            if (utf8) {
+                *w++ = '%';
+                *w++ = HexZiffer[c >> 4];
+                *w++ = HexZiffer[c & 15];
+            } else {
+                std::memcpy(w, EscapeTabelle.text[c].data(), 8);
+                w += EscapeTabelle.laenge[c];
+            }
+            ++p;
         }
-        // Windows-1252, oder ein Byte, das zu keiner gültigen UTF-8-Folge gehört
-        // und damit ein Zeichen mit seinem Bytewert bleibt.
-        if (utf8) {
-            const char hex[3] = {'%', HexZiffer[c >> 4], HexZiffer[c & 15]};
-            aus.Roh(hex, 3);
-        } else {
-            aus.Roh(EscapeTabelle.text[c].data(), EscapeTabelle.laenge[c]);
-        }
-        ++p;
+        aus.Weiter(w);
     }
 }
 
@@ -141,10 +169,9 @@ std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) 
     const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
 
     std::string ergebnis;
-    intern::TAusgabe aus(ergebnis, seite.bom.size() + seite.doctype.size() + 2 +
-                                       seite.rest.size() * 6 +
-                                       2 * (SkriptAnfang.size() + SkriptEnde.size()) +
-                                       hinweis.size());
+    intern::TAusgabe aus(ergebnis,
+                         seite.bom.size() + seite.doctype.size() + 2 + seite.rest.size() * 6 +
+                             2 * (SkriptAnfang.size() + SkriptEnde.size()) + hinweis.size());
     aus.Text(seite.bom);
     if (!seite.doctype.empty()) {
         aus.Text(seite.doctype);

@@ -12,14 +12,15 @@
 
 namespace {
 
-constexpr std::string_view SkriptBeginn = "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
-                                          "y = new Array(255); \r\n"
-                                          "var z = 0; \r\n"
-                                          "while (z < 255){\r\n"
-                                          "y[z] = String.fromCharCode(z); \r\n"
-                                          "z++;\r\n"
-                                          "} \r\n"
-                                          "document.write(";
+constexpr std::string_view SkriptBeginn =
+    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
+    "y = new Array(255); \r\n"
+    "var z = 0; \r\n"
+    "while (z < 255){\r\n"
+    "y[z] = String.fromCharCode(z); \r\n"
+    "z++;\r\n"
+    "} \r\n"
+    "document.write(";
 constexpr std::string_view SkriptSchluss = ");//-->\r\n</script>";
 
 constexpr char HexZiffer[] = "0123456789ABCDEF";
@@ -47,8 +48,12 @@ constexpr TElementTabelle ElementTabelle;
 // Ein Zeichen, das die Tabelle nicht liefert, als JavaScript-Zeichenkette.
 void ZeichenLiteral(intern::TAusgabe& aus, char32_t cp) {
     auto einheit = [&aus](char32_t e) {
-        const char t[6] = {'\\', 'u', HexZiffer[e >> 12 & 15], HexZiffer[e >> 8 & 15],
-                           HexZiffer[e >> 4 & 15], HexZiffer[e & 15]};
+        const char t[6] = {'\\',
+                           'u',
+                           HexZiffer[e >> 12 & 15],
+                           HexZiffer[e >> 8 & 15],
+                           HexZiffer[e >> 4 & 15],
+                           HexZiffer[e & 15]};
         aus.Roh(t, 6);
     };
     aus.Platz(14);
@@ -87,7 +92,7 @@ void ElementlisteSchreiben(intern::TAusgabe& aus, std::string_view teil, bool ut
         p += laenge;
         // Element 255 füllt die Tabelle nicht; "ÿ" käme als "undefined" heraus.
         if (cp <= 254) {
-            aus.Roh(ElementTabelle.text[cp].data(), ElementTabelle.laenge[cp]);
+            aus.Acht(ElementTabelle.text[cp].data(), ElementTabelle.laenge[cp]);
         } else {
             ZeichenLiteral(aus, cp);
         }
@@ -108,10 +113,9 @@ std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensa
     const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
 
     std::string ergebnis;
-    intern::TAusgabe aus(ergebnis, seite.bom.size() + seite.doctype.size() + 2 +
-                                       seite.rest.size() * 9 +
-                                       2 * (SkriptBeginn.size() + SkriptSchluss.size()) +
-                                       hinweis.size());
+    intern::TAusgabe aus(ergebnis,
+                         seite.bom.size() + seite.doctype.size() + 2 + seite.rest.size() * 9 +
+                             2 * (SkriptBeginn.size() + SkriptSchluss.size()) + hinweis.size());
     aus.Text(seite.bom);
     if (!seite.doctype.empty()) {
         aus.Text(seite.doctype);

@@ -16,7 +16,8 @@ TSkriptSeite SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt
     seite.rest = b;
 
     std::size_t i = 0;
-    while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n')) ++i;
+    while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n'))
+        ++i;
     if (TeilIst(b, i, "<!doctype", true)) {
         const std::size_t ende = b.find('>', i);
         if (ende != std::string_view::npos) {

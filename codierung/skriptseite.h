@@ -8,10 +8,10 @@
 
 struct TSkriptSeite {
     bool utf8 = false;
-    std::string_view bom;       // bleibt ganz vorn, wird nicht codiert
-    std::string bereinigt;      // die bereinigte Seite ohne BOM
-    std::string_view doctype;   // führende Dokumenttyp-Deklaration, unverändert
-    std::string_view rest;      // was codiert wird
+    std::string_view bom;     // bleibt ganz vorn, wird nicht codiert
+    std::string bereinigt;    // die bereinigte Seite ohne BOM
+    std::string_view doctype; // führende Dokumenttyp-Deklaration, unverändert
+    std::string_view rest;    // was codiert wird
 };
 
 // Zeichensatz bestimmen, BOM abtrennen, bereinigen und eine führende

@@ -1,5 +1,9 @@
 #include "codierung/textmodell.h"
 
+#include "codierung/intern.h"
+
+#include <cstdint>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -10,7 +14,8 @@ TZeilenliste TextInZeilen(std::string_view text) {
     const char* const ende = p + text.size();
     while (p < ende && *p != '\0') {
         const char* z = p;
-        while (z < ende && *z != '\r' && *z != '\n' && *z != '\0') ++z;
+        while (z < ende && *z != '\r' && *z != '\n' && *z != '\0')
+            ++z;
         zeilen.emplace_back(p, z);
         p = z;
         if (p < ende && *p == '\r') ++p;
@@ -21,7 +26,8 @@ TZeilenliste TextInZeilen(std::string_view text) {
 
 std::string ZeilenAlsText(const TZeilenliste& zeilen) {
     std::size_t laenge = 0;
-    for (const auto& z : zeilen) laenge += z.size() + 2;
+    for (const auto& z : zeilen)
+        laenge += z.size() + 2;
     std::string text;
     text.reserve(laenge);
     for (const auto& z : zeilen) {
@@ -69,18 +75,28 @@ void ZeilenSpeichern(const TZeilenliste& zeilen, const std::string& pfad) {
 
 std::string KleinASCII(std::string_view text) {
     std::string klein(text);
-    for (char& c : klein) c = KleinASCII(c);
+    for (char& c : klein)
+        c = KleinASCII(c);
     return klein;
-}
-
-bool TeilIst(std::string_view zeile, std::size_t p, std::string_view token, bool klein) {
-    if (p > zeile.size() || zeile.size() - p < token.size()) return false;
-    if (!klein) return std::memcmp(zeile.data() + p, token.data(), token.size()) == 0;
-    for (std::size_t i = 0; i < token.size(); ++i)
-        if (KleinASCII(zeile[p + i]) != token[i]) return false;
-    return true;
 }
 
 bool RestEnthaelt(std::string_view zeile, std::size_t p, std::string_view token) {
     return p <= zeile.size() && zeile.find(token, p) != std::string_view::npos;
+}
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
+// Bei großen Ausgaben kosten die ersten Zugriffe auf frische Speicherseiten
+// mehr als das Codieren selbst; große Seiten senken ihre Zahl.
+void intern::TAusgabe::GrosseSeitenAnfordern() {
+#ifdef __linux__
+    constexpr std::size_t gross = std::size_t{2} << 20;
+    if (s_.capacity() < 4 * gross) return;
+    const auto anfang = reinterpret_cast<std::uintptr_t>(s_.data());
+    const std::uintptr_t von = (anfang + gross - 1) & ~(gross - 1);
+    const std::uintptr_t bis = (anfang + s_.capacity()) & ~(gross - 1);
+    if (bis > von) madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
+#endif
 }

@@ -41,8 +41,16 @@ constexpr char KleinASCII(char c) {
 std::string KleinASCII(std::string_view text);
 
 // Beginnt bei Index p in zeile genau token? Mit klein wird das Stück vorher
-// ASCII-klein gemacht (token ist dann klein geschrieben).
-bool TeilIst(std::string_view zeile, std::size_t p, std::string_view token, bool klein);
+// ASCII-klein gemacht (token ist dann klein geschrieben). Inline, weil die
+// Scanner es an vielen Positionen aufrufen.
+inline bool TeilIst(std::string_view zeile, std::size_t p, std::string_view token, bool klein) {
+    if (p > zeile.size() || zeile.size() - p < token.size()) return false;
+    for (std::size_t i = 0; i < token.size(); ++i) {
+        const char c = klein ? KleinASCII(zeile[p + i]) : zeile[p + i];
+        if (c != token[i]) return false;
+    }
+    return true;
+}
 
 // Kommt token irgendwo in zeile ab Index p vor?
 bool RestEnthaelt(std::string_view zeile, std::size_t p, std::string_view token);

@@ -59,7 +59,9 @@ bool NurASCII(std::string_view text) {
     return true;
 }
 
-bool IstLeerraum(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
+bool IstLeerraum(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
+}
 
 // Sucht in jedem meta-Tag "charset", "=", optional Anführungszeichen, "utf-8".
 bool MetaCharsetUtf8(std::string_view text) {
@@ -72,7 +74,8 @@ bool MetaCharsetUtf8(std::string_view text) {
         while ((q = intern::FindeKlein(tag, q, "charset")) != std::string_view::npos) {
             q += 7;
             std::size_t r = q;
-            while (r < tag.size() && IstLeerraum(tag[r])) ++r;
+            while (r < tag.size() && IstLeerraum(tag[r]))
+                ++r;
             if (r < tag.size() && tag[r] == '=') {
                 ++r;
                 while (r < tag.size() && (IstLeerraum(tag[r]) || tag[r] == '"' || tag[r] == '\''))

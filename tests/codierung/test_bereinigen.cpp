@@ -14,7 +14,9 @@ struct TBereinigFall {
     std::string ergebnis;
 };
 
-void PrintTo(const TBereinigFall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const TBereinigFall& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class Bereinigen : public testing::TestWithParam<TBereinigFall> {};
 
@@ -44,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBereinigFall{"Blockkommentar", "<script>a/*b*/c</script>", "<script>ac</script>"},
         TBereinigFall{"BlockkommentarZweiterSchluss", "<script>/*a*/*b*/</script>",
                       "<script>*b*/</script>"},
-        TBereinigFall{"OffenerBlockkommentar", "<script>/* a\r\n</script>\r\nx\r\n<script>*/y</script>",
+        TBereinigFall{"OffenerBlockkommentar",
+                      "<script>/* a\r\n</script>\r\nx\r\n<script>*/y</script>",
                       "<script>\r\ny</script>"},
         TBereinigFall{"Noscript", "x<noscript>no</noscript>y", "xy"},
         TBereinigFall{"NoscriptGemischt", "x<NOSCRIPT>no</NoScript>y", "xy"},
@@ -75,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Bereinigen, VieleZeilenkommentareAufEinerLangenZeile) {
     std::string zeile = "<script>";
     std::string erwartet = "<script>";
-    for (int i = 0; i < 3000; ++i) zeile += "a='//x';";
+    for (int i = 0; i < 3000; ++i)
+        zeile += "a='//x';";
     zeile += "</script>b";
     erwartet += "a='</script>b";
     EXPECT_EQ(QuelltextBereinigen(zeile), erwartet);

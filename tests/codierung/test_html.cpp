@@ -16,7 +16,9 @@ struct THtmlFall {
     std::string ergebnis;
 };
 
-void PrintTo(const THtmlFall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const THtmlFall& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class HtmlCodieren : public testing::TestWithParam<THtmlFall> {};
 
@@ -44,18 +46,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "&#84;&#111;&#109; & &#74;&#101;&#114;&#114;&#121;"},
         THtmlFall{"Umlaut", "<b>\xE4</b>", true, false, "<b>&#228;</b>"},
         THtmlFall{"ZweiZeilen", "Zeile 1\r\nZeile 2", true, false, Zeile1 + "\r\n" + Zeile2},
-        THtmlFall{"ZweiZeilenVerbunden", "Zeile 1\r\nZeile 2", false, false,
-                  Zeile1 + " " + Zeile2},
+        THtmlFall{"ZweiZeilenVerbunden", "Zeile 1\r\nZeile 2", false, false, Zeile1 + " " + Zeile2},
         THtmlFall{"LeereZeile", "a\r\n\r\nb", true, false, "&#97;\r\n&#98;"},
         THtmlFall{"LeereZeileVerbunden", "a\r\n\r\nb", false, false, "&#97;  &#98;"},
         THtmlFall{"LeerAmAnfang", "\r\n\r\na", true, false, " \r\n&#97;"},
         THtmlFall{"LeerAmEnde", "Text\r\n\r\n", true, false, "&#84;&#101;&#120;&#116;\r\n"},
-        THtmlFall{"LeerAmEndeVerbunden", "Text\r\n\r\n", false, false,
-                  "&#84;&#101;&#120;&#116; "},
+        THtmlFall{"LeerAmEndeVerbunden", "Text\r\n\r\n", false, false, "&#84;&#101;&#120;&#116; "},
         THtmlFall{"Kommentar", "x<!--a\r\nb-->y", true, false, "&#120;<!--a\r\nb-->&#121;"},
         THtmlFall{"KommentarGeloescht", "x<!--a\r\nb-->y", true, true, "&#120;\r\n&#121;"},
-        THtmlFall{"KommentarGeloeschtVerbunden", "x<!--a\r\nb-->y", false, true,
-                  "&#120; &#121;"},
+        THtmlFall{"KommentarGeloeschtVerbunden", "x<!--a\r\nb-->y", false, true, "&#120; &#121;"},
         THtmlFall{"SkriptGross", "<SCRIPT>var a;</SCRIPT>b", true, false,
                   "<SCRIPT>var a;</SCRIPT>&#98;"},
         THtmlFall{"SkriptBehaeltZeilen", "a\r\n<script>\r\nx\r\n</script>\r\nb", false, false,
@@ -65,13 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "<script>\r\nx = 1; \r\n y = 2;\r\n</script>"},
         THtmlFall{"Stil", "<style>p { color: red } /* c */</style>x", true, false,
                   "<style>p { color: red } /* c */</style>&#120;"},
-        THtmlFall{"StilKommentarGeloescht", "<style>p { color: red } /* c */</style>x", true,
-                  true, "<style>p { color: red } </style>&#120;"},
+        THtmlFall{"StilKommentarGeloescht", "<style>p { color: red } /* c */</style>x", true, true,
+                  "<style>p { color: red } </style>&#120;"},
         THtmlFall{"NurKommentarzeile", "<b>fett</b>\r\n<!-- nur Kommentar -->\r\n<i>x</i>", true,
                   true, "<b>&#102;&#101;&#116;&#116;</b>\r\n<i>&#120;</i>"},
-        THtmlFall{"NurKommentarzeileVerbunden",
-                  "<b>fett</b>\r\n<!-- nur Kommentar -->\r\n<i>x</i>", false, true,
-                  "<b>&#102;&#101;&#116;&#116;</b>  <i>&#120;</i>"},
+        THtmlFall{"NurKommentarzeileVerbunden", "<b>fett</b>\r\n<!-- nur Kommentar -->\r\n<i>x</i>",
+                  false, true, "<b>&#102;&#101;&#116;&#116;</b>  <i>&#120;</i>"},
         THtmlFall{"ZeilenkommentarVorEndTag", "<script>f(); // c </script> y\r\nz", false, false,
                   "<script>f(); // c </script> &#121;\r\n&#122;"},
         THtmlFall{"Versteckkommentar", "<script><!--\r\nf();\r\n//-->\r\n</script>", true, true,
@@ -100,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "<style>a*c*/d</style>"},
         THtmlFall{"ZeilenkommentarOhneUmbruchBleibt", "<script>x</script>\r\na", false, true,
                   "<script>x</script>\r\n&#97;"},
-        THtmlFall{"OffenerZeilenkommentarAmZeilenende", "<script>a // b\r\nc</script>", false,
-                  true, "<script>a \r\nc</script>"},
+        THtmlFall{"OffenerZeilenkommentarAmZeilenende", "<script>a // b\r\nc</script>", false, true,
+                  "<script>a \r\nc</script>"},
         THtmlFall{"KommentarImSkriptIstText", "<script>a<!--b-->c</script>", true, true,
                   "<script>a<!--b-->c</script>"}));
 
@@ -109,13 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
 // derselben Zeile; das Skript bleibt geschlossen und der Text dahinter Text.
 INSTANTIATE_TEST_SUITE_P(
     ZeilenkommentarVorEndTag, HtmlCodieren,
-    testing::Values(
-        THtmlFall{"Klein", "<script>f(); // c </script> y\r\nz", false, true,
-                  "<script>f(); </script> &#121; &#122;"},
-        THtmlFall{"Gross", "<script>f(); // c </SCRIPT>y", true, true,
-                  "<script>f(); </SCRIPT>&#121;"},
-        THtmlFall{"OhneLoeschenUnveraendert", "<script>f(); // c </script>y", true, false,
-                  "<script>f(); // c </script>&#121;"}));
+    testing::Values(THtmlFall{"Klein", "<script>f(); // c </script> y\r\nz", false, true,
+                              "<script>f(); </script> &#121; &#122;"},
+                    THtmlFall{"Gross", "<script>f(); // c </SCRIPT>y", true, true,
+                              "<script>f(); </SCRIPT>&#121;"},
+                    THtmlFall{"OhneLoeschenUnveraendert", "<script>f(); // c </script>y", true,
+                              false, "<script>f(); // c </script>&#121;"}));
 
 TEST(ZeichenAlsEntity, Formen) {
     EXPECT_EQ(ZeichenAlsEntity(' '), " ");
@@ -129,7 +126,8 @@ TEST(HtmlCodieren, LangeZeileMitVielenZeilenkommentaren) {
     // Ein "//" hinter dem noch "-->" folgt, ist kein Zeilenkommentar; auch dann
     // nicht, wenn es auf einer sehr langen Zeile viele davon gibt.
     std::string zeile = "<script>";
-    for (int i = 0; i < 2000; ++i) zeile += "s='//';";
+    for (int i = 0; i < 2000; ++i)
+        zeile += "s='//';";
     zeile += "//-->";
     TCodierOptionen o;
     o.KommentareLoeschen = true;

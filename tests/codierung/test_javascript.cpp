@@ -14,10 +14,11 @@ const std::string Anfang =
     "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\ndocument.write(unescape(\"";
 const std::string Ende = "\"));//-->\r\n</script>";
 
-std::string Skript(const std::string& s) { return Anfang + s + Ende; }
+std::string Skript(const std::string& s) {
+    return Anfang + s + Ende;
+}
 
-std::string Codiert(const std::string& text, int wieOft,
-                    TZeichensatz zeichensatz = zsAutomatisch) {
+std::string Codiert(const std::string& text, int wieOft, TZeichensatz zeichensatz = zsAutomatisch) {
     TCodierOptionen o;
     o.WieOft = wieOft;
     o.Zeichensatz = zeichensatz;
@@ -58,7 +59,9 @@ struct TJsFall {
     std::string skripte; // ohne Hinweis
 };
 
-void PrintTo(const TJsFall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const TJsFall& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class JsCodieren : public testing::TestWithParam<TJsFall> {};
 
@@ -86,7 +89,10 @@ INSTANTIATE_TEST_SUITE_P(
         TJsFall{"KommentarVorBody", "<!-- c -->\r\n<body>A</body>", 0,
                 Skript("%3Cbody%3EA%3C%2Fbody%3E")},
         TJsFall{"Leerzeichen", "a b", 2, Skript("a%20%62")},
-        TJsFall{"Umlaute", "Gr\xF6\xDF" "e", 0, Skript("Gr%F6%DFe")},
+        TJsFall{"Umlaute",
+                "Gr\xF6\xDF"
+                "e",
+                0, Skript("Gr%F6%DFe")},
         TJsFall{"Leer", "", 0, Skript("")}, TJsFall{"NurKommentar", "<!-- x -->", 0, Skript("")},
         TJsFall{"WieOftMinimum", "ab", INT32_MIN, Skript("ab")}));
 
@@ -127,16 +133,19 @@ TEST(JsCodieren, Windows1252Typografie) {
         "%u02DC", "%u2122", "%u0161", "%u203A", "%u0153", "%9D",    "%u017E", "%u0178"};
     for (int c = 0x80; c <= 0x9F; ++c) {
         const std::string eingabe(1, static_cast<char>(c));
-        EXPECT_EQ(Codiert(eingabe, 0, zsWindows1252), Skript(erwartet[c - 0x80]) + NoscriptHinweis())
+        EXPECT_EQ(Codiert(eingabe, 0, zsWindows1252),
+                  Skript(erwartet[c - 0x80]) + NoscriptHinweis())
             << "Byte " << c;
-        EXPECT_EQ(Codiert(eingabe, 0, zsAutomatisch), Skript(erwartet[c - 0x80]) + NoscriptHinweis())
+        EXPECT_EQ(Codiert(eingabe, 0, zsAutomatisch),
+                  Skript(erwartet[c - 0x80]) + NoscriptHinweis())
             << "Byte " << c;
     }
 }
 
 TEST(JsCodieren, Windows1252GemischtZaehltKeineSonderzeichen) {
     // "€ 5 – Größe „x“": nur 5, G, r, e, x zählen; jedes zweite wird escapt.
-    const std::string eingabe = "\x80 5 \x96 Gr\xF6\xDF" "e \x84x\x93";
+    const std::string eingabe = "\x80 5 \x96 Gr\xF6\xDF"
+                                "e \x84x\x93";
     EXPECT_EQ(Codiert(eingabe, 2),
               Skript("%u20AC%205%20%u2013%20%47r%F6%DF%65%20%u201Ex%u201C") + NoscriptHinweis());
 }
@@ -147,7 +156,9 @@ struct TUtf8Fall {
     std::string zeichenkette;
 };
 
-void PrintTo(const TUtf8Fall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const TUtf8Fall& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class JsUtf8 : public testing::TestWithParam<TUtf8Fall> {};
 
@@ -156,12 +167,12 @@ TEST_P(JsUtf8, ZeichenAlsUtf16Einheiten) {
               Skript(GetParam().zeichenkette) + NoscriptHinweis(zsUTF8));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Zeichen, JsUtf8,
-    testing::Values(TUtf8Fall{"Umlaut", "\xC3\xA4", "%u00E4"},
-                    TUtf8Fall{"Euro", "5 \xE2\x82\xAC", "5%20%u20AC"},
-                    TUtf8Fall{"CJK", "\xE6\x97\xA5\xE6\x9C\xAC", "%u65E5%u672C"},
-                    TUtf8Fall{"Emoji", "\xF0\x9F\x98\x80", "%uD83D%uDE00"}));
+INSTANTIATE_TEST_SUITE_P(Zeichen, JsUtf8,
+                         testing::Values(TUtf8Fall{"Umlaut", "\xC3\xA4", "%u00E4"},
+                                         TUtf8Fall{"Euro", "5 \xE2\x82\xAC", "5%20%u20AC"},
+                                         TUtf8Fall{"CJK", "\xE6\x97\xA5\xE6\x9C\xAC",
+                                                   "%u65E5%u672C"},
+                                         TUtf8Fall{"Emoji", "\xF0\x9F\x98\x80", "%uD83D%uDE00"}));
 
 TEST(JsCodieren, Utf8BomBleibtVornVorDoctype) {
     const std::string ergebnis = Codiert("\xEF\xBB\xBF<!DOCTYPE html><p>\xC3\xBC</p>", 0);
@@ -180,7 +191,10 @@ TEST(JsCodieren, Utf8UngueltigeFolgenBleibenBytes) {
 }
 
 TEST(JsCodieren, Utf8ZeichenZaehlenNichtAlsBuchstaben) {
-    EXPECT_EQ(Codiert("a\xC3\xA4" "b", 2), Skript("a%u00E4%62") + NoscriptHinweis(zsUTF8));
+    EXPECT_EQ(Codiert("a\xC3\xA4"
+                      "b",
+                      2),
+              Skript("a%u00E4%62") + NoscriptHinweis(zsUTF8));
 }
 
 } // namespace

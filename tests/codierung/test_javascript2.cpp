@@ -18,7 +18,9 @@ const std::string Beginn = "<script language=\"JavaScript\" type=\"text/javascri
                            "document.write(";
 const std::string Schluss = ");//-->\r\n</script>";
 
-std::string Skript(const std::string& liste) { return Beginn + liste + Schluss; }
+std::string Skript(const std::string& liste) {
+    return Beginn + liste + Schluss;
+}
 
 struct TArrayFall {
     const char* name;
@@ -26,7 +28,9 @@ struct TArrayFall {
     std::string skripte;
 };
 
-void PrintTo(const TArrayFall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const TArrayFall& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class ArrayCodieren : public testing::TestWithParam<TArrayFall> {};
 
@@ -39,21 +43,22 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TArrayFall{"Fett", "<b>Hi", Skript("y[60],y[98],y[62],y[72],y[105]")},
         TArrayFall{"KopfUndRumpf", "ab<Body>c",
-                   Skript("y[97],y[98]") +
-                       Skript("y[60],y[66],y[111],y[100],y[121],y[62],y[99]")},
+                   Skript("y[97],y[98]") + Skript("y[60],y[66],y[111],y[100],y[121],y[62],y[99]")},
         TArrayFall{"BodyVorn", "<BODY>x", Skript("y[60],y[66],y[79],y[68],y[89],y[62],y[120]")},
         TArrayFall{"Zeilen", "Hallo\r\nWelt",
                    Skript("y[72],y[97],y[108],y[108],y[111],y[13],y[10],y[87],y[101],y[108],y["
                           "116]")},
         TArrayFall{"Leer", "", Skript("")},
         TArrayFall{"Kommentar", "a<!-- b -->c", Skript("y[97],y[99]")},
-        TArrayFall{"Doctype", "<!DOCTYPE html>\r\n<b>", "<!DOCTYPE html>\r\n" +
-                                                            Skript("y[13],y[10],y[60],y[98],y[62]")},
+        TArrayFall{"Doctype", "<!DOCTYPE html>\r\n<b>",
+                   "<!DOCTYPE html>\r\n" + Skript("y[13],y[10],y[60],y[98],y[62]")},
         // Element 255 füllt die Tabelle nicht; "ÿ" käme als "undefined" heraus.
         TArrayFall{"Byte255", "\xFF", Skript("\"\\u00FF\"")},
         TArrayFall{"Byte254", "\xFE", Skript("y[254]")}));
 
-TEST(ArrayCodieren, BeginnHat171Bytes) { EXPECT_EQ(Beginn.size(), 171u); }
+TEST(ArrayCodieren, BeginnHat171Bytes) {
+    EXPECT_EQ(Beginn.size(), 171u);
+}
 
 // Belegte Windows-1252-Bytes 0x80 bis 0x9F ergeben ihr Zeichen, die fünf
 // undefinierten bleiben Tabellenelemente.
@@ -70,15 +75,17 @@ TEST(ArrayCodieren, Windows1252Typografie) {
                   Skript(erwartet[c - 0x80]) + NoscriptHinweis())
             << "Byte " << c;
     }
-    EXPECT_EQ(JavaScriptCodierenVer2("\x80" "a\xE4"),
+    EXPECT_EQ(JavaScriptCodierenVer2("\x80"
+                                     "a\xE4"),
               Skript("\"\\u20AC\",y[97],y[228]") + NoscriptHinweis());
 }
 
 TEST(ArrayCodieren, Utf8) {
     // ä (228) aus der Tabelle, €, 日 und 😀 als Zeichenketten, BOM bleibt vorn.
-    EXPECT_EQ(JavaScriptCodierenVer2("\xEF\xBB\xBF\xC3\xA4\xE2\x82\xAC\xE6\x97\xA5\xF0\x9F\x98\x80"),
-              "\xEF\xBB\xBF" + Skript("y[228],\"\\u20AC\",\"\\u65E5\",\"\\uD83D\\uDE00\"") +
-                  NoscriptHinweis(zsUTF8));
+    EXPECT_EQ(
+        JavaScriptCodierenVer2("\xEF\xBB\xBF\xC3\xA4\xE2\x82\xAC\xE6\x97\xA5\xF0\x9F\x98\x80"),
+        "\xEF\xBB\xBF" + Skript("y[228],\"\\u20AC\",\"\\u65E5\",\"\\uD83D\\uDE00\"") +
+            NoscriptHinweis(zsUTF8));
 }
 
 TEST(SeiteCodieren, VerteiltNachModus) {

@@ -17,7 +17,9 @@ struct TMailFall {
     std::string link;
 };
 
-void PrintTo(const TMailFall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const TMailFall& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class MailLink : public testing::TestWithParam<TMailFall> {};
 

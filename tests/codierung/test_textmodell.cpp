@@ -40,7 +40,8 @@ TEST(Zusammenfuegen, ZerlegenUndZusammenfuegenSindUmkehrbar) {
 
 TEST(KleinASCII, NurAbisZ) {
     std::string alle;
-    for (int c = 0; c < 256; ++c) alle += static_cast<char>(c);
+    for (int c = 0; c < 256; ++c)
+        alle += static_cast<char>(c);
     const std::string klein = KleinASCII(alle);
     ASSERT_EQ(klein.size(), 256u);
     for (int c = 0; c < 256; ++c) {

@@ -13,7 +13,9 @@ struct TErkennFall {
     TZeichensatz erkannt;
 };
 
-void PrintTo(const TErkennFall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const TErkennFall& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class Erkennen : public testing::TestWithParam<TErkennFall> {};
 
@@ -34,8 +36,14 @@ INSTANTIATE_TEST_SUITE_P(
                     zsUTF8},
         TErkennFall{"AsciiMitAnderemMeta", "<meta charset=\"iso-8859-1\">", zsWindows1252},
         TErkennFall{"CharsetAusserhalbMeta", "<p>charset=utf-8</p>", zsWindows1252},
-        TErkennFall{"Windows1252Umlaut", "Gr\xF6\xDF" "e", zsWindows1252},
-        TErkennFall{"Utf8Umlaut", "Gr\xC3\xB6\xC3\x9F" "e", zsUTF8},
+        TErkennFall{"Windows1252Umlaut",
+                    "Gr\xF6\xDF"
+                    "e",
+                    zsWindows1252},
+        TErkennFall{"Utf8Umlaut",
+                    "Gr\xC3\xB6\xC3\x9F"
+                    "e",
+                    zsUTF8},
         TErkennFall{"Utf8MitWindowsMeta", "<meta charset=windows-1252>\xC3\xA4", zsUTF8},
         TErkennFall{"NurBom", "\xEF\xBB\xBF", zsUTF8},
         TErkennFall{"BomMitUngueltigem", "\xEF\xBB\xBF\xE4", zsUTF8},
@@ -48,7 +56,9 @@ struct THtmlUtf8Fall {
     std::string ergebnis;
 };
 
-void PrintTo(const THtmlUtf8Fall& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const THtmlUtf8Fall& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class HtmlUtf8 : public testing::TestWithParam<THtmlUtf8Fall> {};
 
@@ -66,9 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
         THtmlUtf8Fall{"CJK", "\xE6\x97\xA5\xE6\x9C\xAC", "&#26085;&#26412;"},
         THtmlUtf8Fall{"Emoji", "\xF0\x9F\x98\x80", "&#128512;"},
         // Kopierte Bereiche behalten ihre Bytes.
-        THtmlUtf8Fall{"InTagSkriptKommentar",
-                      "<a title=\"\xC3\xA4\">\xC3\xA4</a><script>s='\xC3\xA4';</script><!--\xC3\xA4-->",
-                      "<a title=\"\xC3\xA4\">&#228;</a><script>s='\xC3\xA4';</script><!--\xC3\xA4-->"},
+        THtmlUtf8Fall{
+            "InTagSkriptKommentar",
+            "<a title=\"\xC3\xA4\">\xC3\xA4</a><script>s='\xC3\xA4';</script><!--\xC3\xA4-->",
+            "<a title=\"\xC3\xA4\">&#228;</a><script>s='\xC3\xA4';</script><!--\xC3\xA4-->"},
         THtmlUtf8Fall{"BomBleibtVorn", "\xEF\xBB\xBF\xC3\xA4\r\nx", "\xEF\xBB\xBF&#228;\r\n&#120;"},
         THtmlUtf8Fall{"NachSchlussToken", "<!--x-->\xC3\xA4", "<!--x-->&#228;"}));
 

@@ -1,0 +1,94 @@
+// Durchsatz der Codierer in Bytes je Sekunde, mit memcpy gleicher Größe als
+// Maßstab im selben Lauf.
+#include "seiten.h"
+
+#include "codierung/codierung.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+enum TEingabe { Realistisch1MB, Realistisch2MB, Einzeilig5MB, Einzeilig10MB, Text10MB };
+
+const std::string& Eingabe(TEingabe e) {
+    static std::map<TEingabe, std::string> cache;
+    auto it = cache.find(e);
+    if (it != cache.end()) return it->second;
+    constexpr std::size_t MB = 1 << 20;
+    std::string s;
+    switch (e) {
+    case Realistisch1MB: s = RealistischeSeite(1 * MB); break;
+    case Realistisch2MB: s = RealistischeSeite(2 * MB); break;
+    case Einzeilig5MB: s = EinzeiligesSkript(5 * MB); break;
+    case Einzeilig10MB: s = EinzeiligesSkript(10 * MB); break;
+    case Text10MB: s = Fliesstext(10 * MB); break;
+    }
+    return cache.emplace(e, std::move(s)).first->second;
+}
+
+template <class F> void Messen(benchmark::State& state, F&& codierer) {
+    const std::string& text = Eingabe(static_cast<TEingabe>(state.range(0)));
+    for (auto _ : state) {
+        std::string ergebnis = codierer(text);
+        benchmark::DoNotOptimize(ergebnis.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void Memcpy(benchmark::State& state) {
+    const std::string& text = Eingabe(static_cast<TEingabe>(state.range(0)));
+    std::string ziel(text.size(), '\0');
+    for (auto _ : state) {
+        std::memcpy(ziel.data(), text.data(), text.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+TCodierOptionen Optionen(bool loeschen) {
+    TCodierOptionen o;
+    o.KommentareLoeschen = loeschen;
+    o.Zeichensatz = zsAutomatisch;
+    return o;
+}
+
+void HTML(benchmark::State& s) {
+    Messen(s, [](const std::string& t) { return HTMLCodieren(t, Optionen(false)); });
+}
+void HTMLLoeschen(benchmark::State& s) {
+    Messen(s, [](const std::string& t) { return HTMLCodieren(t, Optionen(true)); });
+}
+void Bereinigen(benchmark::State& s) {
+    Messen(s, [](const std::string& t) { return QuelltextBereinigen(t); });
+}
+void JavaScript(benchmark::State& s) {
+    Messen(s, [](const std::string& t) {
+        TCodierOptionen o;
+        o.WieOft = 3;
+        return JavaScriptCodieren(t, o);
+    });
+}
+void JavaScriptVer2(benchmark::State& s) {
+    Messen(s, [](const std::string& t) { return JavaScriptCodierenVer2(t); });
+}
+
+void Eingaben(benchmark::internal::Benchmark* b) {
+    for (int e = Realistisch1MB; e <= Text10MB; ++e)
+        b->Arg(e);
+    b->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+BENCHMARK(Memcpy)->Apply(Eingaben);
+BENCHMARK(HTML)->Apply(Eingaben);
+BENCHMARK(HTMLLoeschen)->Apply(Eingaben);
+BENCHMARK(Bereinigen)->Apply(Eingaben);
+BENCHMARK(JavaScript)->Apply(Eingaben);
+BENCHMARK(JavaScriptVer2)->Apply(Eingaben);
+
+BENCHMARK_MAIN();

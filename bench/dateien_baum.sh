@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Messung: einen erzeugten Webauftritt (2000 Seiten, etwa 40 MB) mit
+# Sicherungskopien umwandeln, im selben Lauf verglichen mit "cp -r" desselben
+# Baums. Die Umwandlung darf höchstens viermal so lange dauern wie die Kopie.
+#
+# Aufruf: bash bench/dateien_baum.sh [PROGRAMM] [MODUS...]
+#   PROGRAMM  Release-Build von seitenmantel-cli (Vorgabe: build/seitenmantel-cli)
+#   MODUS     js, html, js2 (Vorgabe: js html)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+programm=${1:-build/seitenmantel-cli}
+shift || true
+modi=("$@")
+((${#modi[@]})) || modi=(js html)
+runden=3
+grenze=4
+
+if [[ ! -x $programm ]]; then
+    echo "Programm $programm fehlt; bitte zuerst im Release-Modus bauen." >&2
+    exit 2
+fi
+
+arbeit=$(mktemp -d "${TMPDIR:-/tmp}/seitenmantel-bench.XXXXXX")
+trap 'rm -rf "$arbeit"' EXIT
+
+# Seiten wie aus einem Baukasten: Kopf mit Stil und Skript, Navigation, Absätze
+# mit Umlauten, Links, Tabellen und Kommentare; Länge und Inhalt je Seite
+# verschieden, im Mittel etwa 20 KB.
+awk -v ziel="$arbeit/quelle" '
+function absatz(n,   s, i) {
+    s = ""
+    for (i = 0; i < n; i++) s = s woerter[int(rand() * nw) + 1] " "
+    return s
+}
+BEGIN {
+    srand(42)
+    nw = split("Seite Größe über Straße Mantel Quelltext Besucher Browser Übersicht " \
+               "Öffnungszeiten Anfahrt Impressum Kontakt Preise Angebot Leistungen " \
+               "und oder mit für die der das ein eine wir Sie unsere Ihre heute morgen " \
+               "2024 42 Euro Zimmer Frühstück Küche Garten Äpfel Birnen Wetter Tag", woerter, " ")
+    for (o = 0; o < 20; o++) {
+        ordner = sprintf("%s/bereich%02d/unter%d", ziel, o, o % 3)
+        system("mkdir -p " ordner)
+        for (s = 0; s < 100; s++) {
+            datei = sprintf("%s/seite%03d.%s", ordner, s, (s % 7 == 0) ? "HTML" : "htm")
+            printf "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n" > datei
+            printf "<title>Bereich %d, Seite %d</title>\n", o, s > datei
+            printf "<style>\nbody { font-family: sans-serif; margin: 0 }\n" > datei
+            printf "/* Kopfzeile */\n.kopf { background: #336; color: white }\n</style>\n" > datei
+            printf "<script type=\"text/javascript\">\n// Menü aufklappen\n" > datei
+            printf "function auf(id) { document.getElementById(id).style.display = \"block\"; }\n" > datei
+            printf "</script>\n</head>\n<body>\n<!-- Navigation -->\n<ul class=\"nav\">\n" > datei
+            for (l = 0; l < 12; l++)
+                printf "  <li><a href=\"../seite%03d.htm?a=1&amp;b=%d\">%s</a></li>\n", l, l,
+                       woerter[l + 1] > datei
+            printf "</ul>\n" > datei
+            n = 25 + int(rand() * 30)
+            for (a = 0; a < n; a++) {
+                printf "<h2>%s</h2>\n<p>%s</p>\n", absatz(4), absatz(60) > datei
+                if (a % 10 == 5) {
+                    printf "<table>\n" > datei
+                    for (z = 0; z < 5; z++)
+                        printf "<tr><td>%s</td><td>%d,%02d &euro;</td></tr>\n", absatz(3),
+                               int(rand() * 100), int(rand() * 100) > datei
+                    printf "</table>\n" > datei
+                }
+            }
+            printf "</body>\n</html>\n" > datei
+            close(datei)
+        }
+    }
+}'
+
+seiten=$(find "$arbeit/quelle" -type f | wc -l)
+bytes=$(du -sb "$arbeit/quelle" | cut -f1)
+echo "Baum: $seiten Seiten, $((bytes / 1000000)) MB"
+
+# Sekunden mit Millisekunden für einen Befehl.
+dauer() {
+    local anfang ende
+    anfang=$(date +%s.%N)
+    "$@"
+    ende=$(date +%s.%N)
+    echo "$anfang $ende" | awk '{ printf "%.3f", $2 - $1 }'
+}
+
+# Beste von mehreren Runden, jeweils auf einer frischen Kopie.
+ergebnis=0
+for modus in "${modi[@]}"; do
+    beste_kopie=""
+    beste_umw=""
+    for ((r = 1; r <= runden; r++)); do
+        rm -rf "$arbeit/lauf"
+        sync
+        t_kopie=$(dauer cp -r "$arbeit/quelle" "$arbeit/lauf")
+        sync
+        t_umw=$(dauer "$programm" -r --modus "$modus" "$arbeit/lauf" 2>/dev/null)
+        sicherungen=$(find "$arbeit/lauf" -name '*.~*' | wc -l)
+        if ((sicherungen != seiten)); then
+            echo "Fehler: $sicherungen Sicherungskopien statt $seiten" >&2
+            exit 1
+        fi
+        echo "  $modus Runde $r: cp -r ${t_kopie} s, Umwandlung ${t_umw} s"
+        beste_kopie=$(echo "$beste_kopie $t_kopie" | awk '{ print ($1 == "" || $2 < $1) ? $2 : $1 }')
+        beste_umw=$(echo "$beste_umw $t_umw" | awk '{ print ($1 == "" || $2 < $1) ? $2 : $1 }')
+    done
+    # Die Kopie als Einheit; die Grenze gilt für die beste Runde beider.
+    faktor=$(echo "$beste_umw $beste_kopie" | awk '{ printf "%.2f", $1 / $2 }')
+    echo "$modus: Umwandlung ${beste_umw} s, cp -r ${beste_kopie} s, Faktor $faktor (Grenze $grenze)"
+    if awk -v f="$faktor" -v g="$grenze" 'BEGIN { exit !(f > g) }'; then ergebnis=1; fi
+done
+exit $ergebnis

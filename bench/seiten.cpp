@@ -1,0 +1,54 @@
+#include "seiten.h"
+
+std::string RealistischeSeite(std::size_t mindestens) {
+    std::string s = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>Testseite</title>\r\n"
+                    "<meta charset=\"windows-1252\">\r\n"
+                    "<style type=\"text/css\">\r\n/* Grundlayout */\r\nbody { margin: 0 }\r\n"
+                    "p.hinweis { color: #333 } /* grau */\r\n</style>\r\n"
+                    "<script type=\"text/javascript\"><!--\r\n// Zähler\r\nvar n = 0;\r\n"
+                    "function z() { n++; /* hoch */ return n; } // fertig\r\n//-->\r\n</script>\r\n"
+                    "</head>\r\n<body>\r\n";
+    int i = 0;
+    while (s.size() < mindestens) {
+        s += "<h2>Abschnitt " + std::to_string(i) + "</h2>\r\n";
+        s += "<!-- Abschnitt " + std::to_string(i) + " -->\r\n";
+        s += "<p class=\"hinweis\">Gr\xF6\xDF"
+             "e und Ma\xDF: Die B\xFCrger &amp; B\xE4"
+             "cker sagen &nbsp;&auml;hnliches \x84Hallo\x93 \x80 12,50.</p>\r\n";
+        s += "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
+             "tempor incididunt ut labore et dolore magna aliqua. <a href=\"seite.php?id=" +
+             std::to_string(i) + "&amp;k=2&x=y\">Weiter</a> lesen.</p>\r\n";
+        s += "<table><tr><td>Zelle</td><td>" + std::to_string(i * 7) + "</td></tr></table>\r\n";
+        if (i % 5 == 0)
+            s += "<script>\r\nvar url = 'http://example.org/pfad'; // Adresse\r\n"
+                 "/* Block\r\n   Kommentar */ z();\r\n</script>\r\n";
+        ++i;
+    }
+    s += "</body>\r\n</html>\r\n";
+    return s;
+}
+
+std::string EinzeiligesSkript(std::size_t groesse) {
+    std::string s = "<script>";
+    int i = 0;
+    while (s.size() + 9 < groesse) {
+        s += "var a" + std::to_string(i) + "=\"http://cdn.example.org/x/" + std::to_string(i) +
+             ".js\",b={c:'//',d:function(e){return e*2}};";
+        ++i;
+    }
+    s += "</script>";
+    return s;
+}
+
+std::string Fliesstext(std::size_t groesse) {
+    static const std::string absatz =
+        "Es war einmal ein kleiner Text, der gern gelesen werden wollte. Er hatte viele "
+        "W\xF6rter, einige Zahlen wie 42 und 1999, und Satzzeichen: Kommas, Punkte; "
+        "Fragezeichen? Ausrufezeichen!\r\n";
+    std::string s;
+    s.reserve(groesse + absatz.size());
+    while (s.size() < groesse)
+        s += absatz;
+    s.resize(groesse);
+    return s;
+}

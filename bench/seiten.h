@@ -1,0 +1,16 @@
+// Erzeugte Eingaben für die Benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Eine realistische Seite: Markup, Fließtext mit Windows-1252-Umlauten,
+// Skripte mit beiden Kommentarformen, Stile, Referenzen, Links mit Query.
+std::string RealistischeSeite(std::size_t mindestens);
+
+// Ein minifiziertes Skript auf einer einzigen Zeile, mit vielen "//" in
+// Zeichenketten und ohne "-->".
+std::string EinzeiligesSkript(std::size_t groesse);
+
+// Reiner Fließtext in Absätzen.
+std::string Fliesstext(std::size_t groesse);
