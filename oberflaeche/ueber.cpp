@@ -1,6 +1,7 @@
 #include "oberflaeche/ueber.h"
 
 #include "codierung/einstellungen.h"
+#include "oberflaeche/formular.h"
 #include "oberflaeche/shell.h"
 
 #include <QFont>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 #include <algorithm>
 
@@ -31,18 +31,7 @@ constexpr int Rand = 6;
 // Abstand zwischen "Homepage:" und der Adresse, wenn die Autorzeile länger wird.
 constexpr int Luecke = 5;
 
-QFont DialogSchrift() {
-    // Fehlt "MS Sans Serif", soll eine Schrift mit ähnlich schmalen Zeichen einspringen
-    // (Liberation Sans hat die Maße von Arial), nicht die breitere Vorgabe des Systems.
-    QFont schrift;
-    schrift.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"),
-                         QStringLiteral("Liberation Sans")});
-    schrift.setStyleHint(QFont::SansSerif);
-    schrift.setPixelSize(11);
-    return schrift;
-}
-
-QLabel* Beschriftung(QWidget* eltern, const QString& name, const QRect& lage) {
+QLabel* LabelAnlegen(QWidget* eltern, const QString& name, const QRect& lage) {
     auto* label = new QLabel(eltern);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
@@ -55,7 +44,16 @@ QLabel* Beschriftung(QWidget* eltern, const QString& name, const QRect& lage) {
 
 QString OhneSchema(std::string_view adresse) {
     const auto trenner = adresse.find("://");
-    if (trenner == std::string_view::npos) return AusUtf8(adresse);
+    if (trenner == std::string_view::npos || trenner == 0) return AusUtf8(adresse);
+    // Ein "://" weiter hinten (etwa in einem Parameter) beendet kein Schema:
+    // das besteht aus einem Buchstaben, dann Buchstaben, Ziffern, "+", "-" und ".".
+    const auto buchstabe = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto schemazeichen = [&](char c) {
+        return buchstabe(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    };
+    const std::string_view schema = adresse.substr(0, trenner);
+    if (!buchstabe(schema.front()) || !std::all_of(schema.begin(), schema.end(), schemazeichen))
+        return AusUtf8(adresse);
     return AusUtf8(adresse.substr(trenner + 3));
 }
 
@@ -64,7 +62,7 @@ TUeberForm::TUeberForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Über das Programm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFont(DialogSchrift());
+    setFont(FormularSchrift());
     resize(301, 238);
     SteuerelementeAnlegen();
     FormCreate();
@@ -84,21 +82,21 @@ void TUeberForm::SteuerelementeAnlegen() {
     Panel->setLineWidth(1);
     Panel->setGeometry(0, 0, 301, 205);
 
-    LProgname = Beschriftung(Panel, QStringLiteral("LProgname"), {66, 12, 155, 20});
-    QFont fett = DialogSchrift();
+    LProgname = LabelAnlegen(Panel, QStringLiteral("LProgname"), {66, 12, 155, 20});
+    QFont fett = FormularSchrift();
     fett.setPixelSize(16);
     fett.setBold(true);
     LProgname->setFont(fett);
 
-    LFreeware = Beschriftung(Panel, QStringLiteral("LFreeware"), {6, 36, 289, 121});
+    LFreeware = LabelAnlegen(Panel, QStringLiteral("LFreeware"), {6, 36, 289, 121});
     LFreeware->setWordWrap(true);
 
-    Label2 = Beschriftung(Panel, QStringLiteral("Label2"), {6, 168, 157, 13});
+    Label2 = LabelAnlegen(Panel, QStringLiteral("Label2"), {6, 168, 157, 13});
     Label2->setText(QStringLiteral("Autor: Seitenmantel-Projekt, Homepage:"));
-    LHomepage = Beschriftung(Panel, QStringLiteral("LHomepage"), {168, 168, 111, 13});
-    Label1 = Beschriftung(Panel, QStringLiteral("Label1"), {108, 186, 22, 13});
+    LHomepage = LabelAnlegen(Panel, QStringLiteral("LHomepage"), {168, 168, 111, 13});
+    Label1 = LabelAnlegen(Panel, QStringLiteral("Label1"), {108, 186, 22, 13});
     Label1->setText(QStringLiteral("Mail:"));
-    LMailadresse = Beschriftung(Panel, QStringLiteral("LMailadresse"), {156, 186, 127, 13});
+    LMailadresse = LabelAnlegen(Panel, QStringLiteral("LMailadresse"), {156, 186, 127, 13});
 
     for (QLabel* link : {LHomepage, LMailadresse}) {
         QPalette farben = link->palette();
@@ -161,8 +159,7 @@ bool TUeberForm::eventFilter(QObject* objekt, QEvent* ereignis) {
 
 void TUeberForm::showEvent(QShowEvent* ereignis) {
     // Mitte des Bildschirms, nicht des Hauptfensters.
-    if (QScreen* bildschirm = screen())
-        move(bildschirm->availableGeometry().center() - rect().center());
+    AufBildschirmMitte(*this);
     QDialog::showEvent(ereignis);
 }
 

@@ -124,6 +124,14 @@ void UeberTest::ohneSchema_data() {
                                           << "a.de/?z=http://b.de";
     QTest::newRow("ohne Schema") << "www.a.de"
                                  << "www.a.de";
+    QTest::newRow("Schema mit Plus und Ziffer") << "svn+ssh2://a.de/r"
+                                                << "a.de/r";
+    QTest::newRow("ohne Schema, :// im Parameter") << "www.a.de/?z=http://b.de"
+                                                   << "www.a.de/?z=http://b.de";
+    QTest::newRow("Schema beginnt mit Ziffer") << "1a://b.de"
+                                               << "1a://b.de";
+    QTest::newRow("nur ://") << "://a.de"
+                             << "://a.de";
     QTest::newRow("Doppelpunkt ohne Schrägstriche") << "mailto:a@b.de"
                                                     << "mailto:a@b.de";
     QTest::newRow("leer") << ""
