@@ -46,6 +46,9 @@ const MODI = [
   { name: 'js2', schalter: ['-m', 'js2'] },
 ];
 
+// Der Server liefert nur aus diesen Verzeichnissen der Arbeitskopie.
+const VERZEICHNISSE = ['original', ...MODI.map((m) => m.name)];
+
 const INHALTSTYPEN = {
   '.html': 'text/html', // ohne charset: die Seite entscheidet selbst, wie beim Öffnen einer Datei
   '.css': 'text/css',
@@ -111,7 +114,8 @@ function serverStarten(wurzel, meldungen) {
     const kandidaten = [path.join(wurzel, verzeichnis, datei)];
     // Stilvorlagen, Skripte und Bilder liegen nur einmal neben den Originalen.
     if (!datei.endsWith('.html')) kandidaten.push(path.join(SEITEN, datei));
-    const gefunden = kandidaten.find((k) => datei && !datei.startsWith('.') && fs.existsSync(k) && fs.statSync(k).isFile());
+    const erlaubt = VERZEICHNISSE.includes(verzeichnis) && datei && !datei.startsWith('.');
+    const gefunden = erlaubt && kandidaten.find((k) => fs.existsSync(k) && fs.statSync(k).isFile());
     if (!gefunden) {
       if (datei !== 'favicon.ico') meldungen.push(`nicht gefunden: ${pfad}`);
       antwort.writeHead(404).end();
@@ -220,7 +224,7 @@ async function main() {
 
   // Originale ablegen und in jedem Modus umwandeln.
   const auftraege = [];
-  for (const verzeichnis of ['original', ...MODI.map((m) => m.name)]) fs.mkdirSync(path.join(wurzel, verzeichnis));
+  for (const verzeichnis of VERZEICHNISSE) fs.mkdirSync(path.join(wurzel, verzeichnis));
   for (const name of namen) {
     const original = ERZEUGTE_SEITEN[name] ? ERZEUGTE_SEITEN[name]() : fs.readFileSync(path.join(SEITEN, name));
     fs.writeFileSync(path.join(wurzel, 'original', name), original);
