@@ -349,14 +349,17 @@ async function main() {
   fs.rmSync(wurzel, { recursive: true, force: true });
   fs.rmSync(profil, { recursive: true, force: true });
 
-  console.log(zeilen.join('\n'));
-  if (fehlschlaege.length) console.log('\nFehlgeschlagen:\n  ' + fehlschlaege.join('\n  '));
-  console.log(`\nLaufzeit ${((Date.now() - beginn) / 1000).toFixed(1)} s, Einzelheiten in ${arg.ergebnisse}`);
-  console.log(`Browser: ${zaehler.vergleiche} Vergleiche, Text gleich ${zaehler.textGleich}` +
+  const bericht = [zeilen.join('\n')];
+  if (fehlschlaege.length) bericht.push('\nFehlgeschlagen:\n  ' + fehlschlaege.join('\n  '));
+  bericht.push(`\nLaufzeit ${((Date.now() - beginn) / 1000).toFixed(1)} s, Einzelheiten in ${arg.ergebnisse}`);
+  bericht.push(`Browser: ${zaehler.vergleiche} Vergleiche, Text gleich ${zaehler.textGleich}` +
     ` (erklärt abweichend ${zaehler.textErklaert}), Bild gleich ${zaehler.bildGleich}` +
     ` (erklärt abweichend ${zaehler.bildErklaert}), Quirks-Modus geändert ${zaehler.quirks},` +
     ` Zeichensatz geändert ${zaehler.zeichensatz},` +
     ` mit Skriptfehlern ${zaehler.skriptfehler}, Fehlschläge ${fehlschlaege.length}`);
+  // ctest zeigt die Ausgabe nur bei Fehlschlag; der Bericht bleibt auch nach einem grünen Lauf.
+  fs.writeFileSync(path.join(arg.ergebnisse, 'bericht.txt'), bericht.join('\n') + '\n');
+  console.log(bericht.join('\n'));
   if (fehlschlaege.length) process.exitCode = 1;
 }
 
