@@ -164,19 +164,17 @@ const std::string& NoscriptHinweis(TZeichensatz zeichensatz) {
 }
 
 std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) {
-    const TSkriptSeite seite = SkriptSeiteVorbereiten(text, optionen.Zeichensatz);
+    TSkriptSeite seite;
+    SkriptSeiteVorbereiten(text, optionen.Zeichensatz, seite);
     const auto [kopf, rumpf] = AmBodyTeilen(seite.rest);
     const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
 
+    const std::string vorspann = SkriptSeiteVorspann(seite);
     std::string ergebnis;
-    intern::TAusgabe aus(ergebnis,
-                         seite.bom.size() + seite.doctype.size() + 2 + seite.rest.size() * 6 +
-                             2 * (SkriptAnfang.size() + SkriptEnde.size()) + hinweis.size());
-    aus.Text(seite.bom);
-    if (!seite.doctype.empty()) {
-        aus.Text(seite.doctype);
-        aus.Text("\r\n");
-    }
+    intern::TAusgabe aus(ergebnis, vorspann.size() + seite.rest.size() * 6 +
+                                       2 * (SkriptAnfang.size() + SkriptEnde.size()) +
+                                       hinweis.size());
+    aus.Text(vorspann);
     if (!kopf.empty()) {
         aus.Text(SkriptAnfang);
         TeilCodieren(aus, kopf, optionen.WieOft, seite.utf8);

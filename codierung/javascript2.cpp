@@ -25,6 +25,9 @@ constexpr std::string_view SkriptSchluss = ");//-->\r\n</script>";
 
 constexpr char HexZiffer[] = "0123456789ABCDEF";
 
+constexpr std::size_t ElementeJeAufruf = 16384;
+constexpr std::string_view AufrufWechsel = ");document.write(";
+
 // Element je Byte: "y[N]"; 9 Zeichen reichen auch für ein Literal "\uXXXX".
 struct TElementTabelle {
     std::array<std::array<char, 8>, 256> text{};
@@ -71,11 +74,18 @@ void ZeichenLiteral(intern::TAusgabe& aus, char32_t cp) {
 void ElementlisteSchreiben(intern::TAusgabe& aus, std::string_view teil, bool utf8) {
     const auto* p = reinterpret_cast<const unsigned char*>(teil.data());
     const auto* const ende = p + teil.size();
-    bool erstes = true;
+    std::size_t elemente = 0;
     while (p < ende) {
         aus.Platz(16);
-        if (!erstes) aus.Byte(',');
-        erstes = false;
+        if (elemente > 0) {
+            // Ein Aufruf nimmt nur begrenzt viele Argumente (in Chromium 65525); lange
+            // Listen gehen daher auf mehrere Aufrufe.
+            if (elemente % ElementeJeAufruf == 0)
+                aus.Text(AufrufWechsel);
+            else
+                aus.Byte(',');
+        }
+        ++elemente;
         const unsigned char c = *p;
         char32_t cp = c;
         int laenge = 1;
@@ -108,19 +118,17 @@ std::string ZeichenAlsArrayElement(unsigned char c, char buchstabe) {
 }
 
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz) {
-    const TSkriptSeite seite = SkriptSeiteVorbereiten(text, zeichensatz);
+    TSkriptSeite seite;
+    SkriptSeiteVorbereiten(text, zeichensatz, seite);
     const auto [kopf, rumpf] = AmBodyTeilen(seite.rest);
     const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
 
+    const std::string vorspann = SkriptSeiteVorspann(seite);
     std::string ergebnis;
-    intern::TAusgabe aus(ergebnis,
-                         seite.bom.size() + seite.doctype.size() + 2 + seite.rest.size() * 9 +
-                             2 * (SkriptBeginn.size() + SkriptSchluss.size()) + hinweis.size());
-    aus.Text(seite.bom);
-    if (!seite.doctype.empty()) {
-        aus.Text(seite.doctype);
-        aus.Text("\r\n");
-    }
+    intern::TAusgabe aus(ergebnis, vorspann.size() + seite.rest.size() * 9 +
+                                       2 * (SkriptBeginn.size() + SkriptSchluss.size()) +
+                                       hinweis.size());
+    aus.Text(vorspann);
     if (!kopf.empty()) {
         aus.Text(SkriptBeginn);
         ElementlisteSchreiben(aus, kopf, seite.utf8);

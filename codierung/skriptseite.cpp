@@ -1,11 +1,21 @@
 #include "codierung/skriptseite.h"
 
 #include "codierung/bereinigen.h"
+#include "codierung/javascript.h"
 #include "codierung/textmodell.h"
 #include "codierung/zeichensatz.h"
 
-TSkriptSeite SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt) {
-    TSkriptSeite seite;
+namespace {
+
+std::size_t LeerraumUeberspringen(std::string_view b, std::size_t i) {
+    while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n'))
+        ++i;
+    return i;
+}
+
+} // namespace
+
+void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkriptSeite& seite) {
     seite.utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
     if (seite.utf8 && text.substr(0, Utf8BOM.size()) == Utf8BOM) {
         seite.bom = text.substr(0, Utf8BOM.size());
@@ -15,15 +25,36 @@ TSkriptSeite SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt
     const std::string_view b = seite.bereinigt;
     seite.rest = b;
 
-    std::size_t i = 0;
-    while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n'))
-        ++i;
+    // Eine XML-Deklaration vor dem Doctype bleibt mit ihm vorn; ohne Doctype
+    // ändert sie nichts.
+    const std::size_t anfang = LeerraumUeberspringen(b, 0);
+    std::size_t i = anfang;
+    if (TeilIst(b, i, "<?xml", true)) {
+        const std::size_t ende = b.find("?>", i);
+        if (ende != std::string_view::npos) i = LeerraumUeberspringen(b, ende + 2);
+    }
     if (TeilIst(b, i, "<!doctype", true)) {
         const std::size_t ende = b.find('>', i);
         if (ende != std::string_view::npos) {
-            seite.doctype = b.substr(i, ende + 1 - i);
+            seite.doctype = b.substr(anfang, ende + 1 - anfang);
             seite.rest = b.substr(ende + 1);
         }
     }
-    return seite;
+    // Nur der Kopf zählt; ohne "<body" die ganze Seite.
+    const auto [kopf, rumpf] = AmBodyTeilen(seite.rest);
+    seite.zeichensatzName = DeklarierterZeichensatz(kopf.empty() ? rumpf : kopf);
+}
+
+std::string SkriptSeiteVorspann(const TSkriptSeite& seite) {
+    std::string vorspann(seite.bom);
+    if (!seite.doctype.empty()) {
+        vorspann += seite.doctype;
+        vorspann += "\r\n";
+    }
+    if (!seite.zeichensatzName.empty()) {
+        vorspann += "<meta charset=\"";
+        vorspann += seite.zeichensatzName;
+        vorspann += "\">\r\n";
+    }
+    return vorspann;
 }

@@ -63,8 +63,14 @@ bool IstLeerraum(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }
 
-// Sucht in jedem meta-Tag "charset", "=", optional Anführungszeichen, "utf-8".
-bool MetaCharsetUtf8(std::string_view text) {
+bool IstNamenszeichen(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == ':';
+}
+
+} // namespace
+
+std::string_view DeklarierterZeichensatz(std::string_view text) {
     std::size_t p = 0;
     while ((p = intern::FindeKlein(text, p, "<meta")) != std::string_view::npos) {
         std::size_t ende = text.find('>', p);
@@ -80,12 +86,22 @@ bool MetaCharsetUtf8(std::string_view text) {
                 ++r;
                 while (r < tag.size() && (IstLeerraum(tag[r]) || tag[r] == '"' || tag[r] == '\''))
                     ++r;
-                if (TeilIst(tag, r, "utf-8", true) || TeilIst(tag, r, "utf8", true)) return true;
+                std::size_t e = r;
+                while (e < tag.size() && IstNamenszeichen(tag[e]))
+                    ++e;
+                if (e > r) return tag.substr(r, e - r);
             }
         }
         p = ende;
     }
-    return false;
+    return {};
+}
+
+namespace {
+
+bool MetaCharsetUtf8(std::string_view text) {
+    const std::string_view name = DeklarierterZeichensatz(text);
+    return KleinASCII(name) == "utf-8" || KleinASCII(name) == "utf8";
 }
 
 } // namespace

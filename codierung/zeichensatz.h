@@ -15,6 +15,9 @@ TZeichensatz ZeichensatzErmitteln(std::string_view text, TZeichensatz gewaehlt);
 
 bool IstGueltigesUtf8(std::string_view text);
 
+// Name des Zeichensatzes, den das erste meta-Tag mit "charset=" angibt, oder leer.
+std::string_view DeklarierterZeichensatz(std::string_view text);
+
 // Länge (2 bis 4) einer vollständigen, gültigen UTF-8-Folge ab p mit ihrem
 // Codepunkt, oder 0, wenn dort keine beginnt.
 int Utf8Folge(const unsigned char* p, const unsigned char* ende, char32_t& codepunkt);

@@ -121,7 +121,29 @@ INSTANTIATE_TEST_SUITE_P(
         TJsFall{"TextDavor", "x<!doctype html>", 0, Skript("x%3C%21doctype%20html%3E")},
         TJsFall{"OhneSchluss", "<!doctype html", 0, Skript("%3C%21doctype%20html")},
         TJsFall{"ZaehlerBeginntNachDoctype", "<!doctype html>abc", 2,
-                "<!doctype html>\r\n" + Skript("a%62c")}));
+                "<!doctype html>\r\n" + Skript("a%62c")},
+        TJsFall{"XmlDeklarationDavor", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE html>x", 0,
+                "<?xml version=\"1.0\"?>\r\n<!DOCTYPE html>\r\n" + Skript("x")},
+        TJsFall{"XmlDeklarationOhneDoctype", "<?xml version=\"1.0\"?>x", 0,
+                Skript("%3C%3Fxml%20version%3D%221%2E0%22%3F%3Ex")}));
+
+// Ein deklarierter Zeichensatz steht vor den Skripten, denn ein geschriebenes
+// meta-Tag käme zu spät.
+INSTANTIATE_TEST_SUITE_P(
+    Zeichensatzangabe, JsCodieren,
+    testing::Values(
+        TJsFall{"MitDoctype", "<!DOCTYPE html><head><meta charset=\"windows-1252\"></head><body>x",
+                0,
+                "<!DOCTYPE html>\r\n<meta charset=\"windows-1252\">\r\n" +
+                    Skript("%3Chead%3E%3Cmeta%20charset%3D%22windows%2D1252%22%3E%3C%2Fhead%3E") +
+                    Skript("%3Cbody%3Ex")},
+        TJsFall{"HttpEquivOhneDoctype",
+                "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=iso-8859-1\">", 0,
+                "<meta charset=\"iso-8859-1\">\r\n" +
+                    Skript("%3CMETA%20HTTP%2DEQUIV%3D%22Content%2DType%22%20CONTENT%3D%22text%"
+                           "2Fhtml%3B%20charset%3Diso%2D8859%2D1%22%3E")},
+        TJsFall{"NurImRumpfZaehltNicht", "<p>x</p><body><meta charset=latin1>", 0,
+                Skript("%3Cp%3Ex%3C%2Fp%3E") + Skript("%3Cbody%3E%3Cmeta%20charset%3Dlatin1%3E")}));
 
 // Die Bytes 0x80 bis 0x9F sind in Windows-1252 Zeichen; unescape("%80") gäbe
 // aber U+0080. Belegte Bytes werden deshalb "%uXXXX" ihres Zeichens.

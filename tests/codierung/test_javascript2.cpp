@@ -56,6 +56,22 @@ INSTANTIATE_TEST_SUITE_P(
         TArrayFall{"Byte255", "\xFF", Skript("\"\\u00FF\"")},
         TArrayFall{"Byte254", "\xFE", Skript("y[254]")}));
 
+TEST(ArrayCodieren, LangeListenAufMehrereAufrufe) {
+    // Chromium nimmt höchstens 65525 Argumente je Aufruf.
+    const std::string text(40000, 'a');
+    const std::string ergebnis = JavaScriptCodierenVer2(text);
+    std::size_t aufrufe = 0;
+    for (std::size_t p = 0; (p = ergebnis.find("document.write(", p)) != std::string::npos; ++p)
+        ++aufrufe;
+    EXPECT_EQ(aufrufe, 3u);
+    std::string liste;
+    for (int i = 0; i < 40000; ++i) {
+        if (i > 0) liste += (i % 16384 == 0) ? ");document.write(" : ",";
+        liste += "y[97]";
+    }
+    EXPECT_EQ(ergebnis, Skript(liste) + NoscriptHinweis());
+}
+
 TEST(ArrayCodieren, BeginnHat171Bytes) {
     EXPECT_EQ(Beginn.size(), 171u);
 }
