@@ -88,8 +88,8 @@ dauer() {
 # Beste von mehreren Runden, jeweils auf einer frischen Kopie.
 ergebnis=0
 for modus in "${modi[@]}"; do
-    beste_kopie=""
-    beste_umw=""
+    beste_kopie=1e9
+    beste_umw=1e9
     for ((r = 1; r <= runden; r++)); do
         rm -rf "$arbeit/lauf"
         sync
@@ -102,8 +102,8 @@ for modus in "${modi[@]}"; do
             exit 1
         fi
         echo "  $modus Runde $r: cp -r ${t_kopie} s, Umwandlung ${t_umw} s"
-        beste_kopie=$(echo "$beste_kopie $t_kopie" | awk '{ print ($1 == "" || $2 < $1) ? $2 : $1 }')
-        beste_umw=$(echo "$beste_umw $t_umw" | awk '{ print ($1 == "" || $2 < $1) ? $2 : $1 }')
+        beste_kopie=$(echo "$beste_kopie $t_kopie" | awk '{ print ($2 < $1) ? $2 : $1 }')
+        beste_umw=$(echo "$beste_umw $t_umw" | awk '{ print ($2 < $1) ? $2 : $1 }')
     done
     # Die Kopie als Einheit; die Grenze gilt für die beste Runde beider.
     faktor=$(echo "$beste_umw $beste_kopie" | awk '{ printf "%.2f", $1 / $2 }')

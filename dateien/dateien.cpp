@@ -40,10 +40,13 @@ std::string SicherungskopieName(const std::string& pfad) {
 }
 
 void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen) {
-    const std::string inhalt = DateiInhaltLesen(pfad);
+    mode_t rechte = 0;
+    const std::string inhalt = DateiInhaltLesen(pfad, &rechte);
     // Die Zeilenregeln enden beim ersten NUL; alles danach ginge verloren.
     OhneNulByte(inhalt, pfad);
-    const std::string text = ZeilenAlsText(TextInZeilen(inhalt));
-    if (sicherungskopie) SicherungskopieAnlegen(pfad, text, DateiRechte(pfad));
-    DateiErsetzen(pfad, ZeilenAlsText(TextInZeilen(SeiteCodieren(text, optionen))));
+    // Zeilen lesen und mit CR LF zusammenfügen: das sieht der Codierer, und
+    // das steht in der Sicherungskopie.
+    const std::string text = ZeilenNormalisiert(inhalt);
+    if (sicherungskopie) SicherungskopieAnlegen(pfad, text, rechte);
+    DateiErsetzen(pfad, ZeilenNormalisiert(SeiteCodieren(text, optionen)));
 }

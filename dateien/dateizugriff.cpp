@@ -3,6 +3,7 @@
 #include "codierung/textmodell.h"
 #include "dateien/dateien.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -70,10 +71,13 @@ bool AllesSchreiben(int fd, std::string_view inhalt) {
     return true;
 }
 
-// Neue Datei auf die Platte bringen, bevor sie das Original ersetzt oder als
-// Sicherung gilt; fsync und close melden verzögerte Schreibfehler.
+// Schreiben und Schließen mit Prüfung: close meldet manche verzögerten
+// Schreibfehler (etwa auf Netzlaufwerken). Kein fsync je Datei: das kostet
+// bei 2000 Seiten ein Vielfaches der Umwandlung, und rename über die alte
+// Datei lässt ext4, XFS und btrfs nach einem Absturz die alte oder die neue
+// Fassung finden.
 bool SchreibenUndAbschliessen(TDeskriptor& datei, std::string_view inhalt) {
-    const bool geschrieben = AllesSchreiben(datei.Nummer(), inhalt) && ::fsync(datei.Nummer()) == 0;
+    const bool geschrieben = AllesSchreiben(datei.Nummer(), inhalt);
     return datei.Schliessen() && geschrieben;
 }
 
@@ -92,6 +96,8 @@ std::string Name(const std::string& pfad) {
 // Das Ziel, das tatsächlich ersetzt wird: bei einem Link die Datei, auf die er
 // zeigt, damit der Link erhalten bleibt.
 std::string EchterPfad(const std::string& pfad) {
+    struct stat eintrag {};
+    if (::lstat(pfad.c_str(), &eintrag) != 0 || !S_ISLNK(eintrag.st_mode)) return pfad;
     std::unique_ptr<char, decltype(&std::free)> echt(::realpath(pfad.c_str(), nullptr), &std::free);
     return echt ? std::string(echt.get()) : pfad;
 }
@@ -111,12 +117,13 @@ bool DateiExistiert(const std::string& pfad) {
     return !(::stat(pfad.c_str(), &ziel) == 0 && S_ISDIR(ziel.st_mode));
 }
 
-std::string DateiInhaltLesen(const std::string& pfad) {
+std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte) {
     // O_NONBLOCK: eine FIFO dieses Namens soll nicht auf einen Schreiber warten.
     TDeskriptor datei(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | OeffnenGrundFlags));
     struct stat info {};
     if (datei.Nummer() < 0 || ::fstat(datei.Nummer(), &info) != 0 || !S_ISREG(info.st_mode))
         Werfen(MeldungNichtGeoeffnet(pfad), pfad);
+    if (rechte) *rechte = info.st_mode & 07777;
 
     std::string inhalt;
     // Ein Byte Luft, damit das Dateiende ohne weiteres Vergrößern erkannt wird.
@@ -136,10 +143,25 @@ std::string DateiInhaltLesen(const std::string& pfad) {
     return inhalt;
 }
 
-mode_t DateiRechte(const std::string& pfad) {
-    struct stat info {};
-    if (::stat(pfad.c_str(), &info) != 0) Werfen(MeldungNichtGeoeffnet(pfad), pfad);
-    return info.st_mode & 07777;
+std::string ZeilenNormalisiert(std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    std::string ergebnis;
+    // Obergrenze: jeder Umbruch wird höchstens ein Byte länger, dazu ein
+    // CR LF hinter der letzten Zeile.
+    ergebnis.reserve(text.size() + 2 +
+                     static_cast<std::size_t>(std::count_if(
+                         text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })));
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::size_t ende = p;
+        while (ende < text.size() && text[ende] != '\r' && text[ende] != '\n')
+            ++ende;
+        ergebnis.append(text, p, ende - p).append("\r\n");
+        if (ende < text.size() && text[ende] == '\r') ++ende;
+        if (ende < text.size() && text[ende] == '\n') ++ende;
+        p = ende;
+    }
+    return ergebnis;
 }
 
 void OhneNulByte(std::string_view inhalt, const std::string& pfad) {

@@ -11,10 +11,12 @@
 bool DateiExistiert(const std::string& pfad);
 
 // Ganzer Inhalt einer gewöhnlichen Datei als Bytes; wirft die Öffnen-Meldung.
-std::string DateiInhaltLesen(const std::string& pfad);
+// rechte bekommt auf Wunsch ihre Zugriffsrechte.
+std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte = nullptr);
 
-// Zugriffsrechte einer vorhandenen Datei (Links werden verfolgt).
-mode_t DateiRechte(const std::string& pfad);
+// Dasselbe wie ZeilenAlsText(TextInZeilen(text)) in einem Durchgang, ohne
+// Zeilenliste: jede Zeile mit CR LF, alles ab dem ersten NUL entfällt.
+std::string ZeilenNormalisiert(std::string_view text);
 
 // Wirft MeldungNulByte, wenn der Inhalt ein NUL-Byte enthält.
 void OhneNulByte(std::string_view inhalt, const std::string& pfad);

@@ -252,8 +252,11 @@ std::string StandardeingabeLesen() {
 // Schreibt ein Ergebnis nach --ausgabe; eine dort vorhandene Datei bekommt
 // vorher wie jede umgeschriebene Datei ihre Sicherungskopie, Byte für Byte.
 void ZielSchreiben(const std::string& ziel, std::string_view inhalt, bool sicherungskopie) {
-    if (sicherungskopie && DateiExistiert(ziel))
-        SicherungskopieAnlegen(ziel, DateiInhaltLesen(ziel), DateiRechte(ziel));
+    if (sicherungskopie && DateiExistiert(ziel)) {
+        mode_t rechte = 0;
+        const std::string alt = DateiInhaltLesen(ziel, &rechte);
+        SicherungskopieAnlegen(ziel, alt, rechte);
+    }
     DateiErsetzen(ziel, inhalt);
 }
 
@@ -261,9 +264,8 @@ void ZielSchreiben(const std::string& ziel, std::string_view inhalt, bool sicher
 void DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
     const std::string inhalt = DateiInhaltLesen(quelle);
     OhneNulByte(inhalt, quelle);
-    const std::string text = ZeilenAlsText(TextInZeilen(inhalt));
     ZielSchreiben(*aufruf.Ausgabe,
-                  ZeilenAlsText(TextInZeilen(SeiteCodieren(text, aufruf.Optionen))),
+                  ZeilenNormalisiert(SeiteCodieren(ZeilenNormalisiert(inhalt), aufruf.Optionen)),
                   aufruf.Sicherungskopien);
 }
 
@@ -310,23 +312,26 @@ std::vector<std::string> DateienSammeln(const TAufruf& aufruf) {
     return dateien;
 }
 
-std::string VollerPfad(const std::string& pfad) {
-    std::error_code fehler;
-    const fs::path voll = fs::absolute(pfad, fehler);
-    return fehler ? pfad : voll.string();
+// Meldungen nennen den vollen Pfad; der Arbeitsordner wird einmal erfragt.
+std::string VollerPfad(const fs::path& arbeitsordner, const std::string& pfad) {
+    const fs::path p(pfad);
+    return p.is_absolute() || arbeitsordner.empty() ? pfad : (arbeitsordner / p).string();
 }
 
 void DateienUmwandeln(const TAufruf& aufruf, const TFortschritt& fortschritt,
                       std::size_t& umgewandelt) {
     const std::vector<std::string> dateien = DateienSammeln(aufruf);
+    std::error_code fehler;
+    const fs::path arbeitsordner = fs::current_path(fehler);
     for (std::size_t i = 0; i < dateien.size(); ++i) {
         if (fortschritt) fortschritt(i + 1, dateien.size(), dateien[i]);
         if (dateien[i] == Standardeingabe)
             StandardeingabeUmwandeln(aufruf);
         else if (aufruf.Ausgabe)
-            DateiNachAusgabe(VollerPfad(dateien[i]), aufruf);
+            DateiNachAusgabe(VollerPfad(arbeitsordner, dateien[i]), aufruf);
         else
-            DateiKonvertieren(VollerPfad(dateien[i]), aufruf.Sicherungskopien, aufruf.Optionen);
+            DateiKonvertieren(VollerPfad(arbeitsordner, dateien[i]), aufruf.Sicherungskopien,
+                              aufruf.Optionen);
         ++umgewandelt;
     }
 }

@@ -1,4 +1,5 @@
 #include "dateien/dateien.h"
+#include "dateien/dateizugriff.h"
 
 #include "hilfen.h"
 
@@ -8,6 +9,7 @@
 #include <tuple>
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using testhilfen::Eintraege;
 using testhilfen::Lesen;
 using testhilfen::Schreiben;
@@ -70,6 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) ? "MitSicherung" : "OhneSicherung");
     });
+
+TEST(ZeilenNormalisiert, WieZerlegenUndZusammenfuegen) {
+    for (const std::string& text :
+         {""s, "a"s, "a\r\nb"s, "a\rb\nc"s, "a\n\rb"s, "a\r\n"s, "\r\n"s, "\r\n\r\n"s, "\n"s, "\r"s,
+          "ende\r"s, "x\n\n"s, "a\r\r\nb"s, "a\0b\r\nc"s, "\0abc"s, "a\r\0\nb"s})
+        EXPECT_EQ(ZeilenNormalisiert(text), ZeilenAlsText(TextInZeilen(text)))
+            << testing::PrintToString(text);
+}
 
 TEST(DateiKonvertieren, ZweimalHinterlegtBeideGenerationen) {
     TTempOrdner tmp;
