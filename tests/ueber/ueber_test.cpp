@@ -1,6 +1,8 @@
 // Der Dialog "Über das Programm" und die Ziele, die er und "Liesmich" der Arbeitsumgebung
 // übergeben.
 #include "codierung/einstellungen.h"
+#include "oberflaeche/hauptform.h"
+#include "oberflaeche/optionen.h"
 #include "oberflaeche/shell.h"
 #include "oberflaeche/ueber.h"
 
@@ -45,6 +47,8 @@ class UeberTest : public QObject {
     void lage();
     void nichtsAbgeschnitten();
     void liesmichNebenDemProgramm();
+    void menueLiesmich();
+    void menueUeber();
     void bildschirmfoto();
 
   private:
@@ -284,6 +288,37 @@ void UeberTest::liesmichNebenDemProgramm() {
     QCOMPARE(geoeffnet[0].toLocalFile(), erwartet);
     QCOMPARE(pfad, erwartet);
     QVERIFY(QFileInfo(pfad).isAbsolute());
+}
+
+// Der Menübefehl des Hauptfensters, nicht nur die Hilfsfunktion.
+void UeberTest::menueLiesmich() {
+    THauptForm hauptForm;
+    QTemporaryDir anderswo;
+    QVERIFY(anderswo.isValid());
+    const QString vorher = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(anderswo.path()));
+    hauptForm.MMLiesmich->trigger();
+    QVERIFY(QDir::setCurrent(vorher));
+
+    QCOMPARE(geoeffnet.size(), 1);
+    QCOMPARE(geoeffnet[0].toLocalFile(),
+             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("liesmich.txt")));
+}
+
+void UeberTest::menueUeber() {
+    THauptForm hauptForm;
+    auto* optionForm = new TOptionForm(&hauptForm);
+    auto* ueberForm = new TUeberForm(&hauptForm);
+    hauptForm.DialogeSetzen(optionForm, ueberForm);
+    bool modalGezeigt = false;
+    QTimer::singleShot(0, ueberForm, [&] {
+        modalGezeigt = ueberForm->isVisible() && QApplication::activeModalWidget() == ueberForm;
+        ueberForm->BUeberSchliessen->click();
+    });
+    hauptForm.MMUeber->trigger();
+    QVERIFY(modalGezeigt);
+    QVERIFY(ueberForm->isHidden());
+    QVERIFY(geoeffnet.isEmpty());
 }
 
 void UeberTest::bildschirmfoto() {
