@@ -1,0 +1,37 @@
+// Anwendungsobjekt und allgemeine Fehlerbehandlung: kein Fehler darf die
+// Ereignisschleife von Qt durchqueren; er endet als Fehlerkasten.
+#pragma once
+
+#include <QApplication>
+#include <QObject>
+#include <QString>
+
+#include <exception>
+
+// Zeigt "Meldung." in einem modalen Fehlerkasten mit dem Programmtitel.
+void FehlerMelden(const QString& meldung);
+
+// Führt eine Ereignisbehandlung aus und meldet, was sie wirft.
+template <class Behandlung> void Abgesichert(Behandlung&& behandlung) noexcept {
+    try {
+        behandlung();
+    } catch (const std::exception& fehler) {
+        FehlerMelden(QString::fromUtf8(fehler.what()));
+    } catch (...) {
+        FehlerMelden(QStringLiteral("Unbekannter Fehler"));
+    }
+}
+
+// Verbindet ein Signal mit einer Behandlung ohne Argumente, abgesichert.
+template <class Sender, class Signal, class Ziel>
+void Verbinden(const Sender* sender, Signal signal, Ziel* ziel, void (Ziel::*behandlung)()) {
+    QObject::connect(sender, signal, ziel,
+                     [ziel, behandlung] { Abgesichert([&] { (ziel->*behandlung)(); }); });
+}
+
+class TAnwendung : public QApplication {
+  public:
+    TAnwendung(int& argc, char** argv);
+    // Letztes Netz für Fehler aus Ereignissen, die nicht über Verbinden laufen.
+    bool notify(QObject* empfaenger, QEvent* ereignis) override;
+};

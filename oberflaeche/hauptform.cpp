@@ -1,0 +1,571 @@
+#include "oberflaeche/hauptform.h"
+
+#include "codierung/maillink.h"
+#include "codierung/seite.h"
+#include "dateien/dateien.h"
+#include "oberflaeche/anwendung.h"
+#include "oberflaeche/bilder.h"
+#include "oberflaeche/dateiliste.h"
+#include "oberflaeche/formular.h"
+#include "oberflaeche/optionen.h"
+#include "oberflaeche/shell.h"
+#include "oberflaeche/zeichensatz.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+// Entwurfsgrößen, an denen die Lagen der Tabellen gemessen sind: die
+// Client-Fläche des Fensters (573 x 471 mit Rahmen, Titel und Menü) und die
+// Fläche einer Registerseite, in die die Tabellenwerte bündig passen.
+constexpr QSize FensterEntwurf(565, 425);
+constexpr QSize FensterMinimum(522, 374);
+constexpr QSize SeitenEntwurf(559, 355);
+
+const QString MeldungFertig = QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!");
+const QString DialogTitel =
+    QStringLiteral("HTML-Dateien wählen (Mehrfachauswahl mit Strg/Shift möglich)");
+
+QPushButton* Knopf(QWidget* eltern, const QString& text, const QRect& lage) {
+    auto* knopf = new QPushButton(text, eltern);
+    knopf->setGeometry(lage);
+    return knopf;
+}
+
+QPushButton* BildKnopf(QWidget* eltern, const QString& text, const QIcon& bild, const QRect& lage) {
+    auto* knopf = Knopf(eltern, text, lage);
+    knopf->setIcon(bild);
+    knopf->setIconSize(QSize(17, 17));
+    return knopf;
+}
+
+QTextEdit* Editor(QWidget* eltern, const QRect& lage) {
+    auto* editor = new QTextEdit(eltern);
+    editor->setGeometry(lage);
+    editor->setFont(EditorSchrift());
+    // Tab wechselt das Eingabefeld wie bei den übrigen Elementen.
+    editor->setTabChangesFocus(true);
+    return editor;
+}
+
+// Der ganze Klartext eines Editors, Absätze durch CR LF getrennt. toPlainText
+// machte aus einem geschützten Leerzeichen ein gewöhnliches.
+QString EditorText(const QTextEdit& editor) {
+    QString text = editor.document()->toRawText();
+    text.remove(QChar(0xFDD0)); // Rahmenmarken, kein Text
+    text.remove(QChar(0xFDD1));
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+// Ersetzt den Inhalt durch Klartext; jeder Zeilenumbruch wird ein Absatz, auch
+// CR LF als einer.
+void EditorFuellen(QTextEdit& editor, QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    editor.setPlainText(text);
+}
+
+// Gibt dem ganzen Inhalt die Schrift des Editors: "Courier New" in 8 Punkt und
+// die automatische Farbe; fett, kursiv, unter- und durchgestrichen bleiben.
+void EinheitlichFormatieren(QTextEdit& editor) {
+    const int anfang = editor.textCursor().selectionStart();
+    struct TStueck {
+        int anfang, laenge;
+        QTextCharFormat format;
+    };
+    std::vector<TStueck> stuecke;
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment teil = it.fragment();
+            stuecke.push_back({teil.position(), teil.length(), teil.charFormat()});
+        }
+    }
+    QTextCursor cursor(editor.document());
+    cursor.beginEditBlock();
+    for (TStueck& stueck : stuecke) {
+        QTextCharFormat& format = stueck.format;
+        format.clearProperty(QTextFormat::FontFamily);
+        format.clearProperty(QTextFormat::FontPixelSize);
+        format.clearProperty(QTextFormat::FontSizeAdjustment);
+        format.setFontFamilies(EditorSchrift().families());
+        format.setFontStyleHint(QFont::TypeWriter);
+        format.setFontFixedPitch(true);
+        format.setFontPointSize(8);
+        format.clearForeground();
+        cursor.setPosition(stueck.anfang);
+        cursor.setPosition(stueck.anfang + stueck.laenge, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+    }
+    cursor.endEditBlock();
+    QTextCursor schreibmarke = editor.textCursor();
+    schreibmarke.setPosition(anfang);
+    editor.setTextCursor(schreibmarke);
+}
+
+void Kopieren(QTextEdit& editor) {
+    if (!editor.textCursor().hasSelection()) editor.selectAll();
+    editor.copy();
+    editor.setFocus();
+}
+
+// Fortschritt eines Dateilaufs. Modal, damit das Hauptfenster keine Eingaben
+// annimmt; ohne Abbruch, weil der Lauf Datei für Datei zu Ende geht.
+class TFortschritt : public QDialog {
+  public:
+    TFortschritt(QWidget* eltern, int anzahl)
+        : QDialog(eltern, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+          text_(new QLabel(this)), balken_(new QProgressBar(this)), anzahl_(anzahl) {
+        setWindowTitle(AnwendungsTitel);
+        setWindowModality(Qt::ApplicationModal);
+        balken_->setRange(0, anzahl);
+        auto* anordnung = new QVBoxLayout(this);
+        anordnung->addWidget(text_);
+        anordnung->addWidget(balken_);
+        setMinimumWidth(320);
+        Datei(1);
+    }
+    void Datei(int nummer) {
+        text_->setText(
+            QStringLiteral("Datei %1 von %2 wird konvertiert …").arg(nummer).arg(anzahl_));
+        balken_->setValue(nummer - 1);
+    }
+    void reject() override {}
+
+  protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+
+  private:
+    QLabel* text_;
+    QProgressBar* balken_;
+    int anzahl_;
+};
+
+} // namespace
+
+THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
+    FensterAnlegen();
+    SeiteDateienAnlegen();
+    SeiteTextAnlegen();
+    SeiteEMailAnlegen();
+    MenueAnlegen();
+    TabOrderSetzen();
+    Verdrahten();
+    resize(FensterEntwurf.width(), FensterEntwurf.height() + menuBar()->sizeHint().height());
+}
+
+THauptForm::~THauptForm() = default;
+
+void THauptForm::DialogeSetzen(TOptionForm* optionForm, QDialog* ueberForm) {
+    OptionForm = optionForm;
+    UeberForm = ueberForm;
+}
+
+void THauptForm::FensterAnlegen() {
+    setWindowTitle(QStringLiteral("Seitenmantel"));
+    setFont(FormularSchrift());
+    auto* flaeche = new QWidget(this);
+    flaeche->resize(FensterEntwurf);
+    flaeche->setMinimumSize(FensterMinimum);
+    setCentralWidget(flaeche);
+    ankerFenster_ = std::make_unique<TAnkerliste>(flaeche, FensterEntwurf);
+
+    PageControl = new QTabWidget(flaeche);
+    PageControl->setGeometry(0, 0, 565, 379);
+    Label6 =
+        new QLabel(QStringLiteral("Seiten-Mantel versteckt den HTML-Text vor neugierigen "
+                                  "Blicken. Dies ist kein sicheres Verschlüsselungsverfahren!"),
+                   flaeche);
+    Label6->setWordWrap(true);
+    // Zwei Zeilen wie vorgesehen, auch wenn die Ersatzschrift etwas breiter
+    // läuft: dann wird die Beschriftung breiter, höchstens bis vor den Knopf.
+    int breite = 279;
+    while (Label6->heightForWidth(breite) > 26 && breite < 440)
+        ++breite;
+    Label6->setGeometry(6, 384, breite, 26);
+    BProgrammende = Knopf(flaeche, QStringLiteral("Programmende"), {450, 385, 105, 25});
+
+    ankerFenster_->Setzen(PageControl, akLeft | akTop | akRight | akBottom);
+    // Unten verankert statt oben: sonst verschwände der Hinweis beim Vergrößern
+    // hinter den Registerseiten.
+    ankerFenster_->Setzen(Label6, akLeft | akBottom);
+    ankerFenster_->Setzen(BProgrammende, akRight | akBottom);
+
+    TabSheetDateien = new QWidget;
+    TabSheetText = new QWidget;
+    TabSheetEMail = new QWidget;
+    PageControl->addTab(TabSheetDateien, QStringLiteral("&Dateien"));
+    PageControl->addTab(TabSheetText, QStringLiteral("&Text"));
+    PageControl->addTab(TabSheetEMail, QStringLiteral("&e-Mail"));
+    PageControl->setCurrentWidget(TabSheetDateien);
+
+    TimerKlartext = new QTimer(this);
+    TimerCode = new QTimer(this);
+    for (QTimer* timer : {TimerKlartext, TimerCode})
+        timer->setInterval(2000);
+}
+
+void THauptForm::SeiteDateienAnlegen() {
+    QWidget* seite = TabSheetDateien;
+    ankerDateien_ = std::make_unique<TAnkerliste>(seite, SeitenEntwurf);
+    Label5 = Beschriftung(seite, QStringLiteral("gewählte Dateien"), {6, 6, 83, 13});
+    LBDateien = new TDateiListe(seite);
+    LBDateien->setGeometry(0, 24, 559, 277);
+    BDateienWaehlen = Knopf(seite, QStringLiteral("Dateien &wählen"), {6, 309, 127, 37});
+    BDateienKonvertieren = Knopf(seite, QStringLiteral("&Konvertieren"), {144, 309, 127, 37});
+    CBSicherungskopien = Knopfart<QCheckBox>(seite, QStringLiteral("Sicherungskopien erstellen"),
+                                             {288, 309, 157, 17});
+    CBSicherungskopien->setChecked(true);
+    Label2 = Beschriftung(seite, QStringLiteral(" (*.~htm; *.~html)"), {306, 327, 79, 13});
+
+    ankerDateien_->Setzen(LBDateien, akLeft | akTop | akRight | akBottom);
+    // Unten verankert statt oben: die wachsende Liste deckte den Knopf sonst zu.
+    ankerDateien_->Setzen(BDateienWaehlen, akLeft | akBottom);
+    ankerDateien_->Setzen(BDateienKonvertieren, akLeft | akBottom);
+    ankerDateien_->Setzen(CBSicherungskopien, akLeft | akBottom);
+    ankerDateien_->Setzen(Label2, akLeft | akBottom);
+}
+
+void THauptForm::SeiteTextAnlegen() {
+    QWidget* seite = TabSheetText;
+    ankerText_ = std::make_unique<TAnkerliste>(seite, SeitenEntwurf);
+    Label1 = Beschriftung(seite, QStringLiteral("Klartext"), {6, 2, 35, 13});
+    REdKlar = Editor(seite, {0, 18, 559, 127});
+    REdKlar->setLineWrapMode(QTextEdit::NoWrap);
+    BBTextEinfuegen =
+        BildKnopf(seite, QStringLiteral("Einfügen"), EinfuegenBild(), {476, 150, 75, 25});
+    BTextCodieren = Knopf(seite, QStringLiteral("&Konvertieren"), {48, 162, 127, 37});
+    BBTextkopieren =
+        BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 180, 75, 25});
+    LabelCode = Beschriftung(seite, QStringLiteral("Code"), {6, 192, 25, 13});
+    REdCode = Editor(seite, {0, 222, 559, 127});
+    REdCode->setLineWrapMode(QTextEdit::NoWrap);
+
+    ankerText_->Setzen(REdKlar, akLeft | akTop | akRight);
+    ankerText_->Setzen(BBTextEinfuegen, akTop | akRight);
+    ankerText_->Setzen(BBTextkopieren, akTop | akRight);
+    ankerText_->Setzen(REdCode, akLeft | akRight | akBottom);
+}
+
+void THauptForm::SeiteEMailAnlegen() {
+    QWidget* seite = TabSheetEMail;
+    ankerEMail_ = std::make_unique<TAnkerliste>(seite, SeitenEntwurf);
+    Label3 = Beschriftung(seite, QStringLiteral("e-Mail-Adresse"), {6, 12, 69, 13});
+    EdEmail = new QLineEdit(seite);
+    EdEmail->setGeometry(0, 30, 559, 21);
+    CBManuelleBeschreibung = Knopfart<QCheckBox>(
+        seite, QStringLiteral("Beschreibung = Mailadresse"), {138, 60, 169, 17});
+    CBManuelleBeschreibung->setChecked(true);
+    CBBeschrCodieren = Knopfart<QCheckBox>(seite, QStringLiteral("Beschreibung auch codieren"),
+                                           {306, 60, 169, 17});
+    CBBeschrCodieren->setChecked(true);
+    Label4 = Beschriftung(seite, QStringLiteral("Beschreibungstext"), {6, 72, 87, 13});
+    EdBeschreibungstext = new QLineEdit(seite);
+    EdBeschreibungstext->setGeometry(0, 90, 559, 21);
+    BMailCodieren = Knopf(seite, QStringLiteral("&Konvertieren"), {6, 126, 127, 37});
+    BBMailKopieren =
+        BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 144, 75, 25});
+    REdMailcodiert = Editor(seite, {0, 180, 557, 175});
+    REdMailcodiert->setLineWrapMode(QTextEdit::WidgetWidth);
+    REdMailcodiert->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    REdMailcodiert->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    ankerEMail_->Setzen(EdEmail, akLeft | akTop | akRight);
+    ankerEMail_->Setzen(EdBeschreibungstext, akLeft | akTop | akRight);
+    ankerEMail_->Setzen(BBMailKopieren, akTop | akRight);
+    ankerEMail_->Setzen(REdMailcodiert, akLeft | akRight | akBottom);
+}
+
+void THauptForm::MenueAnlegen() {
+    MMProgramm = menuBar()->addMenu(QStringLiteral("&Programm"));
+    MMBeenden = MMProgramm->addAction(QStringLiteral("&Beenden"));
+    MMOptionen = menuBar()->addAction(QStringLiteral("&Optionen"));
+    MMHilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
+    MMLiesmich = MMHilfe->addAction(QStringLiteral("&Liesmich"));
+    N1 = MMHilfe->addSeparator();
+    MMUeber = MMHilfe->addAction(QStringLiteral("Ü&ber..."));
+}
+
+void THauptForm::TabOrderSetzen() {
+    // Eine Kette durch alle Seiten; verborgene Seiten überspringt Qt.
+    const QWidget* reihe[] = {PageControl,
+                              LBDateien,
+                              BDateienKonvertieren,
+                              CBSicherungskopien,
+                              BDateienWaehlen,
+                              REdKlar,
+                              REdCode,
+                              BTextCodieren,
+                              BBTextkopieren,
+                              BBTextEinfuegen,
+                              EdEmail,
+                              REdMailcodiert,
+                              EdBeschreibungstext,
+                              BMailCodieren,
+                              CBManuelleBeschreibung,
+                              CBBeschrCodieren,
+                              BBMailKopieren,
+                              BProgrammende};
+    for (std::size_t i = 0; i + 1 < std::size(reihe); ++i) {
+        setTabOrder(const_cast<QWidget*>(reihe[i]), const_cast<QWidget*>(reihe[i + 1]));
+    }
+    // Enter auf einem Knopf mit Fokus drückt ihn, wie es Windows-Benutzer erwarten.
+    for (QPushButton* knopf : findChildren<QPushButton*>())
+        knopf->setAutoDefault(true);
+}
+
+void THauptForm::Verdrahten() {
+    Verbinden(PageControl, &QTabWidget::currentChanged, this, &THauptForm::PageControlChange);
+    connect(LBDateien, &TDateiListe::TasteGedrueckt, this,
+            [this](int taste, Qt::KeyboardModifiers umschalter) {
+                Abgesichert([&] { LBDateienKeyDown(taste, umschalter); });
+            });
+    Verbinden(BDateienWaehlen, &QPushButton::clicked, this, &THauptForm::BDateienWaehlenClick);
+    Verbinden(BDateienKonvertieren, &QPushButton::clicked, this,
+              &THauptForm::BDateienKonvertierenClick);
+    Verbinden(REdKlar, &QTextEdit::textChanged, this, &THauptForm::REdKlarChange);
+    Verbinden(REdCode, &QTextEdit::textChanged, this, &THauptForm::REdCodeChange);
+    Verbinden(BTextCodieren, &QPushButton::clicked, this, &THauptForm::BTextCodierenClick);
+    Verbinden(BBTextEinfuegen, &QPushButton::clicked, this, &THauptForm::BBTextEinfuegenClick);
+    Verbinden(BBTextkopieren, &QPushButton::clicked, this, &THauptForm::BBTextkopierenClick);
+    Verbinden(EdEmail, &QLineEdit::textChanged, this, &THauptForm::EdEmailChange);
+    Verbinden(BMailCodieren, &QPushButton::clicked, this, &THauptForm::BMailCodierenClick);
+    Verbinden(BBMailKopieren, &QPushButton::clicked, this, &THauptForm::BBMailKopierenClick);
+    Verbinden(BProgrammende, &QPushButton::clicked, this, &THauptForm::BProgrammendeClick);
+    Verbinden(MMBeenden, &QAction::triggered, this, &THauptForm::MMBeendenClick);
+    Verbinden(MMOptionen, &QAction::triggered, this, &THauptForm::MMOptionenClick);
+    Verbinden(MMLiesmich, &QAction::triggered, this, &THauptForm::MMLiesmichClick);
+    Verbinden(MMUeber, &QAction::triggered, this, &THauptForm::MMUeberClick);
+    Verbinden(TimerKlartext, &QTimer::timeout, this, &THauptForm::TimerKlartextTimer);
+    Verbinden(TimerCode, &QTimer::timeout, this, &THauptForm::TimerCodeTimer);
+}
+
+void THauptForm::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (gezeigt_) FormResize();
+}
+
+void THauptForm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!gezeigt_) {
+        gezeigt_ = true;
+        AufBildschirmMitte(*this);
+        FormResize();
+    }
+}
+
+void THauptForm::FormResize() {
+    // Zuerst die Anker, von außen nach innen: die Seiten haben ihre Größe erst,
+    // wenn die Registerkarten die ihre haben.
+    ankerFenster_->Anwenden();
+    // Qt gibt nur der vordersten Seite die Größe der Anzeigefläche; die übrigen
+    // bekommen sie hier, damit ihre Lage schon stimmt, bevor sie nach vorn kommen.
+    const QRect anzeige = PageControl->currentWidget()->geometry();
+    for (QWidget* seite : {TabSheetDateien, TabSheetText, TabSheetEMail})
+        seite->setGeometry(anzeige);
+    ankerDateien_->Anwenden();
+    ankerText_->Anwenden();
+    ankerEMail_->Anwenden();
+
+    // Die beiden Editoren der Textseite teilen sich die Höhe, dazwischen ein
+    // Band von 80 Pixeln weniger dem halben Pixel einer ungeraden Höhe.
+    const int hoeheText = TabSheetText->height();
+    const int breiteText = TabSheetText->width();
+    const int hoeheEMail = TabSheetEMail->height();
+    const int breiteEMail = TabSheetEMail->width();
+    const auto setzeTop = [](QWidget* w, int top) { w->move(w->x(), top); };
+    const auto setzeHoehe = [](QWidget* w, int hoehe) { w->resize(w->width(), hoehe); };
+    const auto setzeBreite = [](QWidget* w, int breite) { w->resize(breite, w->height()); };
+
+    setzeHoehe(REdKlar, (hoeheText - 80) / 2);
+    setzeHoehe(REdCode, REdKlar->height());
+    setzeTop(REdCode, hoeheText - REdCode->height());
+    setzeTop(LabelCode, REdCode->y() - 18);
+    const int h = BTextCodieren->height();
+    setzeTop(BTextCodieren, REdKlar->y() + REdKlar->height() + (80 - h) / 2 - h / 4);
+    setzeTop(BBTextEinfuegen, REdKlar->y() + REdKlar->height() + 5);
+    setzeTop(BBTextkopieren, REdCode->y() - 5 - BBTextkopieren->height());
+    setzeTop(REdMailcodiert, BMailCodieren->y() + BMailCodieren->height() + 18);
+    setzeHoehe(REdMailcodiert, hoeheEMail - REdMailcodiert->y());
+    setzeTop(BBMailKopieren, REdMailcodiert->y() - 5 - BBMailKopieren->height());
+    setzeBreite(REdMailcodiert, breiteEMail);
+    setzeBreite(REdKlar, breiteText);
+    setzeBreite(REdCode, breiteText);
+}
+
+void THauptForm::PageControlChange() {
+    MMOptionen->setEnabled(PageControl->currentWidget() != TabSheetEMail);
+}
+
+void THauptForm::LBDateienKeyDown(int key, Qt::KeyboardModifiers) {
+    if (key != Qt::Key_Delete) return;
+    // Von hinten, damit die Nummern der noch zu prüfenden Einträge bleiben.
+    for (int i = LBDateien->count() - 1; i >= 0; --i) {
+        if (LBDateien->item(i)->isSelected()) delete LBDateien->takeItem(i);
+    }
+}
+
+QStringList THauptForm::OpenDialogExecute() {
+    QFileDialog dialog(this, DialogTitel);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(
+        {QStringLiteral("HTML-Dateien (*.htm *.html)"), QStringLiteral("alle Dateien (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("htm"));
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+}
+
+void THauptForm::BDateienWaehlenClick() {
+    for (const QString& pfad : OpenDialogExecute()) {
+        LBDateien->addItem(QDir::toNativeSeparators(pfad));
+    }
+}
+
+void THauptForm::BDateienKonvertierenClick() {
+    BDateienKonvertieren->setEnabled(false);
+    // Auch nach einem Dateifehler wieder frei, sonst bliebe der Knopf für den Rest
+    // des Laufs tot.
+    const auto freigeben = qScopeGuard([this] { BDateienKonvertieren->setEnabled(true); });
+    std::vector<std::string> pfade;
+    for (int i = 0; i < LBDateien->count(); ++i) {
+        pfade.push_back(QFile::encodeName(LBDateien->item(i)->text()).toStdString());
+    }
+    const bool sicherungskopie = CBSicherungskopien->isChecked();
+    const TCodierOptionen optionen = OptionForm->AktuelleOptionen();
+    DateienKonvertieren(pfade, sicherungskopie, optionen);
+    QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
+}
+
+void THauptForm::DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
+                                     const TCodierOptionen& optionen) {
+    if (pfade.empty()) return;
+    TFortschritt fortschritt(this, static_cast<int>(pfade.size()));
+    std::exception_ptr fehler;
+    const std::unique_ptr<QThread> arbeit(QThread::create([&] {
+        for (std::size_t i = 0; i < pfade.size(); ++i) {
+            const int nummer = static_cast<int>(i) + 1;
+            QMetaObject::invokeMethod(
+                &fortschritt, [&fortschritt, nummer] { fortschritt.Datei(nummer); },
+                Qt::QueuedConnection);
+            try {
+                DateiKonvertieren(pfade[i], sicherungskopie, optionen);
+            } catch (...) {
+                // Der erste Fehler beendet den Lauf; gemeldet wird er im Fensterfaden.
+                fehler = std::current_exception();
+                return;
+            }
+        }
+    }));
+    QEventLoop schleife;
+    connect(arbeit.get(), &QThread::finished, &schleife, &QEventLoop::quit);
+    fortschritt.show();
+    arbeit->start();
+    schleife.exec();
+    arbeit->wait();
+    if (fehler) std::rethrow_exception(fehler);
+}
+
+// Ein laufender Zeitgeber wird nicht neu gestartet: die Neuformatierung kommt
+// zwei Sekunden nach der ersten Änderung, spätere schieben sie nicht hinaus.
+void THauptForm::REdKlarChange() {
+    if (!TimerKlartext->isActive()) TimerKlartext->start();
+}
+
+void THauptForm::REdCodeChange() {
+    if (!TimerCode->isActive()) TimerCode->start();
+}
+
+void THauptForm::BTextCodierenClick() {
+    TCodierOptionen optionen = OptionForm->AktuelleOptionen();
+    const QString klartext = EditorText(*REdKlar);
+    optionen.Zeichensatz = ZeichensatzFuer({klartext}, optionen.Zeichensatz);
+    const std::string ergebnis =
+        SeiteCodieren(TextAlsBytes(klartext, optionen.Zeichensatz), optionen);
+    EditorFuellen(*REdCode, BytesAlsText(ergebnis, optionen.Zeichensatz));
+}
+
+void THauptForm::BBTextEinfuegenClick() {
+    REdKlar->paste();
+    REdKlar->setFocus();
+}
+
+void THauptForm::BBTextkopierenClick() {
+    Kopieren(*REdCode);
+}
+
+void THauptForm::EdEmailChange() {
+    if (CBManuelleBeschreibung->isChecked()) EdBeschreibungstext->setText(EdEmail->text());
+}
+
+void THauptForm::BMailCodierenClick() {
+    const QString adresse = EdEmail->text();
+    if (adresse.isEmpty()) return;
+    const QString beschreibung = EdBeschreibungstext->text();
+    TCodierOptionen optionen = OptionForm->AktuelleOptionen();
+    optionen.Zeichensatz = ZeichensatzFuer({adresse, beschreibung}, optionen.Zeichensatz);
+    const std::string ergebnis = MailLinkCodieren(TextAlsBytes(adresse, optionen.Zeichensatz),
+                                                  TextAlsBytes(beschreibung, optionen.Zeichensatz),
+                                                  CBBeschrCodieren->isChecked(), optionen);
+    EditorFuellen(*REdMailcodiert, BytesAlsText(ergebnis, optionen.Zeichensatz));
+}
+
+void THauptForm::BBMailKopierenClick() {
+    Kopieren(*REdMailcodiert);
+}
+
+void THauptForm::BProgrammendeClick() {
+    close();
+}
+
+void THauptForm::MMBeendenClick() {
+    close();
+}
+
+void THauptForm::MMOptionenClick() {
+    OptionForm->exec();
+}
+
+void THauptForm::MMLiesmichClick() {
+    ShellOeffnen(QUrl::fromLocalFile(LiesmichPfad()));
+}
+
+void THauptForm::MMUeberClick() {
+    if (UeberForm) UeberForm->exec();
+}
+
+void THauptForm::TimerKlartextTimer() {
+    EinheitlichFormatieren(*REdKlar);
+    // Erst danach aus: die Änderungsmeldung der Formatierung trifft den
+    // Zeitgeber noch an und startet ihn nicht neu.
+    TimerKlartext->stop();
+}
+
+void THauptForm::TimerCodeTimer() {
+    EinheitlichFormatieren(*REdCode);
+    TimerCode->stop();
+}

@@ -1,0 +1,129 @@
+// Hauptfenster mit den Seiten Dateien, Text und e-Mail.
+#pragma once
+
+#include "oberflaeche/anker.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class QTimer;
+class TDateiListe;
+class TOptionForm;
+struct TCodierOptionen;
+
+class THauptForm : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit THauptForm(QWidget* parent = nullptr);
+    ~THauptForm() override;
+
+    // Die Dialoge entstehen nach dem Hauptfenster und werden ihm danach bekannt gemacht.
+    void DialogeSetzen(TOptionForm* optionForm, QDialog* ueberForm);
+
+    // Steuerelemente; öffentlich wie die Felder eines Formulars.
+    QTabWidget* PageControl;
+    QWidget* TabSheetDateien;
+    QWidget* TabSheetText;
+    QWidget* TabSheetEMail;
+    QLabel* Label6;
+    QPushButton* BProgrammende;
+
+    QLabel* Label5;
+    TDateiListe* LBDateien;
+    QPushButton* BDateienWaehlen;
+    QPushButton* BDateienKonvertieren;
+    QCheckBox* CBSicherungskopien;
+    QLabel* Label2;
+
+    QLabel* Label1;
+    QTextEdit* REdKlar;
+    QPushButton* BBTextEinfuegen;
+    QPushButton* BTextCodieren;
+    QPushButton* BBTextkopieren;
+    QLabel* LabelCode;
+    QTextEdit* REdCode;
+
+    QLabel* Label3;
+    QLineEdit* EdEmail;
+    QCheckBox* CBManuelleBeschreibung;
+    QCheckBox* CBBeschrCodieren;
+    QLabel* Label4;
+    QLineEdit* EdBeschreibungstext;
+    QPushButton* BMailCodieren;
+    QPushButton* BBMailKopieren;
+    QTextEdit* REdMailcodiert;
+
+    QMenu* MMProgramm;
+    QAction* MMBeenden;
+    QAction* MMOptionen;
+    QMenu* MMHilfe;
+    QAction* MMLiesmich;
+    QAction* N1;
+    QAction* MMUeber;
+
+    QTimer* TimerKlartext;
+    QTimer* TimerCode;
+
+  public slots:
+    void FormResize();
+    void PageControlChange();
+    void LBDateienKeyDown(int key, Qt::KeyboardModifiers shift);
+    void BDateienWaehlenClick();
+    void BDateienKonvertierenClick();
+    void REdKlarChange();
+    void REdCodeChange();
+    void BTextCodierenClick();
+    void BBTextEinfuegenClick();
+    void BBTextkopierenClick();
+    void EdEmailChange();
+    void BMailCodierenClick();
+    void BBMailKopierenClick();
+    void BProgrammendeClick();
+    void MMBeendenClick();
+    void MMOptionenClick();
+    void MMLiesmichClick();
+    void MMUeberClick();
+    void TimerKlartextTimer();
+    void TimerCodeTimer();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    // Naht für Tests: der Dateiauswahldialog; leer, wenn er abgebrochen wurde.
+    virtual QStringList OpenDialogExecute();
+
+  private:
+    void FensterAnlegen();
+    void SeiteDateienAnlegen();
+    void SeiteTextAnlegen();
+    void SeiteEMailAnlegen();
+    void MenueAnlegen();
+    void TabOrderSetzen();
+    void Verdrahten();
+    // Wandelt die Dateien in einem Arbeitsfaden um; das Fenster zeichnet sich
+    // derweil neu und zeigt den Fortschritt, nimmt aber keine Eingaben an.
+    void DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
+                             const TCodierOptionen& optionen);
+
+    TOptionForm* OptionForm = nullptr;
+    QDialog* UeberForm = nullptr;
+    std::unique_ptr<TAnkerliste> ankerFenster_;
+    std::unique_ptr<TAnkerliste> ankerDateien_;
+    std::unique_ptr<TAnkerliste> ankerText_;
+    std::unique_ptr<TAnkerliste> ankerEMail_;
+    bool gezeigt_ = false;
+};

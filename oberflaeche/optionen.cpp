@@ -1,0 +1,114 @@
+#include "oberflaeche/optionen.h"
+
+#include "oberflaeche/formular.h"
+#include "oberflaeche/spinedit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Optionen"));
+    setFont(FormularSchrift());
+    // Fester Rahmen, nur das Schließfeld; unter "Kommentare löschen" ist eine
+    // Zeile für den Zeichensatz hinzugekommen.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(215, 187);
+
+    RBJavaScriptCodierungVer1 =
+        Knopfart<QRadioButton>(this, QStringLiteral("JavaScript-Codierung"), {9, 12, 187, 17});
+    Ljeden = Beschriftung(this, QStringLiteral("jeden"), {36, 36, 26, 13});
+    SpEdWieOft = new TSpinEdit(this);
+    SpEdWieOft->setGeometry(72, 30, 49, 22);
+    LBuchstaben = Beschriftung(this, QStringLiteral(". Buchstaben"), {126, 36, 63, 13});
+    RBHTMLCodierung =
+        Knopfart<QRadioButton>(this, QStringLiteral("HTML-Codierung"), {9, 60, 151, 17});
+    CBZeilenumbruchBleibt =
+        Knopfart<QCheckBox>(this, QStringLiteral("Zeilenumbruch beibehalten"), {36, 78, 181, 17});
+    CBKommentareLoeschen =
+        Knopfart<QCheckBox>(this, QStringLiteral("Kommentare löschen"), {36, 102, 157, 17});
+    LZeichensatz = Beschriftung(this, QStringLiteral("Zeichensatz"), {9, 133, 63, 13});
+    CBZeichensatz = new QComboBox(this);
+    CBZeichensatz->setGeometry(84, 128, 121, 22);
+    CBZeichensatz->addItem(QStringLiteral("automatisch"), zsAutomatisch);
+    CBZeichensatz->addItem(QStringLiteral("Windows-1252"), zsWindows1252);
+    CBZeichensatz->addItem(QStringLiteral("UTF-8"), zsUTF8);
+    BOptionenSchliessen = new QPushButton(QStringLiteral("Schließen"), this);
+    BOptionenSchliessen->setGeometry(138, 160, 75, 25);
+    RBJavaScriptCodierungVer2 = Knopfart<QRadioButton>(
+        this, QStringLiteral("JavaScript-Codierung Version 2"), {9, 132, 112, 17});
+
+    RBJavaScriptCodierungVer1->setChecked(true);
+    CBZeilenumbruchBleibt->setChecked(true);
+    CBZeilenumbruchBleibt->setEnabled(false);
+    CBKommentareLoeschen->setEnabled(false);
+    // Der dritte Modus bleibt unsichtbar und damit unwählbar.
+    RBJavaScriptCodierungVer2->setVisible(false);
+
+    setTabOrder(BOptionenSchliessen, RBJavaScriptCodierungVer1);
+    setTabOrder(RBJavaScriptCodierungVer1, RBHTMLCodierung);
+    setTabOrder(RBHTMLCodierung, RBJavaScriptCodierungVer2);
+    setTabOrder(RBJavaScriptCodierungVer2, SpEdWieOft);
+    setTabOrder(SpEdWieOft, CBKommentareLoeschen);
+    setTabOrder(CBKommentareLoeschen, CBZeilenumbruchBleibt);
+    setTabOrder(CBZeilenumbruchBleibt, CBZeichensatz);
+    BOptionenSchliessen->setFocus();
+
+    // toggled kommt nur beim Wechsel; der Aufbau oben hat noch keinen Empfänger.
+    connect(RBJavaScriptCodierungVer1, &QRadioButton::toggled, this,
+            &TOptionForm::RBJavaScriptCodierungVer1Click);
+    connect(RBHTMLCodierung, &QRadioButton::toggled, this, &TOptionForm::RBHTMLCodierungClick);
+    connect(RBJavaScriptCodierungVer2, &QRadioButton::toggled, this,
+            &TOptionForm::RBJavaScriptCodierungVer2Click);
+    connect(BOptionenSchliessen, &QPushButton::clicked, this,
+            &TOptionForm::BOptionenSchliessenClick);
+}
+
+TCodierOptionen TOptionForm::AktuelleOptionen() const {
+    TCodierOptionen optionen;
+    if (RBHTMLCodierung->isChecked()) {
+        optionen.Codierung = cdHTML;
+    } else if (RBJavaScriptCodierungVer1->isChecked()) {
+        optionen.Codierung = cdJavaScript;
+    } else {
+        optionen.Codierung = cdJavaScriptVer2;
+    }
+    optionen.WieOft = SpEdWieOft->Value();
+    optionen.ZeilenumbruchBleibt = CBZeilenumbruchBleibt->isChecked();
+    optionen.KommentareLoeschen = CBKommentareLoeschen->isChecked();
+    optionen.Zeichensatz = static_cast<TZeichensatz>(CBZeichensatz->currentData().toInt());
+    return optionen;
+}
+
+void TOptionForm::RBJavaScriptCodierungVer1Click() {
+    if (RBJavaScriptCodierungVer1->isChecked()) Freigeben(true, true, true, false, false);
+}
+
+void TOptionForm::RBHTMLCodierungClick() {
+    if (RBHTMLCodierung->isChecked()) Freigeben(false, false, false, true, true);
+}
+
+void TOptionForm::RBJavaScriptCodierungVer2Click() {
+    if (RBJavaScriptCodierungVer2->isChecked()) Freigeben(false, false, false, false, false);
+}
+
+void TOptionForm::BOptionenSchliessenClick() {
+    close();
+}
+
+void TOptionForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    AufBildschirmMitte(*this);
+}
+
+void TOptionForm::Freigeben(bool jeden, bool wieOft, bool buchstaben, bool zeilenumbruch,
+                            bool kommentare) {
+    Ljeden->setEnabled(jeden);
+    SpEdWieOft->setEnabled(wieOft);
+    LBuchstaben->setEnabled(buchstaben);
+    CBZeilenumbruchBleibt->setEnabled(zeilenumbruch);
+    CBKommentareLoeschen->setEnabled(kommentare);
+}

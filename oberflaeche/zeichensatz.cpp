@@ -1,0 +1,78 @@
+#include "oberflaeche/zeichensatz.h"
+
+#include <QList>
+
+#include <array>
+
+namespace {
+
+// Die Bytes 0x80 bis 0x9F von Windows-1252. Die fünf freien Stellen (0x81,
+// 0x8D, 0x8F, 0x90, 0x9D) gehen wie unter Windows auf die gleichnamigen
+// Steuerzeichen, damit jedes Byte hin und zurück gleich bleibt.
+constexpr std::array<char16_t, 32> Cp1252Oben = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Byte eines Codepunkts in Windows-1252, -1 wenn die Codepage ihn nicht kennt.
+int Cp1252Byte(char32_t c) {
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
+    for (std::size_t i = 0; i < Cp1252Oben.size(); ++i) {
+        if (Cp1252Oben[i] == c) return static_cast<int>(0x80 + i);
+    }
+    return -1;
+}
+
+bool PasstIn1252(QStringView text) {
+    for (const QChar c : text) {
+        // Ersatzhälften gehören zu Zeichen jenseits von U+FFFF, die es dort nie gibt.
+        if (Cp1252Byte(c.unicode()) < 0) return false;
+    }
+    return true;
+}
+
+std::string Als1252(QStringView text) {
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(text.size()));
+    for (const char32_t c : text.toUcs4()) {
+        const int b = Cp1252Byte(c);
+        if (b >= 0) {
+            bytes.push_back(static_cast<char>(b));
+        } else {
+            bytes += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ';';
+        }
+    }
+    return bytes;
+}
+
+QString Aus1252(std::string_view bytes) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size()));
+    for (const char z : bytes) {
+        const auto b = static_cast<unsigned char>(z);
+        text.append(QChar(b >= 0x80 && b < 0xA0 ? Cp1252Oben[b - 0x80] : char16_t{b}));
+    }
+    return text;
+}
+
+} // namespace
+
+TZeichensatz ZeichensatzFuer(std::initializer_list<QStringView> texte, TZeichensatz gewaehlt) {
+    if (gewaehlt != zsAutomatisch) return gewaehlt;
+    for (const QStringView text : texte) {
+        if (!PasstIn1252(text)) return zsUTF8;
+    }
+    return zsWindows1252;
+}
+
+std::string TextAlsBytes(QStringView text, TZeichensatz zeichensatz) {
+    if (ZeichensatzFuer({text}, zeichensatz) == zsUTF8) return text.toUtf8().toStdString();
+    return Als1252(text);
+}
+
+QString BytesAlsText(std::string_view bytes, TZeichensatz zeichensatz) {
+    if (zeichensatz == zsUTF8) {
+        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    }
+    return Aus1252(bytes);
+}

@@ -1,0 +1,484 @@
+// Hauptfenster: Umwandeln auf Text- und e-Mail-Seite, Zwischenablage,
+// Registerwechsel und die Dateiliste mit ihrem Lauf.
+#include "codierung/maillink.h"
+#include "codierung/seite.h"
+#include "oberflaeche/dateiliste.h"
+#include "oberflaeche/hauptform.h"
+#include "oberflaeche/optionen.h"
+#include "oberflaeche/spinedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+
+Q_DECLARE_METATYPE(TZeichensatz)
+Q_DECLARE_METATYPE(std::string)
+
+namespace {
+
+// Hauptfenster mit vorgegebener Dateiauswahl statt des modalen Dialogs.
+class TPruefForm : public THauptForm {
+  public:
+    QStringList Auswahl;
+
+  protected:
+    QStringList OpenDialogExecute() override { return Auswahl; }
+};
+
+struct TMeldung {
+    QString titel;
+    QString text;
+    QMessageBox::Icon symbol;
+    bool knopfFrei; // Zustand von "&Konvertieren", während die Meldung steht
+};
+
+// Schließt jeden Meldungskasten, sobald er modal erscheint, und merkt ihn sich.
+class TMeldungsfaenger {
+  public:
+    explicit TMeldungsfaenger(const QPushButton* knopf) : knopf_(knopf) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* kasten = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!kasten) return;
+            Meldungen.append(
+                {kasten->windowTitle(), kasten->text(), kasten->icon(), knopf_->isEnabled()});
+            kasten->done(QMessageBox::Ok);
+        });
+        timer_.start(10);
+    }
+    QList<TMeldung> Meldungen;
+
+  private:
+    const QPushButton* knopf_;
+    QTimer timer_;
+};
+
+QByteArray Lesen(const QString& pfad) {
+    QFile datei(pfad);
+    return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray("(fehlt)");
+}
+
+void Schreiben(const QString& pfad, const QByteArray& inhalt) {
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write(inhalt);
+}
+
+QString OhneCR(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+} // namespace
+
+class THauptFormTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+
+    void Anfangszustand();
+    void TextKonvertieren_data();
+    void TextKonvertieren();
+    void MailLink_data();
+    void MailLink();
+    void Spiegeln_data();
+    void Spiegeln();
+    void Kopieren_data();
+    void Kopieren();
+    void Registerwechsel_data();
+    void Registerwechsel();
+    void AltKNurVordersteSeite();
+    void DateienWaehlen_data();
+    void DateienWaehlen();
+    void Entfernen_data();
+    void Entfernen();
+    void Ablegen();
+    void LeereListe();
+    void DateilaufMitFehler();
+    void Dateilauf_data();
+    void Dateilauf();
+
+  private:
+    void Zeigen();
+    std::unique_ptr<TPruefForm> form;
+    TOptionForm* optionen = nullptr;
+};
+
+void THauptFormTest::init() {
+    form = std::make_unique<TPruefForm>();
+    optionen = new TOptionForm(form.get());
+    form->DialogeSetzen(optionen, nullptr);
+}
+
+void THauptFormTest::cleanup() {
+    form.reset();
+}
+
+void THauptFormTest::Zeigen() {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+void THauptFormTest::Anfangszustand() {
+    Zeigen();
+    QCOMPARE(form->PageControl->currentWidget(), form->TabSheetDateien);
+    QVERIFY(form->MMOptionen->isEnabled());
+    QVERIFY(form->CBSicherungskopien->isChecked());
+    QVERIFY(form->CBManuelleBeschreibung->isChecked());
+    QVERIFY(form->CBBeschrCodieren->isChecked());
+    QVERIFY(!form->TimerKlartext->isActive());
+    QVERIFY(!form->TimerCode->isActive());
+    QCOMPARE(form->TimerKlartext->interval(), 2000);
+    QCOMPARE(form->TimerCode->interval(), 2000);
+}
+
+void THauptFormTest::TextKonvertieren_data() {
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<int>("zeichensatzWahl");
+    QTest::addColumn<QString>("klartext");
+    QTest::addColumn<std::string>("bytes");
+    QTest::addColumn<TZeichensatz>("zeichensatz");
+
+    const QString seite = QStringLiteral("<p>Grüße €</p>\n<b>x</b>");
+    const std::string seite1252 = "<p>Gr\xFC\xDF"
+                                  "e \x80</p>\r\n<b>x</b>";
+    QTest::newRow("JavaScript") << false << 0 << seite << seite1252 << zsWindows1252;
+    QTest::newRow("HTML") << true << 0 << seite << seite1252 << zsWindows1252;
+    QTest::newRow("leerer Editor") << false << 0 << QString() << std::string() << zsWindows1252;
+    QTest::newRow("automatisch mit fremdem Zeichen")
+        << true << 0 << QStringLiteral("<p>ä→</p>") << std::string("<p>\xC3\xA4\xE2\x86\x92</p>")
+        << zsUTF8;
+    QTest::newRow("Windows-1252 mit fremdem Zeichen")
+        << true << 1 << QStringLiteral("<p>ä→</p>") << std::string("<p>\xE4&#8594;</p>")
+        << zsWindows1252;
+    QTest::newRow("UTF-8 gewählt")
+        << false << 2 << QStringLiteral("ä") << std::string("\xC3\xA4") << zsUTF8;
+}
+
+void THauptFormTest::TextKonvertieren() {
+    QFETCH(bool, html);
+    QFETCH(int, zeichensatzWahl);
+    QFETCH(QString, klartext);
+    QFETCH(std::string, bytes);
+    QFETCH(TZeichensatz, zeichensatz);
+    if (html) optionen->RBHTMLCodierung->click();
+    optionen->CBZeichensatz->setCurrentIndex(zeichensatzWahl);
+    optionen->SpEdWieOft->setText(QStringLiteral("3"));
+    form->REdKlar->setPlainText(klartext);
+    form->REdCode->setPlainText(QStringLiteral("alt"));
+
+    form->BTextCodieren->click();
+
+    TCodierOptionen erwartet = optionen->AktuelleOptionen();
+    erwartet.Zeichensatz = zeichensatz;
+    const std::string ergebnis = SeiteCodieren(bytes, erwartet);
+    const QString text =
+        zeichensatz == zsUTF8 ? QString::fromUtf8(ergebnis) : QString::fromLatin1(ergebnis);
+    QCOMPARE(form->REdCode->toPlainText(), OhneCR(text));
+    QCOMPARE(form->REdKlar->toPlainText(), klartext);
+}
+
+void THauptFormTest::MailLink_data() {
+    QTest::addColumn<QString>("adresse");
+    QTest::addColumn<QString>("beschreibung");
+    QTest::addColumn<bool>("codieren");
+    QTest::addColumn<QString>("ergebnis");
+
+    const QString ziel = QStringLiteral("&#109;&#97;&#105;&#108;&#116;&#111;&#58;");
+    QTest::newRow("leere Adresse lässt alles stehen") << ""
+                                                      << "Text" << true << "vorher";
+    QTest::newRow("nur Leerzeichen wird umgewandelt")
+        << "   "
+        << "   " << true << "<a href=\"" + ziel + "   \">   </a>";
+    QTest::newRow("Adresse als Beschreibung")
+        << "a@b"
+        << "a@b" << true << "<a href=\"" + ziel + "&#97;&#64;&#98;\">&#97;&#64;&#98;</a>";
+    QTest::newRow("Beschreibung uncodiert")
+        << "a@b"
+        << "<b>Mail</b>" << false << "<a href=\"" + ziel + "&#97;&#64;&#98;\"><b>Mail</b></a>";
+    QTest::newRow("Umlaut als Codepunkt")
+        << "ä@b"
+        << "" << true << "<a href=\"" + ziel + "&#228;&#64;&#98;\"></a>";
+}
+
+void THauptFormTest::MailLink() {
+    QFETCH(QString, adresse);
+    QFETCH(QString, beschreibung);
+    QFETCH(bool, codieren);
+    QFETCH(QString, ergebnis);
+    form->REdMailcodiert->setPlainText(QStringLiteral("vorher"));
+    form->EdEmail->setText(adresse);
+    form->EdBeschreibungstext->setText(beschreibung);
+    form->CBBeschrCodieren->setChecked(codieren);
+    form->BMailCodieren->click();
+    QCOMPARE(form->REdMailcodiert->toPlainText(), ergebnis);
+}
+
+void THauptFormTest::Spiegeln_data() {
+    QTest::addColumn<bool>("anVorher");
+    QTest::addColumn<bool>("anNachher");
+    QTest::addColumn<QString>("nachUmschalten");
+    QTest::addColumn<QString>("nachTaste");
+    // Getippt wird "a", dann "frei" in die Beschreibung, dann umgeschaltet, dann "b".
+    QTest::newRow("an") << true << true << "frei"
+                        << "ab";
+    QTest::newRow("aus") << false << false << "frei"
+                         << "frei";
+    QTest::newRow("wieder an wartet auf die nächste Änderung") << false << true << "frei"
+                                                               << "ab";
+}
+
+void THauptFormTest::Spiegeln() {
+    QFETCH(bool, anVorher);
+    QFETCH(bool, anNachher);
+    QFETCH(QString, nachUmschalten);
+    QFETCH(QString, nachTaste);
+    form->CBManuelleBeschreibung->setChecked(anVorher);
+    QTest::keyClicks(form->EdEmail, QStringLiteral("a"));
+    QCOMPARE(form->EdBeschreibungstext->text(), anVorher ? QStringLiteral("a") : QString());
+    form->EdBeschreibungstext->setText(QStringLiteral("frei"));
+    form->CBManuelleBeschreibung->setChecked(anNachher);
+    QCOMPARE(form->EdBeschreibungstext->text(), nachUmschalten);
+    QTest::keyClicks(form->EdEmail, QStringLiteral("b"));
+    QCOMPARE(form->EdBeschreibungstext->text(), nachTaste);
+}
+
+void THauptFormTest::Kopieren_data() {
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<int>("von");
+    QTest::addColumn<int>("bis");
+    QTest::addColumn<QString>("kopiert");
+    QTest::addColumn<QString>("auswahlDanach");
+    QTest::newRow("Text mit Auswahl") << false << 2 << 5 << "cde"
+                                      << "cde";
+    QTest::newRow("Text ohne Auswahl") << false << 3 << 3 << "abcdef\nzweite"
+                                       << "abcdef\u2029zweite";
+    QTest::newRow("Mail mit Auswahl") << true << 0 << 1 << "a"
+                                      << "a";
+    QTest::newRow("Mail ohne Auswahl") << true << 0 << 0 << "abcdef\nzweite"
+                                       << "abcdef\u2029zweite";
+}
+
+void THauptFormTest::Kopieren() {
+    QFETCH(bool, mail);
+    QFETCH(int, von);
+    QFETCH(int, bis);
+    QFETCH(QString, kopiert);
+    QFETCH(QString, auswahlDanach);
+    form->PageControl->setCurrentWidget(mail ? form->TabSheetEMail : form->TabSheetText);
+    Zeigen();
+    QTextEdit* editor = mail ? form->REdMailcodiert : form->REdCode;
+    editor->setPlainText(QStringLiteral("abcdef\nzweite"));
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(von);
+    cursor.setPosition(bis, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    QApplication::clipboard()->setText(QStringLiteral("leer"));
+
+    (mail ? form->BBMailKopieren : form->BBTextkopieren)->click();
+
+    QCOMPARE(QApplication::clipboard()->text(), kopiert);
+    QCOMPARE(editor->textCursor().selectedText(), auswahlDanach);
+    QVERIFY(editor->hasFocus());
+}
+
+void THauptFormTest::Registerwechsel_data() {
+    QTest::addColumn<QList<int>>("tasten"); // Alt + Buchstabe, nacheinander
+    QTest::addColumn<bool>("optionenFrei");
+    QTest::newRow("e-Mail") << QList<int>{Qt::Key_E} << false;
+    QTest::newRow("e-Mail, dann Text") << QList<int>{Qt::Key_E, Qt::Key_T} << true;
+    QTest::newRow("e-Mail, dann Dateien") << QList<int>{Qt::Key_E, Qt::Key_D} << true;
+    QTest::newRow("Text") << QList<int>{Qt::Key_T} << true;
+}
+
+void THauptFormTest::Registerwechsel() {
+    QFETCH(QList<int>, tasten);
+    QFETCH(bool, optionenFrei);
+    Zeigen();
+    for (const int taste : tasten)
+        QTest::keyClick(form.get(), Qt::Key(taste), Qt::AltModifier);
+    QCOMPARE(form->MMOptionen->isEnabled(), optionenFrei);
+}
+
+void THauptFormTest::AltKNurVordersteSeite() {
+    form->PageControl->setCurrentWidget(form->TabSheetText);
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienKonvertieren);
+    form->REdKlar->setPlainText(QStringLiteral("<p>x</p>"));
+    QTest::keyClick(form.get(), Qt::Key_K, Qt::AltModifier);
+    // Ein Kürzel drückt den Knopf sichtbar und löst ihn erst danach aus.
+    QTRY_VERIFY(!form->REdCode->toPlainText().isEmpty());
+    QVERIFY(faenger.Meldungen.isEmpty());
+}
+
+void THauptFormTest::DateienWaehlen_data() {
+    QTest::addColumn<QStringList>("auswahl");
+    QTest::addColumn<QStringList>("liste");
+    QTest::newRow("zwei Dateien hinten angehängt")
+        << QStringList{"/d/b.htm", "/d/c.html"} << QStringList{"/d/a.htm", "/d/b.htm", "/d/c.html"};
+    QTest::newRow("abgebrochen") << QStringList{} << QStringList{"/d/a.htm"};
+    QTest::newRow("gleiche Datei noch einmal")
+        << QStringList{"/d/a.htm"} << QStringList{"/d/a.htm", "/d/a.htm"};
+}
+
+void THauptFormTest::DateienWaehlen() {
+    QFETCH(QStringList, auswahl);
+    QFETCH(QStringList, liste);
+    form->LBDateien->addItem(QStringLiteral("/d/a.htm"));
+    form->Auswahl = auswahl;
+    form->BDateienWaehlen->click();
+    QStringList eintraege;
+    for (int i = 0; i < form->LBDateien->count(); ++i)
+        eintraege << form->LBDateien->item(i)->text();
+    QCOMPARE(eintraege, liste);
+}
+
+void THauptFormTest::Entfernen_data() {
+    QTest::addColumn<QList<int>>("gewaehlt");
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<int>("umschalter");
+    QTest::addColumn<QStringList>("bleiben");
+    const QStringList alle{"0", "1", "2", "3", "4"};
+    QTest::newRow("Entf mit drei gewählten") << QList<int>{1, 3, 4} << int(Qt::Key_Delete)
+                                             << int(Qt::NoModifier) << QStringList{"0", "2"};
+    QTest::newRow("Umschalt+Entf") << QList<int>{0, 4} << int(Qt::Key_Delete)
+                                   << int(Qt::ShiftModifier) << QStringList{"1", "2", "3"};
+    QTest::newRow("Strg+Entf") << QList<int>{2} << int(Qt::Key_Delete) << int(Qt::ControlModifier)
+                               << QStringList{"0", "1", "3", "4"};
+    QTest::newRow("alle") << QList<int>{0, 1, 2, 3, 4} << int(Qt::Key_Delete) << int(Qt::NoModifier)
+                          << QStringList{};
+    QTest::newRow("nichts gewählt")
+        << QList<int>{} << int(Qt::Key_Delete) << int(Qt::NoModifier) << alle;
+    QTest::newRow("andere Taste") << QList<int>{1} << int(Qt::Key_Backspace) << int(Qt::NoModifier)
+                                  << alle;
+}
+
+void THauptFormTest::Entfernen() {
+    QFETCH(QList<int>, gewaehlt);
+    QFETCH(int, taste);
+    QFETCH(int, umschalter);
+    QFETCH(QStringList, bleiben);
+    form->LBDateien->addItems({"0", "1", "2", "3", "4"});
+    form->LBDateien->clearSelection();
+    for (const int i : gewaehlt)
+        form->LBDateien->item(i)->setSelected(true);
+    QTest::keyClick(form->LBDateien, Qt::Key(taste), Qt::KeyboardModifiers(umschalter));
+    QStringList eintraege;
+    for (int i = 0; i < form->LBDateien->count(); ++i)
+        eintraege << form->LBDateien->item(i)->text();
+    QCOMPARE(eintraege, bleiben);
+}
+
+void THauptFormTest::Ablegen() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString a = ordner.filePath(QStringLiteral("a.htm"));
+    const QString b = ordner.filePath(QStringLiteral("b.txt"));
+    Schreiben(a, "x");
+    Schreiben(b, "y");
+    QMimeData daten;
+    daten.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(ordner.path()),
+                   QUrl(QStringLiteral("https://example.org/c.htm")), QUrl::fromLocalFile(b)});
+    QVERIFY(form->LBDateien->Ablegen(&daten));
+    QCOMPARE(form->LBDateien->count(), 2);
+    QCOMPARE(form->LBDateien->item(0)->text(), a);
+    QCOMPARE(form->LBDateien->item(1)->text(), b);
+    QMimeData ordnerAllein;
+    ordnerAllein.setUrls({QUrl::fromLocalFile(ordner.path())});
+    QVERIFY(!form->LBDateien->Ablegen(&ordnerAllein));
+    QCOMPARE(form->LBDateien->count(), 2);
+}
+
+void THauptFormTest::LeereListe() {
+    TMeldungsfaenger faenger(form->BDateienKonvertieren);
+    form->BDateienKonvertieren->click();
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    const TMeldung& m = faenger.Meldungen.first();
+    QCOMPARE(m.titel, QStringLiteral("Information"));
+    QCOMPARE(m.text, QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!"));
+    QCOMPARE(m.symbol, QMessageBox::Information);
+    QVERIFY(!m.knopfFrei);
+    QVERIFY(form->BDateienKonvertieren->isEnabled());
+}
+
+void THauptFormTest::DateilaufMitFehler() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString a = ordner.filePath(QStringLiteral("a.htm"));
+    const QString fehlt = ordner.filePath(QStringLiteral("fehlt.htm"));
+    const QString c = ordner.filePath(QStringLiteral("c.htm"));
+    Schreiben(a, "<p>a</p>\r\n");
+    Schreiben(c, "<p>c</p>\r\n");
+    form->LBDateien->addItems({a, fehlt, c});
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienKonvertieren);
+
+    form->BDateienKonvertieren->click();
+
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    const TMeldung& m = faenger.Meldungen.first();
+    QCOMPARE(m.titel, QStringLiteral("Seiten-Mantel"));
+    QCOMPARE(m.text, QStringLiteral("Datei %1 kann nicht geöffnet werden.").arg(fehlt));
+    QCOMPARE(m.symbol, QMessageBox::Critical);
+    QVERIFY(form->BDateienKonvertieren->isEnabled());
+    QVERIFY(Lesen(a) != "<p>a</p>\r\n");
+    QCOMPARE(Lesen(ordner.filePath(QStringLiteral("a.~htm"))), QByteArray("<p>a</p>\r\n"));
+    QCOMPARE(Lesen(c), QByteArray("<p>c</p>\r\n"));
+    QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("c.~htm"))));
+    QCOMPARE(form->LBDateien->count(), 3);
+}
+
+void THauptFormTest::Dateilauf_data() {
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<bool>("sicherung");
+    QTest::addColumn<QByteArray>("kennzeichen"); // so steht das "ä" im Ergebnis
+    QTest::newRow("HTML ohne Sicherung") << true << false << QByteArray("&#228;");
+    QTest::newRow("JavaScript mit Sicherung") << false << true << QByteArray("%E4");
+}
+
+void THauptFormTest::Dateilauf() {
+    QFETCH(bool, html);
+    QFETCH(bool, sicherung);
+    QFETCH(QByteArray, kennzeichen);
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString a = ordner.filePath(QStringLiteral("a.htm"));
+    const QByteArray vorher("<p>\xE4</p>\r\n");
+    Schreiben(a, vorher);
+    form->LBDateien->addItem(a);
+    form->CBSicherungskopien->setChecked(sicherung);
+    if (html) optionen->RBHTMLCodierung->click();
+    TMeldungsfaenger faenger(form->BDateienKonvertieren);
+
+    form->BDateienKonvertieren->click();
+
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    QCOMPARE(faenger.Meldungen.first().titel, QStringLiteral("Information"));
+    QVERIFY2(Lesen(a).contains(kennzeichen), Lesen(a).constData());
+    const QString kopie = ordner.filePath(QStringLiteral("a.~htm"));
+    QCOMPARE(QFile::exists(kopie), sicherung);
+    if (sicherung) QCOMPARE(Lesen(kopie), vorher);
+    QVERIFY(form->BDateienKonvertieren->isEnabled());
+}
+
+QTEST_MAIN(THauptFormTest)
+#include "tst_hauptform.moc"

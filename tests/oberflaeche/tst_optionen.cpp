@@ -1,0 +1,308 @@
+// Optionsdialog: Momentaufnahme, Freigaben, Leseregel und Begrenzung des Zahlenfelds.
+#include "oberflaeche/optionen.h"
+#include "oberflaeche/spinedit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(TZeichensatz)
+
+class TOptionenTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+
+    void Anfangszustand();
+    void Modi_data();
+    void Modi();
+    void KaestchenBehaltenWertInJedemModus();
+    void Zeichensatz_data();
+    void Zeichensatz();
+    void Leseregel_data();
+    void Leseregel();
+    void FokusWechselBegrenzt_data();
+    void FokusWechselBegrenzt();
+    void SchliessfeldBegrenztNicht();
+    void Pfeile_data();
+    void Pfeile();
+    void Tastenfilter_data();
+    void Tastenfilter();
+    void EnterSchliesstNicht();
+    void WiederOeffnenBehaeltAlles();
+
+  private:
+    void Zeigen();
+    std::unique_ptr<TOptionForm> form;
+};
+
+void TOptionenTest::init() {
+    form = std::make_unique<TOptionForm>();
+}
+
+void TOptionenTest::cleanup() {
+    form.reset();
+}
+
+void TOptionenTest::Zeigen() {
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+void TOptionenTest::Anfangszustand() {
+    const TCodierOptionen o = form->AktuelleOptionen();
+    QCOMPARE(o.Codierung, cdJavaScript);
+    QCOMPARE(o.WieOft, 0);
+    QCOMPARE(o.ZeilenumbruchBleibt, true);
+    QCOMPARE(o.KommentareLoeschen, false);
+    QCOMPARE(o.Zeichensatz, zsAutomatisch);
+    QCOMPARE(form->SpEdWieOft->text(), QStringLiteral("0"));
+    QVERIFY(form->SpEdWieOft->isEnabled());
+    QVERIFY(!form->CBZeilenumbruchBleibt->isEnabled());
+    QVERIFY(!form->CBKommentareLoeschen->isEnabled());
+    Zeigen();
+    QVERIFY(!form->RBJavaScriptCodierungVer2->isVisible());
+}
+
+void TOptionenTest::Modi_data() {
+    QTest::addColumn<QString>(
+        "folge"); // gewählte Optionsfelder: j = JavaScript, h = HTML, 2 = Version 2
+    QTest::addColumn<int>("codierung");
+    QTest::addColumn<bool>("javaScriptTeilFrei");
+    QTest::addColumn<bool>("htmlTeilFrei");
+
+    QTest::newRow("HTML") << "h" << int(cdHTML) << false << true;
+    QTest::newRow("HTML und zurück") << "hj" << int(cdJavaScript) << true << false;
+    QTest::newRow("gewählte erneut anklicken") << "hh" << int(cdHTML) << false << true;
+    QTest::newRow("Version 2 nur aus dem Code") << "2" << int(cdJavaScriptVer2) << false << false;
+}
+
+void TOptionenTest::Modi() {
+    QFETCH(QString, folge);
+    QFETCH(int, codierung);
+    QFETCH(bool, javaScriptTeilFrei);
+    QFETCH(bool, htmlTeilFrei);
+    form->SpEdWieOft->setText(QStringLiteral("7"));
+    for (const QChar c : folge) {
+        QRadioButton* knopf = c == u'h'   ? form->RBHTMLCodierung
+                              : c == u'j' ? form->RBJavaScriptCodierungVer1
+                                          : form->RBJavaScriptCodierungVer2;
+        knopf->click();
+    }
+    const TCodierOptionen o = form->AktuelleOptionen();
+    QCOMPARE(int(o.Codierung), codierung);
+    QCOMPARE(o.WieOft, 7);
+    QCOMPARE(form->Ljeden->isEnabled(), javaScriptTeilFrei);
+    QCOMPARE(form->SpEdWieOft->isEnabled(), javaScriptTeilFrei);
+    QCOMPARE(form->LBuchstaben->isEnabled(), javaScriptTeilFrei);
+    QCOMPARE(form->CBZeilenumbruchBleibt->isEnabled(), htmlTeilFrei);
+    QCOMPARE(form->CBKommentareLoeschen->isEnabled(), htmlTeilFrei);
+    QVERIFY(form->CBZeichensatz->isEnabled());
+}
+
+void TOptionenTest::KaestchenBehaltenWertInJedemModus() {
+    form->RBHTMLCodierung->click();
+    form->CBZeilenumbruchBleibt->click();
+    form->CBKommentareLoeschen->click();
+    form->RBJavaScriptCodierungVer1->click();
+    QVERIFY(!form->CBZeilenumbruchBleibt->isEnabled());
+    QVERIFY(!form->CBZeilenumbruchBleibt->isChecked());
+    const TCodierOptionen o = form->AktuelleOptionen();
+    QCOMPARE(o.ZeilenumbruchBleibt, false);
+    QCOMPARE(o.KommentareLoeschen, true);
+}
+
+void TOptionenTest::Zeichensatz_data() {
+    QTest::addColumn<int>("eintrag");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TZeichensatz>("zeichensatz");
+    QTest::newRow("automatisch") << 0 << "automatisch" << zsAutomatisch;
+    QTest::newRow("Windows-1252") << 1 << "Windows-1252" << zsWindows1252;
+    QTest::newRow("UTF-8") << 2 << "UTF-8" << zsUTF8;
+}
+
+void TOptionenTest::Zeichensatz() {
+    QFETCH(int, eintrag);
+    QFETCH(QString, text);
+    QFETCH(TZeichensatz, zeichensatz);
+    form->RBHTMLCodierung->click();
+    form->CBZeichensatz->setCurrentIndex(eintrag);
+    QCOMPARE(form->CBZeichensatz->currentText(), text);
+    QCOMPARE(form->AktuelleOptionen().Zeichensatz, zeichensatz);
+}
+
+void TOptionenTest::Leseregel_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("wert");
+    QTest::newRow("12") << "12" << 12;
+    QTest::newRow("Leerzeichen vorn") << " 12" << 12;
+    QTest::newRow("Leerzeichen hinten") << "12 " << 0;
+    QTest::newRow("Dezimalkomma") << "1,5" << 0;
+    QTest::newRow("leer") << "" << 0;
+    QTest::newRow("Dollar hex") << "$1F" << 31;
+    QTest::newRow("negativ") << "-7" << -7;
+    QTest::newRow("Plus") << "+5" << 5;
+    QTest::newRow("0x") << "0x10" << 16;
+    QTest::newRow("0X") << "0X1f" << 31;
+    QTest::newRow("x") << "x10" << 16;
+    QTest::newRow("X") << "X10" << 16;
+    QTest::newRow("negativ hex") << "-$10" << -16;
+    QTest::newRow("größte Zahl") << "2147483647" << 2147483647;
+    QTest::newRow("kleinste Zahl") << "-2147483648" << int(-2147483647 - 1);
+    QTest::newRow("Überlauf") << "2147483648" << 0;
+    QTest::newRow("Unterlauf") << "-2147483649" << 0;
+    QTest::newRow("Überlauf hex") << "$80000000" << 0;
+    QTest::newRow("lange Ziffernfolge") << "99999999999999999999" << 0;
+    QTest::newRow("führende Nullen") << "0007" << 7;
+    QTest::newRow("Vorzeichen allein") << "-" << 0;
+    QTest::newRow("Präfix allein") << "$" << 0;
+    QTest::newRow("0x ohne Ziffern") << "0x" << 0;
+    QTest::newRow("Buchstaben") << "abc" << 0;
+    QTest::newRow("Hexziffer dezimal") << "1F" << 0;
+    QTest::newRow("Lücke") << "1 2" << 0;
+    QTest::newRow("Leerzeichen nach Vorzeichen") << "- 1" << 0;
+    QTest::newRow("Tabulator vorn") << "\t5" << 0;
+}
+
+void TOptionenTest::Leseregel() {
+    QFETCH(QString, text);
+    QFETCH(int, wert);
+    form->SpEdWieOft->setText(text);
+    QCOMPARE(form->AktuelleOptionen().WieOft, wert);
+    // Lesen allein ändert nichts am Feld.
+    QCOMPARE(form->SpEdWieOft->text(), text);
+}
+
+void TOptionenTest::FokusWechselBegrenzt_data() {
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<QString>("danach");
+    QTest::addColumn<int>("wert");
+    QTest::newRow("zu groß") << "5000"
+                             << "1000" << 1000;
+    QTest::newRow("negativ") << "-7"
+                             << "0" << 0;
+    QTest::newRow("keine Zahl bleibt stehen") << "1,5"
+                                              << "1,5" << 0;
+    QTest::newRow("im Bereich") << "500"
+                                << "500" << 500;
+    QTest::newRow("Hex im Bereich bleibt Text") << "$10"
+                                                << "$10" << 16;
+}
+
+void TOptionenTest::FokusWechselBegrenzt() {
+    QFETCH(QString, eingabe);
+    QFETCH(QString, danach);
+    QFETCH(int, wert);
+    Zeigen();
+    form->SpEdWieOft->setFocus();
+    form->SpEdWieOft->setText(eingabe);
+    QTest::mouseClick(form->BOptionenSchliessen, Qt::LeftButton);
+    QVERIFY(!form->isVisible());
+    QCOMPARE(form->SpEdWieOft->text(), danach);
+    QCOMPARE(form->AktuelleOptionen().WieOft, wert);
+}
+
+void TOptionenTest::SchliessfeldBegrenztNicht() {
+    Zeigen();
+    form->SpEdWieOft->setFocus();
+    form->SpEdWieOft->setText(QStringLiteral("5000"));
+    form->close();
+    QVERIFY(!form->isVisible());
+    QCOMPARE(form->SpEdWieOft->text(), QStringLiteral("5000"));
+    QCOMPARE(form->AktuelleOptionen().WieOft, 5000);
+}
+
+void TOptionenTest::Pfeile_data() {
+    QTest::addColumn<QString>("vorher");
+    QTest::addColumn<int>("richtung");
+    QTest::addColumn<QString>("nachher");
+    QTest::newRow("Wort hoch") << "abc" << 1 << "1";
+    QTest::newRow("5 hoch") << "5" << 1 << "6";
+    QTest::newRow("5 runter") << "5" << -1 << "4";
+    QTest::newRow("1000 hoch") << "1000" << 1 << "1000";
+    QTest::newRow("0 runter") << "0" << -1 << "0";
+    QTest::newRow("negativ hoch") << "-7" << 1 << "0";
+    QTest::newRow("weit drüber runter") << "5000" << -1 << "1000";
+    QTest::newRow("größte Zahl hoch") << "2147483647" << 1 << "1000";
+    QTest::newRow("kleinste Zahl runter") << "-2147483648" << -1 << "0";
+    QTest::newRow("hex hoch") << "$10" << 1 << "17";
+}
+
+void TOptionenTest::Pfeile() {
+    QFETCH(QString, vorher);
+    QFETCH(int, richtung);
+    QFETCH(QString, nachher);
+    TSpinEdit* feld = form->SpEdWieOft;
+    // Einmal über die Taste, einmal über den Pfeilknopf: beide müssen gleich rechnen.
+    feld->setText(vorher);
+    QTest::keyClick(feld, richtung > 0 ? Qt::Key_Up : Qt::Key_Down);
+    QCOMPARE(feld->text(), nachher);
+    feld->setText(vorher);
+    (richtung > 0 ? feld->BHoch : feld->BRunter)->click();
+    QCOMPARE(feld->text(), nachher);
+    QVERIFY(feld->BHoch->autoRepeat());
+    QCOMPARE(feld->BHoch->autoRepeatDelay(), 400);
+    QCOMPARE(feld->BHoch->autoRepeatInterval(), 100);
+}
+
+void TOptionenTest::Tastenfilter_data() {
+    QTest::addColumn<QString>("getippt");
+    QTest::addColumn<QString>("text");
+    const QString komma = QLocale::system().decimalPoint();
+    QTest::newRow("Ziffern") << "123"
+                             << "123";
+    QTest::newRow("Buchstaben abgewiesen") << "1a2B"
+                                           << "12";
+    QTest::newRow("Vorzeichen") << "+-5"
+                                << "+-5";
+    QTest::newRow("Dezimaltrennzeichen") << "1" + komma + "5"
+                                         << "1" + komma + "5";
+    QTest::newRow("Leerzeichen und Dollar abgewiesen") << " $1"
+                                                       << "1";
+}
+
+void TOptionenTest::Tastenfilter() {
+    QFETCH(QString, getippt);
+    QFETCH(QString, text);
+    form->SpEdWieOft->clear();
+    QTest::keyClicks(form->SpEdWieOft, getippt);
+    QCOMPARE(form->SpEdWieOft->text(), text);
+}
+
+void TOptionenTest::EnterSchliesstNicht() {
+    Zeigen();
+    form->SpEdWieOft->setFocus();
+    form->SpEdWieOft->setText(QStringLiteral("5000"));
+    QTest::keyClick(form->SpEdWieOft, Qt::Key_Return);
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->SpEdWieOft->text(), QStringLiteral("5000"));
+}
+
+void TOptionenTest::WiederOeffnenBehaeltAlles() {
+    Zeigen();
+    form->RBHTMLCodierung->click();
+    form->CBKommentareLoeschen->click();
+    form->CBZeichensatz->setCurrentIndex(2);
+    form->SpEdWieOft->setText(QStringLiteral("42"));
+    form->BOptionenSchliessen->click();
+    QVERIFY(!form->isVisible());
+    Zeigen();
+    QVERIFY(form->RBHTMLCodierung->isChecked());
+    QVERIFY(form->CBKommentareLoeschen->isChecked());
+    QVERIFY(form->CBKommentareLoeschen->isEnabled());
+    QCOMPARE(form->SpEdWieOft->text(), QStringLiteral("42"));
+    QCOMPARE(form->AktuelleOptionen().Zeichensatz, zsUTF8);
+}
+
+QTEST_MAIN(TOptionenTest)
+#include "tst_optionen.moc"
