@@ -93,15 +93,6 @@ std::string Name(const std::string& pfad) {
     return p == std::string::npos ? pfad : pfad.substr(p + 1);
 }
 
-// Das Ziel, das tatsächlich ersetzt wird: bei einem Link die Datei, auf die er
-// zeigt, damit der Link erhalten bleibt.
-std::string EchterPfad(const std::string& pfad) {
-    struct stat eintrag {};
-    if (::lstat(pfad.c_str(), &eintrag) != 0 || !S_ISLNK(eintrag.st_mode)) return pfad;
-    std::unique_ptr<char, decltype(&std::free)> echt(::realpath(pfad.c_str(), nullptr), &std::free);
-    return echt ? std::string(echt.get()) : pfad;
-}
-
 mode_t Umask() {
     const mode_t maske = ::umask(0);
     ::umask(maske);
@@ -113,6 +104,7 @@ mode_t Umask() {
 bool DateiExistiert(const std::string& pfad) {
     struct stat eintrag {};
     if (::lstat(pfad.c_str(), &eintrag) != 0) return false;
+    if (!S_ISLNK(eintrag.st_mode)) return !S_ISDIR(eintrag.st_mode);
     struct stat ziel {};
     return !(::stat(pfad.c_str(), &ziel) == 0 && S_ISDIR(ziel.st_mode));
 }
@@ -145,21 +137,29 @@ std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte) {
 
 std::string ZeilenNormalisiert(std::string_view text) {
     text = text.substr(0, text.find('\0'));
+    const char* p = text.data();
+    const char* const ende = p + text.size();
+    const auto suchen = [ende](const char* ab, char c) {
+        const void* fund = std::memchr(ab, c, static_cast<std::size_t>(ende - ab));
+        return fund ? static_cast<const char*>(fund) : ende;
+    };
     std::string ergebnis;
     // Obergrenze: jeder Umbruch wird höchstens ein Byte länger, dazu ein
     // CR LF hinter der letzten Zeile.
-    ergebnis.reserve(text.size() + 2 +
-                     static_cast<std::size_t>(std::count_if(
-                         text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; })));
-    std::size_t p = 0;
-    while (p < text.size()) {
-        std::size_t ende = p;
-        while (ende < text.size() && text[ende] != '\r' && text[ende] != '\n')
-            ++ende;
-        ergebnis.append(text, p, ende - p).append("\r\n");
-        if (ende < text.size() && text[ende] == '\r') ++ende;
-        if (ende < text.size() && text[ende] == '\n') ++ende;
-        p = ende;
+    ergebnis.reserve(text.size() + 2 + static_cast<std::size_t>(std::count(p, ende, '\r')) +
+                     static_cast<std::size_t>(std::count(p, ende, '\n')));
+    // Nächstes CR und nächstes LF getrennt mit memchr suchen; lange Zeilen
+    // kosten so kaum mehr als ein Kopieren.
+    const char* cr = suchen(p, '\r');
+    const char* lf = suchen(p, '\n');
+    while (p < ende) {
+        if (cr < p) cr = suchen(p, '\r');
+        if (lf < p) lf = suchen(p, '\n');
+        const char* zeilenende = std::min(cr, lf);
+        ergebnis.append(p, zeilenende).append("\r\n");
+        if (zeilenende < ende && *zeilenende == '\r') ++zeilenende;
+        if (zeilenende < ende && *zeilenende == '\n') ++zeilenende;
+        p = zeilenende;
     }
     return ergebnis;
 }
@@ -191,9 +191,16 @@ std::string SicherungskopieAnlegen(const std::string& pfad, std::string_view inh
 }
 
 void DateiErsetzen(const std::string& pfad, std::string_view inhalt) {
-    const std::string ziel = EchterPfad(pfad);
+    // Bei einem Link wird die Datei ersetzt, auf die er zeigt: der Link bleibt.
+    std::string ziel = pfad;
     struct stat alt {};
-    const bool vorhanden = ::stat(ziel.c_str(), &alt) == 0;
+    bool vorhanden = ::lstat(pfad.c_str(), &alt) == 0;
+    if (vorhanden && S_ISLNK(alt.st_mode)) {
+        std::unique_ptr<char, decltype(&std::free)> echt(::realpath(pfad.c_str(), nullptr),
+                                                         &std::free);
+        if (echt) ziel = echt.get();
+        vorhanden = ::stat(ziel.c_str(), &alt) == 0;
+    }
     if (vorhanden) {
         // rename ginge auch über eine schreibgeschützte Datei hinweg; sie
         // bleibt aber geschützt wie beim Überschreiben an Ort und Stelle.
