@@ -90,16 +90,34 @@ void EditorFuellen(QTextEdit& editor, QString text) {
     editor.setPlainText(text);
 }
 
-// Gibt dem ganzen Inhalt die Schrift des Editors: "Courier New" in 8 Punkt und
-// die automatische Farbe; fett, kursiv, unter- und durchgestrichen bleiben.
+// Schrift des Editors in 8 Punkt und die automatische Farbe; fett, kursiv,
+// unter- und durchgestrichen bleiben.
+QTextCharFormat Vereinheitlicht(QTextCharFormat format) {
+    format.clearProperty(QTextFormat::FontFamily);
+    format.clearProperty(QTextFormat::FontPixelSize);
+    format.clearProperty(QTextFormat::FontSizeAdjustment);
+    format.setFontFamilies(EditorSchrift().families());
+    format.setFontStyleHint(QFont::TypeWriter);
+    format.setFontFixedPitch(true);
+    format.setFontPointSize(8);
+    format.clearForeground();
+    return format;
+}
+
+// Gibt dem ganzen Inhalt ein einheitliches Aussehen und setzt die Schreibmarke
+// ohne Auswahl an den Anfang der bisherigen Auswahl.
 void EinheitlichFormatieren(QTextEdit& editor) {
     const int anfang = editor.textCursor().selectionStart();
     struct TStueck {
         int anfang, laenge;
         QTextCharFormat format;
     };
+    // Erst sammeln, dann ändern: das Ändern verschmilzt Stücke.
     std::vector<TStueck> stuecke;
+    std::vector<TStueck> absaetze;
     for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        // Das Format des Absatzes bestimmt die Höhe leerer Zeilen.
+        absaetze.push_back({block.position(), 0, block.charFormat()});
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment teil = it.fragment();
             stuecke.push_back({teil.position(), teil.length(), teil.charFormat()});
@@ -107,19 +125,14 @@ void EinheitlichFormatieren(QTextEdit& editor) {
     }
     QTextCursor cursor(editor.document());
     cursor.beginEditBlock();
-    for (TStueck& stueck : stuecke) {
-        QTextCharFormat& format = stueck.format;
-        format.clearProperty(QTextFormat::FontFamily);
-        format.clearProperty(QTextFormat::FontPixelSize);
-        format.clearProperty(QTextFormat::FontSizeAdjustment);
-        format.setFontFamilies(EditorSchrift().families());
-        format.setFontStyleHint(QFont::TypeWriter);
-        format.setFontFixedPitch(true);
-        format.setFontPointSize(8);
-        format.clearForeground();
+    for (const TStueck& absatz : absaetze) {
+        cursor.setPosition(absatz.anfang);
+        cursor.setBlockCharFormat(Vereinheitlicht(absatz.format));
+    }
+    for (const TStueck& stueck : stuecke) {
         cursor.setPosition(stueck.anfang);
         cursor.setPosition(stueck.anfang + stueck.laenge, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(format);
+        cursor.setCharFormat(Vereinheitlicht(stueck.format));
     }
     cursor.endEditBlock();
     QTextCursor schreibmarke = editor.textCursor();

@@ -23,10 +23,12 @@ struct TFormat {
     QTextCharFormat format;
 };
 
-// Alle Stücke gleichen Formats, in Reihenfolge.
+// Alle Stücke gleichen Formats, in Reihenfolge; vor jedem Absatz dessen eigenes
+// Format, das die Höhe einer leeren Zeile bestimmt, mit leerem Text.
 QList<TFormat> Stuecke(const QTextEdit& editor) {
     QList<TFormat> stuecke;
     for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        stuecke.append({QString(), block.charFormat()});
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             stuecke.append({it.fragment().text(), it.fragment().charFormat()});
         }
@@ -140,9 +142,9 @@ void TLayoutTest::VerborgeneSeitenHabenDieGroesseDerVorderen() {
 void TLayoutTest::EingefuegtesWirdEinheitlich() {
     form->PageControl->setCurrentWidget(form->TabSheetText);
     auto* daten = new QMimeData;
-    daten->setHtml(
-        QStringLiteral("<span style=\"font-family:Arial; font-size:20pt; color:#ff0000\">"
-                       "ab<b>cd</b><i>ef</i></span>"));
+    daten->setHtml(QStringLiteral(
+        "<p style=\"font-family:Arial; font-size:20pt; color:#ff0000\">ab<b>cd</b><i>ef</i></p>"
+        "<p style=\"font-size:30pt\"><br></p>"));
     QApplication::clipboard()->setMimeData(daten);
     form->BBTextEinfuegen->click();
     QVERIFY(form->TimerKlartext->isActive());
@@ -151,12 +153,14 @@ void TLayoutTest::EingefuegtesWirdEinheitlich() {
     cursor.setPosition(4, QTextCursor::KeepAnchor);
     form->REdKlar->setTextCursor(cursor);
     QVERIFY(!Einheitlich(*form->REdKlar));
+    const QString text = form->REdKlar->toPlainText();
+    QVERIFY(text.startsWith(QStringLiteral("abcdef\n")));
 
     form->TimerKlartextTimer();
 
     QVERIFY(Einheitlich(*form->REdKlar));
     QVERIFY(!form->TimerKlartext->isActive());
-    QCOMPARE(form->REdKlar->toPlainText(), QStringLiteral("abcdef"));
+    QCOMPARE(form->REdKlar->toPlainText(), text);
     for (const TFormat& s : Stuecke(*form->REdKlar)) {
         QCOMPARE(s.format.fontWeight() == QFont::Bold, s.text == QStringLiteral("cd"));
         QCOMPARE(s.format.fontItalic(), s.text == QStringLiteral("ef"));
