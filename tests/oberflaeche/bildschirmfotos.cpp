@@ -37,8 +37,10 @@ int main(int argc, char** argv) {
         }
         // Kleinste Fenstergröße: nichts darf sich überdecken.
         HauptForm.resize(HauptForm.minimumSizeHint());
-        HauptForm.PageControl->setCurrentIndex(1);
-        speichern(HauptForm, QStringLiteral("hauptfenster-text-minimal"));
+        for (int seite = 0; seite < 3; ++seite) {
+            HauptForm.PageControl->setCurrentIndex(seite);
+            speichern(HauptForm, QString::fromLatin1(namen[seite]) + QStringLiteral("-minimal"));
+        }
         speichern(*OptionForm, QStringLiteral("optionen"));
         anwendung.exit(gut ? 0 : 1);
     });

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -38,6 +39,8 @@ namespace {
 class TPruefForm : public THauptForm {
   public:
     QStringList Auswahl;
+
+    QStringList EchterDialog() { return THauptForm::OpenDialogExecute(); }
 
   protected:
     QStringList OpenDialogExecute() override { return Auswahl; }
@@ -106,6 +109,7 @@ class THauptFormTest : public QObject {
     void Registerwechsel_data();
     void Registerwechsel();
     void AltKNurVordersteSeite();
+    void Dateidialog();
     void DateienWaehlen_data();
     void DateienWaehlen();
     void Entfernen_data();
@@ -328,6 +332,27 @@ void THauptFormTest::AltKNurVordersteSeite() {
     // Ein Kürzel drückt den Knopf sichtbar und löst ihn erst danach aus.
     QTRY_VERIFY(!form->REdCode->toPlainText().isEmpty());
     QVERIFY(faenger.Meldungen.isEmpty());
+}
+
+void THauptFormTest::Dateidialog() {
+    QString titel, endung;
+    QStringList filter;
+    QFileDialog::FileMode modus = QFileDialog::AnyFile;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        titel = dialog->windowTitle();
+        filter = dialog->nameFilters();
+        endung = dialog->defaultSuffix();
+        modus = dialog->fileMode();
+        QCOMPARE(dialog->selectedNameFilter(), filter.value(0));
+        dialog->reject();
+    });
+    QVERIFY(form->EchterDialog().isEmpty());
+    QCOMPARE(titel, QStringLiteral("HTML-Dateien wählen (Mehrfachauswahl mit Strg/Shift möglich)"));
+    QCOMPARE(filter, (QStringList{"HTML-Dateien (*.htm *.html)", "alle Dateien (*)"}));
+    QCOMPARE(endung, QStringLiteral("htm"));
+    QCOMPARE(modus, QFileDialog::ExistingFiles);
 }
 
 void THauptFormTest::DateienWaehlen_data() {
