@@ -1,6 +1,6 @@
 // Anker: welche Kanten des Elternfensters ein Steuerelement im gleichen Abstand
 // hält, wenn sich dessen Größe ändert. Die Abstände gelten gegenüber der
-// Entwurfsgröße des Elternfensters, an der die Lagen der Tabellen gemessen sind.
+// Entwurfsgröße des Elternfensters, auf die sich die Lagen im Entwurf beziehen.
 #pragma once
 
 #include <QPointer>

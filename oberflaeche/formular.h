@@ -1,5 +1,5 @@
 // Was alle Fenster des Programms gemeinsam haben: Schriften, Beschriftungen,
-// Platzierung. Maße sind Pixel bei 96 dpi wie in den Formulartabellen.
+// Platzierung. Maße sind Pixel bei 96 dpi wie im Formularentwurf.
 #pragma once
 
 #include <QFont>
@@ -14,7 +14,7 @@ QFont FormularSchrift();
 // "Courier New", Höhe 11 Pixel; sonst eine nichtproportionale.
 QFont EditorSchrift();
 
-// Wie die Beschriftungen der Vorlage wachsen Texte mit ihrem Inhalt, damit eine
+// Beschriftungen wachsen mit ihrem Text (nie schmaler als im Entwurf), damit eine
 // etwas breitere Ersatzschrift nichts abschneidet.
 void AnTextAnpassen(QWidget& element, const QRect& lage);
 

@@ -38,9 +38,9 @@
 
 namespace {
 
-// Entwurfsgrößen, an denen die Lagen der Tabellen gemessen sind: die
+// Entwurfsgrößen, auf die sich die Lagen der Steuerelemente beziehen: die
 // Client-Fläche des Fensters (573 x 471 mit Rahmen, Titel und Menü) und die
-// Fläche einer Registerseite, in die die Tabellenwerte bündig passen.
+// Fläche einer Registerseite, in die Liste und Editoren bündig passen.
 constexpr QSize FensterEntwurf(565, 425);
 constexpr QSize FensterMinimum(522, 374);
 constexpr QSize SeitenEntwurf(559, 355);

@@ -1,6 +1,6 @@
-// Zahlenfeld mit zwei Pfeilknöpfen: Lese- und Begrenzungsregeln wie das
-// Zahlenfeld der Vorlage. QSpinBox taugt dafür nicht, weil es jeden Text
-// sofort auf seinen Bereich zwingt.
+// Zahlenfeld mit zwei Pfeilknöpfen und eigenen Lese- und Begrenzungsregeln.
+// QSpinBox taugt dafür nicht, weil es jeden Text sofort auf seinen Bereich
+// zwingt; hier darf der Text bis zum Verlassen des Feldes alles enthalten.
 #pragma once
 
 #include <QLineEdit>
@@ -11,7 +11,7 @@
 
 class QToolButton;
 
-// Ganzzahlsyntax der Vorlage: Leerzeichen vorn, dann Vorzeichen und entweder
+// Ganzzahlsyntax von StrToInt: Leerzeichen vorn, dann Vorzeichen und entweder
 // Dezimalziffern oder eine Hexzahl nach "$", "x", "X", "0x", "0X"; nichts
 // danach; 32 Bit mit Vorzeichen. Sonst kein Wert.
 std::optional<std::int32_t> StrToInt(const QString& text);
