@@ -85,18 +85,19 @@ dauer() {
     echo "$anfang $ende" | awk '{ printf "%.3f", $2 - $1 }'
 }
 
-# Beste von mehreren Runden, jeweils auf einer frischen Kopie.
+# Beste von mehreren Runden, jeweils auf einer frischen Kopie, beide aus dem
+# Seitencache. Gelöscht wird
+# erst am Ende: ext4 ohne Journal überspringt beim Anlegen gerade gelöschte
+# Inodes einzeln, ein Löschen direkt davor verzerrte beide Messungen.
 ergebnis=0
 for modus in "${modi[@]}"; do
     beste_kopie=1e9
     beste_umw=1e9
     for ((r = 1; r <= runden; r++)); do
-        rm -rf "$arbeit/lauf"
-        sync
-        t_kopie=$(dauer cp -r "$arbeit/quelle" "$arbeit/lauf")
-        sync
-        t_umw=$(dauer "$programm" -r --modus "$modus" "$arbeit/lauf" 2>/dev/null)
-        sicherungen=$(find "$arbeit/lauf" -name '*.~*' | wc -l)
+        lauf="$arbeit/lauf-$modus-$r"
+        t_kopie=$(dauer cp -r "$arbeit/quelle" "$lauf")
+        t_umw=$(dauer "$programm" -r --modus "$modus" "$lauf" 2>/dev/null)
+        sicherungen=$(find "$lauf" -name '*.~*' | wc -l)
         if ((sicherungen != seiten)); then
             echo "Fehler: $sicherungen Sicherungskopien statt $seiten" >&2
             exit 1

@@ -118,18 +118,20 @@ std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte) {
     if (rechte) *rechte = info.st_mode & 07777;
 
     std::string inhalt;
-    // Ein Byte Luft, damit das Dateiende ohne weiteres Vergrößern erkannt wird.
+    // Ein Byte Luft: liefert read weniger als erbeten, ist bei einer
+    // gewöhnlichen Datei das Ende erreicht, ohne einen weiteren Aufruf.
     inhalt.resize(static_cast<std::size_t>(info.st_size) + 1);
     std::size_t gelesen = 0;
     for (;;) {
         if (gelesen == inhalt.size()) inhalt.resize(inhalt.size() * 2);
-        const ssize_t n = ::read(datei.Nummer(), inhalt.data() + gelesen, inhalt.size() - gelesen);
+        const std::size_t erbeten = inhalt.size() - gelesen;
+        const ssize_t n = ::read(datei.Nummer(), inhalt.data() + gelesen, erbeten);
         if (n < 0) {
             if (errno == EINTR) continue;
             Werfen(MeldungNichtGeoeffnet(pfad), pfad);
         }
-        if (n == 0) break;
         gelesen += static_cast<std::size_t>(n);
+        if (static_cast<std::size_t>(n) < erbeten) break;
     }
     inhalt.resize(gelesen);
     return inhalt;
@@ -144,10 +146,9 @@ std::string ZeilenNormalisiert(std::string_view text) {
         return fund ? static_cast<const char*>(fund) : ende;
     };
     std::string ergebnis;
-    // Obergrenze: jeder Umbruch wird höchstens ein Byte länger, dazu ein
-    // CR LF hinter der letzten Zeile.
-    ergebnis.reserve(text.size() + 2 + static_cast<std::size_t>(std::count(p, ende, '\r')) +
-                     static_cast<std::size_t>(std::count(p, ende, '\n')));
+    // Genug für Zeilen ab etwa acht Bytes, deren LF zu CR LF wird; sonst wächst
+    // der Text beim Anhängen.
+    ergebnis.reserve(text.size() + text.size() / 8 + 2);
     // Nächstes CR und nächstes LF getrennt mit memchr suchen; lange Zeilen
     // kosten so kaum mehr als ein Kopieren.
     const char* cr = suchen(p, '\r');
@@ -156,7 +157,7 @@ std::string ZeilenNormalisiert(std::string_view text) {
         if (cr < p) cr = suchen(p, '\r');
         if (lf < p) lf = suchen(p, '\n');
         const char* zeilenende = std::min(cr, lf);
-        ergebnis.append(p, zeilenende).append("\r\n");
+        ergebnis.append(p, static_cast<std::size_t>(zeilenende - p)).append("\r\n", 2);
         if (zeilenende < ende && *zeilenende == '\r') ++zeilenende;
         if (zeilenende < ende && *zeilenende == '\n') ++zeilenende;
         p = zeilenende;
@@ -218,7 +219,9 @@ void DateiErsetzen(const std::string& pfad, std::string_view inhalt) {
     if (vorhanden) {
         // Als root umgewandelte Dateien behalten ihren Eigentümer; wer nicht
         // root ist, kann ihn nicht ändern und legt die Datei als er selbst an.
-        if (alt.st_uid != ::geteuid() || alt.st_gid != ::getegid()) {
+        static const uid_t benutzer = ::geteuid();
+        static const gid_t gruppe = ::getegid();
+        if (alt.st_uid != benutzer || alt.st_gid != gruppe) {
             [[maybe_unused]] const int egal = ::fchown(datei.Nummer(), alt.st_uid, alt.st_gid);
         }
     }
