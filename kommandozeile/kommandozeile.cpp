@@ -461,8 +461,11 @@ int Hauptprogramm(int argc, char** argv) {
     TAufruf aufruf;
     std::string text;
     const int ergebnis = ArgumenteLesen(argumente, aufruf, text);
-    if (ergebnis == ExitFertig)
-        return AllesAusgeben(STDOUT_FILENO, text) ? ExitFertig : ExitDateifehler;
+    if (ergebnis == ExitFertig) {
+        if (AllesAusgeben(STDOUT_FILENO, text)) return ExitFertig;
+        Fehler(std::string(MeldungSchreibfehler) + " (Standardausgabe)");
+        return ExitDateifehler;
+    }
     if (ergebnis != Weiter) {
         Fehler(text + " (Hilfe: seitenmantel-cli --help)");
         return ergebnis;

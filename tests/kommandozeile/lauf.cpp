@@ -44,7 +44,7 @@ int Oeffnen(const fs::path& pfad, int flags) {
 } // namespace
 
 TLauf Starten(const std::vector<std::string>& argumente, const std::string& eingabe,
-              const fs::path& ordner) {
+              const fs::path& ordner, const fs::path& ausgabeNach) {
     // Über Dateien statt Pipes: keine Verklemmung bei großen Ausgaben.
     TTempOrdner puffer;
     Schreiben(puffer / "ein", eingabe);
@@ -52,14 +52,15 @@ TLauf Starten(const std::vector<std::string>& argumente, const std::string& eing
     if (kind < 0) throw std::runtime_error("fork");
     if (kind == 0) {
         const int ein = Oeffnen(puffer / "ein", O_RDONLY);
-        const int aus = Oeffnen(puffer / "aus", O_WRONLY | O_CREAT | O_TRUNC);
+        const int aus = Oeffnen(ausgabeNach.empty() ? fs::path(puffer / "aus") : ausgabeNach,
+                                O_WRONLY | O_CREAT | O_TRUNC);
         const int fehler = Oeffnen(puffer / "fehler", O_WRONLY | O_CREAT | O_TRUNC);
         if (::dup2(ein, 0) < 0 || ::dup2(aus, 1) < 0 || ::dup2(fehler, 2) < 0) ::_exit(127);
         Ausfuehren(argumente, ordner);
     }
     TLauf lauf;
     lauf.exitCode = Warten(kind);
-    lauf.ausgabe = Lesen(puffer / "aus");
+    if (ausgabeNach.empty()) lauf.ausgabe = Lesen(puffer / "aus");
     lauf.fehler = Lesen(puffer / "fehler");
     return lauf;
 }

@@ -14,8 +14,10 @@ struct TLauf {
 };
 
 // Läuft im Ordner ordner, mit eingabe als Standardeingabe (aus einer Datei).
+// Mit ausgabeNach geht die Standardausgabe dorthin statt in ausgabe.
 TLauf Starten(const std::vector<std::string>& argumente, const std::string& eingabe = {},
-              const std::filesystem::path& ordner = std::filesystem::current_path());
+              const std::filesystem::path& ordner = std::filesystem::current_path(),
+              const std::filesystem::path& ausgabeNach = {});
 
 // Wie Starten, aber Standardfehler ist ein Terminal; gibt alles zurück, was
 // dort ankommt. Die Standardausgabe geht ins Leere.

@@ -2,6 +2,7 @@
 #include "codierung/javascript.h"
 #include "lauf.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 using testhilfen::Starten;
@@ -90,6 +91,20 @@ TEST(Filter, GrosseEingabeVollstaendig) {
     EXPECT_EQ(lauf.exitCode, 0);
     EXPECT_EQ(lauf.ausgabe, erwartet);
 }
+
+// Eine volle Platte hinter der Standardausgabe ist ein Fehler, kein Erfolg.
+class VolleAusgabe : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(VolleAusgabe, ExitCode1MitMeldung) {
+    const auto lauf = Starten(GetParam(), "<p>x</p>", std::filesystem::current_path(), "/dev/full");
+    EXPECT_EQ(lauf.exitCode, 1);
+    EXPECT_EQ(lauf.fehler, "seitenmantel-cli: Stream-Write-Fehler (Standardausgabe)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ausgaben, VolleAusgabe,
+                         testing::Values(std::vector<std::string>{"-m", "html"},
+                                         std::vector<std::string>{"--mail", "a@b"},
+                                         std::vector<std::string>{"--version"}));
 
 class FalscherProgrammaufruf : public testing::TestWithParam<std::vector<std::string>> {};
 
