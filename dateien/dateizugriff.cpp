@@ -72,10 +72,11 @@ bool AllesSchreiben(int fd, std::string_view inhalt) {
 }
 
 // Schreiben und Schließen mit Prüfung: close meldet manche verzögerten
-// Schreibfehler (etwa auf Netzlaufwerken). Kein fsync je Datei: das kostet
-// bei 2000 Seiten ein Vielfaches der Umwandlung, und rename über die alte
-// Datei lässt ext4, XFS und btrfs nach einem Absturz die alte oder die neue
-// Fassung finden.
+// Schreibfehler (etwa auf Netzlaufwerken). Kein fsync je Datei: er kostete
+// bei 2000 Seiten das Fünfzigfache der Umwandlung. Gegen Fehler beim
+// Schreiben schützt die Prüfung hier; gegen einen Absturz des Rechners
+// schreiben ext4 und btrfs eine Datei, die per rename eine andere ersetzt,
+// von sich aus vorher hinaus.
 bool SchreibenUndAbschliessen(TDeskriptor& datei, std::string_view inhalt) {
     const bool geschrieben = AllesSchreiben(datei.Nummer(), inhalt);
     return datei.Schliessen() && geschrieben;
@@ -93,6 +94,8 @@ std::string Name(const std::string& pfad) {
     return p == std::string::npos ? pfad : pfad.substr(p + 1);
 }
 
+// Nur für Dateien, die es noch nicht gibt (Ziel von --ausgabe); umask lässt
+// sich nicht lesen, ohne sie kurz zu setzen.
 mode_t Umask() {
     const mode_t maske = ::umask(0);
     ::umask(maske);
