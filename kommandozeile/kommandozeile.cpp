@@ -284,6 +284,23 @@ bool IstSeite(const fs::path& datei) {
     return endung == ".htm" || endung == ".html";
 }
 
+// Ordner für Ordner, damit eine Meldung genau den nennt, der nicht lesbar ist.
+// Ein Link auf einen Ordner wird nicht betreten, ein Link auf eine Seite zählt.
+void SeitenSammeln(const fs::path& ordner, std::vector<std::string>& seiten) {
+    std::error_code fehler;
+    fs::directory_iterator it(ordner, fehler);
+    for (; !fehler && it != fs::directory_iterator(); it.increment(fehler)) {
+        std::error_code artFehler;
+        if (!it->is_symlink(artFehler) && it->is_directory(artFehler))
+            SeitenSammeln(it->path(), seiten);
+        else if (it->is_regular_file(artFehler) && IstSeite(it->path()))
+            seiten.push_back(it->path().string());
+    }
+    if (fehler)
+        throw EDateiPfadFehler("Ordner " + ordner.string() + " kann nicht gelesen werden",
+                               ordner.string());
+}
+
 // Die Eingaben als Liste der umzuwandelnden Dateien, bevor die erste umgewandelt
 // wird: ein Fehler hier lässt alles unberührt.
 std::vector<std::string> DateienSammeln(const TAufruf& aufruf) {
@@ -427,15 +444,7 @@ int ArgumenteLesen(const std::vector<std::string>& argumente, TAufruf& aufruf, s
 
 std::vector<std::string> SeitenImOrdner(const std::string& ordner) {
     std::vector<std::string> seiten;
-    std::error_code fehler;
-    // Ohne follow_directory_symlink: ein Link auf einen Ordner wird nicht betreten.
-    fs::recursive_directory_iterator it(ordner, fehler), ende;
-    for (; !fehler && it != ende; it.increment(fehler)) {
-        std::error_code artFehler;
-        if (it->is_regular_file(artFehler) && IstSeite(it->path()))
-            seiten.push_back(it->path().string());
-    }
-    if (fehler) throw EDateiPfadFehler("Ordner " + ordner + " kann nicht gelesen werden", ordner);
+    SeitenSammeln(ordner, seiten);
     std::sort(seiten.begin(), seiten.end());
     return seiten;
 }

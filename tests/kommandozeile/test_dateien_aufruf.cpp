@@ -65,6 +65,13 @@ TEST_F(Webauftritt, SortierteReihenfolge) {
                                         tmp / "web/index.htm", tmp / "web/zweit.htm"}));
 }
 
+TEST_F(Webauftritt, UnlesbarerOrdnerWirdGenannt) {
+    fs::permissions(tmp / "web/b/c", fs::perms::none, fs::perm_options::replace);
+    const auto meldung =
+        testhilfen::ImKindprozess(tmp.Pfad(), [&] { SeitenImOrdner(tmp / "web"); });
+    EXPECT_EQ(meldung, "Ordner " + (tmp / "web/b/c") + " kann nicht gelesen werden");
+}
+
 TEST_F(Webauftritt, KopieZweimalUmgewandeltHatBeideGenerationen) {
     fs::copy(tmp / "web", tmp / "kopie",
              fs::copy_options::recursive | fs::copy_options::copy_symlinks);
