@@ -145,7 +145,10 @@ std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::str
     case TOption::Jeden: {
         std::int32_t zahl = 0;
         const char* const ende = wert.data() + wert.size();
-        const auto [rest, fehler] = std::from_chars(wert.data(), ende, zahl);
+        // Ein Pluszeichen wie bei strtol, aber kein "+-5".
+        const char* anfang = wert.data();
+        if (wert.size() > 1 && wert[0] == '+' && wert[1] != '-') ++anfang;
+        const auto [rest, fehler] = std::from_chars(anfang, ende, zahl);
         if (fehler == std::errc::result_out_of_range)
             return "--jeden: " + Zitat(wert) +
                    " liegt außerhalb des Bereichs von -2147483648 bis 2147483647";

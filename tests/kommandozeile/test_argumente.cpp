@@ -58,6 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
         TGueltigFall{"JedenNegativ",
                      {"--jeden", "-5"},
                      [](const TAufruf& a) { EXPECT_EQ(a.Optionen.WieOft, -5); }},
+        TGueltigFall{"JedenMitPlus",
+                     {"--jeden", "+7"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.WieOft, 7); }},
         TGueltigFall{"JedenGroesste",
                      {"-n", "2147483647"},
                      [](const TAufruf& a) { EXPECT_EQ(a.Optionen.WieOft, 2147483647); }},
@@ -149,6 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
             "JedenKeineZahl", {"--jeden", "abc"}, "--jeden verlangt eine ganze Zahl, nicht „abc“"},
         TFehlerFall{"JedenLeer", {"--jeden="}, "--jeden verlangt eine ganze Zahl, nicht „“"},
         TFehlerFall{"JedenMitRest", {"-n", "3x"}, "--jeden verlangt eine ganze Zahl, nicht „3x“"},
+        TFehlerFall{
+            "JedenPlusMinus", {"-n", "+-3"}, "--jeden verlangt eine ganze Zahl, nicht „+-3“"},
+        TFehlerFall{
+            "JedenLeerzeichen", {"-n", " 3"}, "--jeden verlangt eine ganze Zahl, nicht „ 3“"},
         TFehlerFall{"JedenZuGross",
                     {"--jeden", "2147483648"},
                     "--jeden: „2147483648“ liegt außerhalb des Bereichs von -2147483648 bis "
