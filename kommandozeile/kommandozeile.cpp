@@ -35,10 +35,11 @@ Schreibt den Quelltext von HTML-Seiten in Escape-Codes um; ein Browser zeigt die
 Seite wie zuvor. Das ist kein sicheres Verschlüsselungsverfahren.
 
 Ohne DATEI liest das Programm eine Seite von der Standardeingabe und schreibt die
-umgewandelte Seite unverändert als Bytes auf die Standardausgabe. Jede genannte
-DATEI wird an Ort und Stelle umgewandelt, eine nach der anderen; vorher entsteht
-eine Sicherungskopie daneben (index.htm -> index.~htm, dann index.~~htm ...).
-"-" steht für die Standardeingabe.
+umgewandelte Seite Byte für Byte, ohne Zusatz, auf die Standardausgabe. Jede
+genannte DATEI wird an Ort und Stelle umgewandelt, eine nach der anderen, mit
+CR LF als Zeilenende; vorher entsteht eine Sicherungskopie daneben
+(index.htm -> index.~htm, dann index.~~htm ...). "-" steht für die
+Standardeingabe.
 
 Umwandlung:
   -m, --modus MODUS             js (Vorgabe), html oder js2
@@ -54,7 +55,8 @@ Dateien:
                                 darunter umwandeln (sortiert; Links auf Ordner
                                 werden nicht verfolgt)
   -o, --ausgabe DATEI           Ergebnis der einen Eingabe nach DATEI schreiben;
-                                die Eingabe bleibt unverändert
+                                die Eingabe bleibt unverändert, eine vorhandene
+                                DATEI wird vorher gesichert
 
 Mail-Link (statt eine Seite umzuwandeln):
       --mail ADRESSE            Link auf ADRESSE ausgeben
