@@ -9,6 +9,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <random>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,21 +40,6 @@ class TDeskriptor {
     int fd_;
 };
 
-// Entfernt eine halb geschriebene Datei, wenn der Block durch einen Fehler endet.
-class TAufraeumen {
-  public:
-    explicit TAufraeumen(std::string pfad) : pfad_(std::move(pfad)) {}
-    TAufraeumen(const TAufraeumen&) = delete;
-    TAufraeumen& operator=(const TAufraeumen&) = delete;
-    ~TAufraeumen() {
-        if (!pfad_.empty()) ::unlink(pfad_.c_str());
-    }
-    void Behalten() { pfad_.clear(); }
-
-  private:
-    std::string pfad_;
-};
-
 [[noreturn]] void Werfen(const std::string& meldung, const std::string& pfad) {
     throw EDateiPfadFehler(meldung, pfad);
 }
@@ -71,17 +58,6 @@ bool AllesSchreiben(int fd, std::string_view inhalt) {
     return true;
 }
 
-// Schreiben und Schließen mit Prüfung: close meldet manche verzögerten
-// Schreibfehler (etwa auf Netzlaufwerken). Kein fsync je Datei: er kostete
-// bei 2000 Seiten das Fünfzigfache der Umwandlung. Gegen Fehler beim
-// Schreiben schützt die Prüfung hier; gegen einen Absturz des Rechners
-// schreiben ext4 und btrfs eine Datei, die per rename eine andere ersetzt,
-// von sich aus vorher hinaus.
-bool SchreibenUndAbschliessen(TDeskriptor& datei, std::string_view inhalt) {
-    const bool geschrieben = AllesSchreiben(datei.Nummer(), inhalt);
-    return datei.Schliessen() && geschrieben;
-}
-
 std::string Ordner(const std::string& pfad) {
     const auto p = pfad.rfind('/');
     if (p == std::string::npos) return ".";
@@ -94,13 +70,104 @@ std::string Name(const std::string& pfad) {
     return p == std::string::npos ? pfad : pfad.substr(p + 1);
 }
 
-// Nur für Dateien, die es noch nicht gibt (Ziel von --ausgabe); umask lässt
-// sich nicht lesen, ohne sie kurz zu setzen.
-mode_t Umask() {
-    const mode_t maske = ::umask(0);
-    ::umask(maske);
-    return maske;
+// Zufälliger Zusatz für versteckte Namen im Ordner der Datei.
+std::string Zufallsname(const std::string& name) {
+    static std::mt19937 zufall{std::random_device{}()};
+    static constexpr std::string_view zeichen =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<std::size_t> wahl(0, zeichen.size() - 1);
+    // Sehr lange Namen kürzen, damit der versteckte Name noch erlaubt ist.
+    std::string ergebnis = "." + name.substr(0, 100) + ".";
+    for (int i = 0; i < 6; ++i)
+        ergebnis += zeichen[wahl(zufall)];
+    return ergebnis;
 }
+
+// Eine neue Datei, die erst einen Namen bekommt, wenn ihr Inhalt vollständig
+// ist. Sie entsteht ohne Namen (O_TMPFILE): endet der Prozess mitten im
+// Schreiben, auch durch ein Signal, bleibt nichts zurück. Wo das Dateisystem
+// das nicht kann, trägt sie bis dahin einen versteckten Zufallsnamen, den ein
+// Fehler wieder entfernt.
+class TNeueDatei {
+  public:
+    TNeueDatei(const std::string& ordner, const std::string& name, mode_t rechte)
+        : ordner_(ordner), name_(name) {
+        // Benannt wird über /proc/self/fd; ohne /proc bleibt nur der versteckte Name.
+        static const bool procDa = ::access("/proc/self/fd", F_OK) == 0;
+        if (procDa) {
+            fd_ = ::open(ordner.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, rechte);
+            if (fd_ >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return;
+        }
+        for (int versuch = 0; fd_ < 0 && versuch < 100; ++versuch) {
+            const std::string pfad = ordner_ + "/" + Zufallsname(name_);
+            fd_ = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | OeffnenGrundFlags, rechte);
+            if (fd_ >= 0)
+                sichtbar_ = pfad;
+            else if (errno != EEXIST)
+                return;
+        }
+    }
+    TNeueDatei(const TNeueDatei&) = delete;
+    TNeueDatei& operator=(const TNeueDatei&) = delete;
+    ~TNeueDatei() {
+        if (fd_ >= 0) ::close(fd_);
+        if (!sichtbar_.empty()) ::unlink(sichtbar_.c_str());
+    }
+
+    bool Offen() const { return fd_ >= 0; }
+    int Nummer() const { return fd_; }
+
+    // Gibt der Datei exklusiv den Namen pfad, wie O_EXCL: scheitert mit EEXIST,
+    // wenn es ihn schon gibt. Bis Behalten() entfernt ein Fehler ihn wieder.
+    bool Benennen(const std::string& pfad) {
+        if (sichtbar_.empty()) {
+            const std::string eigene = "/proc/self/fd/" + std::to_string(fd_);
+            if (::linkat(AT_FDCWD, eigene.c_str(), AT_FDCWD, pfad.c_str(), AT_SYMLINK_FOLLOW) != 0)
+                return false;
+        } else {
+            if (::link(sichtbar_.c_str(), pfad.c_str()) != 0) return false;
+            ::unlink(sichtbar_.c_str());
+        }
+        sichtbar_ = pfad;
+        return true;
+    }
+
+    // Unter einem versteckten Namen sichtbar machen, um sie danach per rename
+    // an die Stelle einer anderen Datei zu setzen.
+    bool Verstecken() {
+        if (!sichtbar_.empty()) return true;
+        for (int versuch = 0; versuch < 100; ++versuch) {
+            if (Benennen(ordner_ + "/" + Zufallsname(name_))) return true;
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
+
+    // Schließen mit Prüfung: close meldet manche verzögerten Schreibfehler
+    // (etwa auf Netzlaufwerken). Kein fsync: er kostete bei 2000 Seiten das
+    // Fünfzigfache der Umwandlung; gegen einen Absturz des Rechners schreiben
+    // ext4 und btrfs eine Datei, die per rename eine andere ersetzt, von sich
+    // aus vorher hinaus.
+    bool Abschliessen() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+    bool UmbenennenZu(const std::string& ziel) {
+        if (::rename(sichtbar_.c_str(), ziel.c_str()) != 0) return false;
+        sichtbar_.clear();
+        return true;
+    }
+
+    void Behalten() { sichtbar_.clear(); }
+
+  private:
+    std::string ordner_;
+    std::string name_;
+    std::string sichtbar_;
+    int fd_ = -1;
+};
 
 } // namespace
 
@@ -175,21 +242,26 @@ void OhneNulByte(std::string_view inhalt, const std::string& pfad) {
 std::string SicherungskopieAnlegen(const std::string& pfad, std::string_view inhalt,
                                    mode_t rechte) {
     // Die Kopie ist so lesbar wie das Original (wie bei cp), nie mehr.
-    const mode_t kopieRechte = rechte & 0666;
-    // Schnappt ein zweiter Lauf denselben Namen weg, ist der nächste dran; ein
-    // Ordner des Namens bleibt ein Fehler. Die Grenze fängt Namen ab, die
-    // trotz Anhängen nie frei werden.
+    TNeueDatei datei(Ordner(pfad), Name(pfad), rechte & 0666);
+    if (!datei.Offen()) {
+        const std::string kopie = SicherungskopieName(pfad);
+        Werfen(MeldungNichtErstellt(kopie), kopie);
+    }
+    if (!AllesSchreiben(datei.Nummer(), inhalt)) {
+        const std::string kopie = SicherungskopieName(pfad);
+        Werfen(MeldungSchreibfehler, kopie);
+    }
+    // Erst die vollständige Kopie bekommt ihren Namen, exklusiv: schnappt ein
+    // zweiter Lauf ihn weg, ist der nächste dran; ein Ordner des Namens bleibt
+    // ein Fehler. Die Grenze fängt Namen ab, die trotz Anhängen nie frei werden.
     for (int versuch = 0;; ++versuch) {
         const std::string kopie = SicherungskopieName(pfad);
-        TDeskriptor datei(
-            ::open(kopie.c_str(), O_WRONLY | O_CREAT | O_EXCL | OeffnenGrundFlags, kopieRechte));
-        if (datei.Nummer() < 0) {
+        if (!datei.Benennen(kopie)) {
             if (errno == EEXIST && DateiExistiert(kopie) && versuch < 100) continue;
             Werfen(MeldungNichtErstellt(kopie), kopie);
         }
-        TAufraeumen halbfertig(kopie);
-        if (!SchreibenUndAbschliessen(datei, inhalt)) Werfen(MeldungSchreibfehler, kopie);
-        halbfertig.Behalten();
+        if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, kopie);
+        datei.Behalten();
         return kopie;
     }
 }
@@ -213,12 +285,9 @@ void DateiErsetzen(const std::string& pfad, std::string_view inhalt) {
         if (probe.Nummer() < 0) Werfen(MeldungNichtErstellt(pfad), pfad);
     }
 
-    // Sehr lange Namen kürzen, damit der temporäre Name noch erlaubt ist.
-    std::string vorlage = Ordner(ziel) + "/." + Name(ziel).substr(0, 100) + ".XXXXXX";
-    TDeskriptor datei(::mkostemp(vorlage.data(), O_CLOEXEC));
-    if (datei.Nummer() < 0) Werfen(MeldungNichtErstellt(pfad), pfad);
-    TAufraeumen temporaer(vorlage);
-
+    // Neue Dateien bekommen 0666 ohne die umask, ersetzte die Rechte des Originals.
+    TNeueDatei datei(Ordner(ziel), Name(ziel), vorhanden ? 0600 : 0666);
+    if (!datei.Offen()) Werfen(MeldungNichtErstellt(pfad), pfad);
     if (vorhanden) {
         // Als root umgewandelte Dateien behalten ihren Eigentümer; wer nicht
         // root ist, kann ihn nicht ändern und legt die Datei als er selbst an.
@@ -227,12 +296,12 @@ void DateiErsetzen(const std::string& pfad, std::string_view inhalt) {
         if (alt.st_uid != benutzer || alt.st_gid != gruppe) {
             [[maybe_unused]] const int egal = ::fchown(datei.Nummer(), alt.st_uid, alt.st_gid);
         }
+        if (::fchmod(datei.Nummer(), alt.st_mode & 07777) != 0)
+            Werfen(MeldungNichtErstellt(pfad), pfad);
     }
-    // mkostemp legt mit 0600 an; die neue Datei bekommt die Rechte des Originals.
-    const mode_t rechte = vorhanden ? (alt.st_mode & 07777) : (0666 & ~Umask());
-    if (::fchmod(datei.Nummer(), rechte) != 0) Werfen(MeldungNichtErstellt(pfad), pfad);
 
-    if (!SchreibenUndAbschliessen(datei, inhalt)) Werfen(MeldungSchreibfehler, pfad);
-    if (::rename(vorlage.c_str(), ziel.c_str()) != 0) Werfen(MeldungNichtErstellt(pfad), pfad);
-    temporaer.Behalten();
+    if (!AllesSchreiben(datei.Nummer(), inhalt)) Werfen(MeldungSchreibfehler, pfad);
+    if (!datei.Verstecken()) Werfen(MeldungNichtErstellt(pfad), pfad);
+    if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, pfad);
+    if (!datei.UmbenennenZu(ziel)) Werfen(MeldungNichtErstellt(pfad), pfad);
 }

@@ -21,8 +21,8 @@ std::string ZeilenNormalisiert(std::string_view text);
 // Wirft MeldungNulByte, wenn der Inhalt ein NUL-Byte enthält.
 void OhneNulByte(std::string_view inhalt, const std::string& pfad);
 
-// Legt die Sicherungskopie zu pfad exklusiv an (nie über eine vorhandene
-// Datei) und schreibt den Inhalt hinein; gibt ihren Pfad zurück.
+// Schreibt die Sicherungskopie zu pfad und gibt ihr erst dann, exklusiv, ihren
+// Namen (nie über eine vorhandene Datei); gibt ihren Pfad zurück.
 std::string SicherungskopieAnlegen(const std::string& pfad, std::string_view inhalt, mode_t rechte);
 
 // Ersetzt den Inhalt der Datei als Ganzes: erst wenn alles in einer temporären

@@ -9,6 +9,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testhilfen::Eintraege;
@@ -181,12 +183,54 @@ TEST_P(SchreibenBrichtAb, OriginalBleibtUndKeineTemporaereDatei) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Abbruch, SchreibenBrichtAb,
-                         testing::Values(TAbbruchFall{"BeimErgebnis", 4096, true, DateiUndKopie},
-                                         TAbbruchFall{"BeimErgebnisOhneSicherung", 4096, false,
-                                                      NurDatei},
-                                         // Eine halbe Sicherung wird wieder entfernt.
-                                         TAbbruchFall{"BeiDerSicherung", 1000, true, NurDatei}),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto Abbrueche =
+    testing::Values(TAbbruchFall{"BeimErgebnis", 4096, true, DateiUndKopie},
+                    TAbbruchFall{"BeimErgebnisOhneSicherung", 4096, false, NurDatei},
+                    // Eine halbe Sicherung wird wieder entfernt.
+                    TAbbruchFall{"BeiDerSicherung", 1000, true, NurDatei});
+const auto AbbruchName = [](const auto& info) { return std::string(info.param.name); };
+
+INSTANTIATE_TEST_SUITE_P(Abbruch, SchreibenBrichtAb, Abbrueche, AbbruchName);
+
+// Endet der Prozess mitten im Schreiben, hier durch SIGXFSZ an der
+// Dateigrößen-Grenze, bleibt weder eine halbe Sicherung noch eine temporäre
+// Datei zurück.
+class ProzessEndetBeimSchreiben : public testing::TestWithParam<TAbbruchFall> {};
+
+TEST_P(ProzessEndetBeimSchreiben, NichtsHalbesBleibtZurueck) {
+    const TAbbruchFall& fall = GetParam();
+    TTempOrdner tmp;
+    std::string seite;
+    for (int i = 0; i < 100; ++i)
+        seite += "<p>Hallo Welt</p>\r\n";
+    Schreiben(tmp / "index.htm", seite);
+
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        const rlimit keinKern{0, 0};
+        const rlimit grenze{fall.grenze, fall.grenze};
+        ::setrlimit(RLIMIT_CORE, &keinKern);
+        ::setrlimit(RLIMIT_FSIZE, &grenze);
+        std::signal(SIGXFSZ, SIG_DFL);
+        try {
+            DateiKonvertieren(tmp / "index.htm", fall.sicherung, HtmlModus());
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+
+    ASSERT_TRUE(WIFSIGNALED(status)) << "Kindprozess lief zu Ende";
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(Lesen(tmp / "index.htm"), seite);
+    EXPECT_EQ(Eintraege(tmp.Pfad()), fall.eintraegeDanach);
+    if (fall.eintraegeDanach.contains("index.~htm")) {
+        EXPECT_EQ(Lesen(tmp / "index.~htm"), seite);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Abbruch, ProzessEndetBeimSchreiben, Abbrueche, AbbruchName);
 
 } // namespace
