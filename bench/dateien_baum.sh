@@ -86,15 +86,19 @@ dauer() {
 }
 
 # Beste von mehreren Runden, jeweils auf einer frischen Kopie, beide aus dem
-# Seitencache. Gelöscht wird
-# erst am Ende: ext4 ohne Journal überspringt beim Anlegen gerade gelöschte
-# Inodes einzeln, ein Löschen direkt davor verzerrte beide Messungen.
+# Seitencache. Gelöscht wird erst am Ende, und vor jeder Runde wird gewartet:
+# ext4 ohne Journal prüft beim Anlegen jede in den letzten 30 s freigewordene
+# Inode einzeln, das Umschreiben der vorigen Runde (jede ersetzte Datei gibt
+# eine frei) verzerrte sonst die nächste Messung.
+pause=${SEITENMANTEL_BENCH_PAUSE:-35}
+
 ergebnis=0
 for modus in "${modi[@]}"; do
     beste_kopie=1e9
     beste_umw=1e9
     for ((r = 1; r <= runden; r++)); do
         lauf="$arbeit/lauf-$modus-$r"
+        if [[ $modus != "${modi[0]}" || $r -gt 1 ]]; then sleep "$pause"; fi
         t_kopie=$(dauer cp -r "$arbeit/quelle" "$lauf")
         t_umw=$(dauer "$programm" -r --modus "$modus" "$lauf" 2>/dev/null)
         sicherungen=$(find "$lauf" -name '*.~*' | wc -l)
