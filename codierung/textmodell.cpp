@@ -10,17 +10,8 @@
 
 TZeilenliste TextInZeilen(std::string_view text) {
     TZeilenliste zeilen;
-    const char* p = text.data();
-    const char* const ende = p + text.size();
-    while (p < ende && *p != '\0') {
-        const char* z = p;
-        while (z < ende && *z != '\r' && *z != '\n' && *z != '\0')
-            ++z;
-        zeilen.emplace_back(p, z);
-        p = z;
-        if (p < ende && *p == '\r') ++p;
-        if (p < ende && *p == '\n') ++p;
-    }
+    intern::ZeilenDurchgehen(text,
+                             [&zeilen](std::string_view zeile) { zeilen.emplace_back(zeile); });
     return zeilen;
 }
 
