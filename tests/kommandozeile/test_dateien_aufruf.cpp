@@ -173,6 +173,18 @@ TEST(DateienAufruf, StandardeingabeNachAusgabe) {
     EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"neu.htm"});
 }
 
+TEST(DateienAufruf, StrichZwischenDateienIstDieStandardeingabe) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "a.htm", "a");
+    Schreiben(tmp / "b.htm", "b");
+    const auto lauf = Starten({"-m", "html", "a.htm", "-", "b.htm"}, "<i>x</i>", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(lauf.ausgabe, "<i>&#120;</i>");
+    EXPECT_EQ(lauf.fehler, "3 Dateien umgewandelt\n");
+    EXPECT_EQ(Lesen(tmp / "a.htm"), "&#97;\r\n");
+    EXPECT_EQ(Lesen(tmp / "b.htm"), "&#98;\r\n");
+}
+
 TEST(DateienAufruf, FortschrittNurAufDemTerminal) {
     TTempOrdner tmp;
     Schreiben(tmp / "a.htm", "a");
