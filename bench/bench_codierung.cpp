@@ -12,7 +12,14 @@
 
 namespace {
 
-enum TEingabe { Realistisch1MB, Realistisch2MB, Einzeilig5MB, Einzeilig10MB, Text10MB };
+enum TEingabe {
+    Realistisch1MB,
+    Realistisch2MB,
+    Einzeilig5MB,
+    Einzeilig10MB,
+    Text10MB,
+    Realistisch1MBUtf8
+};
 
 const std::string& Eingabe(TEingabe e) {
     static std::map<TEingabe, std::string> cache;
@@ -26,6 +33,7 @@ const std::string& Eingabe(TEingabe e) {
     case Einzeilig5MB: s = EinzeiligesSkript(5 * MB); break;
     case Einzeilig10MB: s = EinzeiligesSkript(10 * MB); break;
     case Text10MB: s = Fliesstext(10 * MB); break;
+    case Realistisch1MBUtf8: s = RealistischeSeiteUtf8(1 * MB); break;
     }
     return cache.emplace(e, std::move(s)).first->second;
 }
@@ -77,7 +85,7 @@ void JavaScriptVer2(benchmark::State& s) {
 }
 
 void Eingaben(benchmark::internal::Benchmark* b) {
-    for (int e = Realistisch1MB; e <= Text10MB; ++e)
+    for (int e = Realistisch1MB; e <= Realistisch1MBUtf8; ++e)
         b->Arg(e);
     b->Unit(benchmark::kMillisecond);
 }

@@ -1,5 +1,7 @@
 #include "seiten.h"
 
+#include "codierung/zeichensatz.h"
+
 std::string RealistischeSeite(std::size_t mindestens) {
     std::string s = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>Testseite</title>\r\n"
                     "<meta charset=\"windows-1252\">\r\n"
@@ -50,5 +52,30 @@ std::string Fliesstext(std::size_t groesse) {
     while (s.size() < groesse)
         s += absatz;
     s.resize(groesse);
+    return s;
+}
+
+std::string RealistischeSeiteUtf8(std::size_t mindestens) {
+    std::string windows = RealistischeSeite(mindestens);
+    const std::string alt = "charset=\"windows-1252\"";
+    windows.replace(windows.find(alt), alt.size(), "charset=\"utf-8\"");
+    std::string s;
+    s.reserve(windows.size() + windows.size() / 8);
+    for (const char z : windows) {
+        const auto c = static_cast<unsigned char>(z);
+        if (c < 0x80) {
+            s += z;
+            continue;
+        }
+        // Windows-1252 nach Unicode; in der Seite stehen nur belegte Bytes.
+        const char32_t cp = (c <= 0x9F) ? Windows1252Codepunkt(c) : c;
+        if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+        } else {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        }
+        s += static_cast<char>(0x80 | (cp & 0x3F));
+    }
     return s;
 }

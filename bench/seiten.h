@@ -8,6 +8,9 @@
 // Skripte mit beiden Kommentarformen, Stile, Referenzen, Links mit Query.
 std::string RealistischeSeite(std::size_t mindestens);
 
+// Dieselbe Seite in UTF-8, wie die meisten heutigen Seiten.
+std::string RealistischeSeiteUtf8(std::size_t mindestens);
+
 // Ein minifiziertes Skript auf einer einzigen Zeile, mit vielen "//" in
 // Zeichenketten und ohne "-->".
 std::string EinzeiligesSkript(std::size_t groesse);

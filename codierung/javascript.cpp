@@ -74,13 +74,14 @@ constexpr std::array<bool, 256> BuchstabeOderZiffer = [] {
 }();
 
 // Ein Teil mit eigenem Buchstabenzähler. Nur ASCII-Buchstaben und -Ziffern
-// zählen; alle anderen Zeichen werden immer escapt.
-void TeilCodieren(intern::TAusgabe& aus, std::string_view teil, std::int32_t wieOft, bool utf8) {
+// zählen; alle anderen Zeichen werden immer escapt. Zählen und Zeichensatz als
+// Schablonenparameter: die innere Schleife prüft so nur, was sie braucht.
+template <bool Zaehlen, bool Utf8>
+void TeilCodierenMit(intern::TAusgabe& aus, std::string_view teil, std::int64_t betrag) {
     const auto* p = reinterpret_cast<const unsigned char*>(teil.data());
     const auto* const ende = p + teil.size();
     // Zähler im Bereich 0 bis |WieOft| - 1, wie (Zähler + 1) mod WieOft bei
-    // abschneidender Division; 64 Bit, weil |INT32_MIN| nicht in 32 Bit passt.
-    const std::int64_t betrag = wieOft < 0 ? -static_cast<std::int64_t>(wieOft) : wieOft;
+    // abschneidender Division.
     std::int64_t zaehler = 0;
     // Blockweise: Jedes Eingabebyte ergibt höchstens 8 geschriebene Bytes (die
     // Tabelle schreibt immer 8, zählt aber nur ihre Länge).
@@ -92,7 +93,7 @@ void TeilCodieren(intern::TAusgabe& aus, std::string_view teil, std::int32_t wie
         while (p < blockEnde) {
             const unsigned char c = *p;
             if (BuchstabeOderZiffer[c]) {
-                if (betrag != 0 && ++zaehler == betrag) {
+                if (Zaehlen && ++zaehler == betrag) {
                     zaehler = 0;
                     std::memcpy(w, EscapeTabelle.text[c].data(), 8);
                     w += 3;
@@ -102,36 +103,48 @@ void TeilCodieren(intern::TAusgabe& aus, std::string_view teil, std::int32_t wie
                 ++p;
                 continue;
             }
-            if (utf8 && c >= 0xC2) {
-                char32_t cp;
-                // Eine Folge darf über das Blockende hinausgehen, nicht über das Teilende.
-                if (const int n = Utf8Folge(p, ende, cp); n > 0) {
-                    // unescape kennt nur UTF-16-Einheiten: über U+FFFF ein Surrogatpaar.
-                    if (cp > 0xFFFF) {
-                        cp -= 0x10000;
-                        w = CodeEinheit(w, 0xD800 + (cp >> 10));
-                        w = CodeEinheit(w, 0xDC00 + (cp & 0x3FF));
-                    } else {
-                        w = CodeEinheit(w, cp);
-                    }
-                    p += n;
-                    continue;
-                }
-            }
-            // Windows-1252, oder ein Byte, das zu keiner gültigen UTF-8-Folge gehört
-            // und damit ein Zeichen mit seinem Bytewert bleibt.
-            if (utf8) {
-                *w++ = '%';
-                *w++ = HexZiffer[c >> 4];
-                *w++ = HexZiffer[c & 15];
-            } else {
+            if (!Utf8 || c < 0x80) {
+                // Für ASCII steht in der Tabelle "%XX"; für Windows-1252 auch
+                // "%uXXXX" der Bytes 0x80 bis 0x9F.
                 std::memcpy(w, EscapeTabelle.text[c].data(), 8);
                 w += EscapeTabelle.laenge[c];
+                ++p;
+                continue;
             }
+            char32_t cp;
+            // Eine Folge darf über das Blockende hinausgehen, nicht über das Teilende.
+            if (const int n = Utf8Folge(p, ende, cp); n > 0) {
+                // unescape kennt nur UTF-16-Einheiten: über U+FFFF ein Surrogatpaar.
+                if (cp > 0xFFFF) {
+                    cp -= 0x10000;
+                    w = CodeEinheit(w, 0xD800 + (cp >> 10));
+                    w = CodeEinheit(w, 0xDC00 + (cp & 0x3FF));
+                } else {
+                    w = CodeEinheit(w, cp);
+                }
+                p += n;
+                continue;
+            }
+            // Ein Byte, das zu keiner gültigen UTF-8-Folge gehört, bleibt ein
+            // Zeichen mit seinem Bytewert.
+            *w++ = '%';
+            *w++ = HexZiffer[c >> 4];
+            *w++ = HexZiffer[c & 15];
             ++p;
         }
         aus.Weiter(w);
     }
+}
+
+void TeilCodieren(intern::TAusgabe& aus, std::string_view teil, std::int32_t wieOft, bool utf8) {
+    // 64 Bit, weil |INT32_MIN| nicht in 32 Bit passt.
+    const std::int64_t betrag = wieOft < 0 ? -static_cast<std::int64_t>(wieOft) : wieOft;
+    if (betrag == 0)
+        utf8 ? TeilCodierenMit<false, true>(aus, teil, 0)
+             : TeilCodierenMit<false, false>(aus, teil, 0);
+    else
+        utf8 ? TeilCodierenMit<true, true>(aus, teil, betrag)
+             : TeilCodierenMit<true, false>(aus, teil, betrag);
 }
 
 std::string HinweisBauen(std::string_view fuer) {

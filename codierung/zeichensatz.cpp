@@ -3,61 +3,48 @@
 #include "codierung/intern.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
-int Utf8Folge(const unsigned char* p, const unsigned char* ende, char32_t& codepunkt) {
-    const unsigned char c = *p;
-    int laenge;
-    char32_t cp;
-    char32_t minimum;
-    if (c >= 0xC2 && c <= 0xDF) {
-        laenge = 2;
-        cp = c & 0x1F;
-        minimum = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        laenge = 3;
-        cp = c & 0x0F;
-        minimum = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        laenge = 4;
-        cp = c & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0;
-    }
-    if (ende - p < laenge) return 0;
-    for (int i = 1; i < laenge; ++i) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    // Überlange Formen, Surrogate und Werte über U+10FFFF sind ungültig.
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    codepunkt = cp;
-    return laenge;
-}
+namespace {
 
-bool IstGueltigesUtf8(std::string_view text) {
+enum class TTextArt { NurASCII, Utf8, Anders };
+
+// Ein Durchgang für beide Fragen der Erkennung. ASCII-Strecken, der größte Teil
+// jeder Seite, werden acht Bytes auf einmal übersprungen.
+TTextArt TextArt(std::string_view text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     const auto ende = p + text.size();
+    bool hoch = false;
     while (p < ende) {
+        if (ende - p >= 8) {
+            std::uint64_t acht;
+            std::memcpy(&acht, p, 8);
+            if ((acht & 0x8080808080808080u) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         if (*p < 0x80) {
             ++p;
             continue;
         }
         char32_t cp;
         const int n = Utf8Folge(p, ende, cp);
-        if (n == 0) return false;
+        if (n == 0) return TTextArt::Anders;
+        hoch = true;
         p += n;
     }
-    return true;
+    return hoch ? TTextArt::Utf8 : TTextArt::NurASCII;
+}
+
+} // namespace
+
+bool IstGueltigesUtf8(std::string_view text) {
+    return TextArt(text) != TTextArt::Anders;
 }
 
 namespace {
-
-bool NurASCII(std::string_view text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
 
 bool IstLeerraum(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
@@ -109,6 +96,10 @@ bool MetaCharsetUtf8(std::string_view text) {
 TZeichensatz ZeichensatzErmitteln(std::string_view text, TZeichensatz gewaehlt) {
     if (gewaehlt != zsAutomatisch) return gewaehlt;
     if (text.substr(0, Utf8BOM.size()) == Utf8BOM) return zsUTF8;
-    if (NurASCII(text)) return MetaCharsetUtf8(text) ? zsUTF8 : zsWindows1252;
-    return IstGueltigesUtf8(text) ? zsUTF8 : zsWindows1252;
+    switch (TextArt(text)) {
+    case TTextArt::NurASCII: return MetaCharsetUtf8(text) ? zsUTF8 : zsWindows1252;
+    case TTextArt::Utf8: return zsUTF8;
+    case TTextArt::Anders: break;
+    }
+    return zsWindows1252;
 }

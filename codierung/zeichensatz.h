@@ -19,8 +19,39 @@ bool IstGueltigesUtf8(std::string_view text);
 std::string_view DeklarierterZeichensatz(std::string_view text);
 
 // Länge (2 bis 4) einer vollständigen, gültigen UTF-8-Folge ab p mit ihrem
-// Codepunkt, oder 0, wenn dort keine beginnt.
-int Utf8Folge(const unsigned char* p, const unsigned char* ende, char32_t& codepunkt);
+// Codepunkt, oder 0, wenn dort keine beginnt. Im Kopf, damit die Codierer den
+// häufigsten Fall (zwei Bytes: Umlaute) ohne Aufruf erledigen.
+inline int Utf8Folge(const unsigned char* p, const unsigned char* ende, char32_t& codepunkt) {
+    const unsigned char c = *p;
+    if (c >= 0xC2 && c <= 0xDF) {
+        if (ende - p < 2 || (p[1] & 0xC0) != 0x80) return 0;
+        codepunkt = static_cast<char32_t>((c & 0x1F) << 6 | (p[1] & 0x3F));
+        return 2;
+    }
+    int laenge;
+    char32_t cp;
+    char32_t minimum;
+    if (c >= 0xE0 && c <= 0xEF) {
+        laenge = 3;
+        cp = c & 0x0F;
+        minimum = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        laenge = 4;
+        cp = c & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (ende - p < laenge) return 0;
+    for (int i = 1; i < laenge; ++i) {
+        if ((p[i] & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    // Überlange Formen, Surrogate und Werte über U+10FFFF sind ungültig.
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    codepunkt = cp;
+    return laenge;
+}
 
 // Unicode-Codepunkt eines Windows-1252-Bytes; 0 für die fünf undefinierten
 // Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D.

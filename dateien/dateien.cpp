@@ -41,12 +41,14 @@ std::string SicherungskopieName(const std::string& pfad) {
 
 void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen) {
     mode_t rechte = 0;
-    const std::string inhalt = DateiInhaltLesen(pfad, &rechte);
+    std::string text = DateiInhaltLesen(pfad, &rechte);
     // Die Zeilenregeln enden beim ersten NUL; alles danach ginge verloren.
-    OhneNulByte(inhalt, pfad);
+    OhneNulByte(text, pfad);
     // Zeilen lesen und mit CR LF zusammenfügen: das sieht der Codierer, und
     // das steht in der Sicherungskopie.
-    const std::string text = ZeilenNormalisiert(inhalt);
+    ZeilenNormalisieren(text);
     if (sicherungskopie) SicherungskopieAnlegen(pfad, text, rechte);
-    DateiErsetzen(pfad, ZeilenNormalisiert(SeiteCodieren(text, optionen)));
+    std::string ergebnis = SeiteCodieren(text, optionen);
+    ZeilenNormalisieren(ergebnis);
+    DateiErsetzen(pfad, ergebnis);
 }

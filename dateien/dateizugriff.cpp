@@ -235,6 +235,33 @@ std::string ZeilenNormalisiert(std::string_view text) {
     return ergebnis;
 }
 
+void ZeilenNormalisieren(std::string& text) {
+    const char* const anfang = text.data();
+    const char* const ende = anfang + text.size();
+    // Jedes LF muss hinter einem CR stehen und jedes CR vor einem LF.
+    std::size_t lf = 0;
+    for (const char* p = anfang;; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(ende - p)));
+        if (!p) break;
+        if (p == anfang || p[-1] != '\r') {
+            text = ZeilenNormalisiert(text);
+            return;
+        }
+        ++lf;
+    }
+    std::size_t cr = 0;
+    for (const char* p = anfang;; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(ende - p)));
+        if (!p) break;
+        ++cr;
+    }
+    if (cr != lf || std::memchr(anfang, '\0', text.size())) {
+        text = ZeilenNormalisiert(text);
+        return;
+    }
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
+}
+
 void OhneNulByte(std::string_view inhalt, const std::string& pfad) {
     if (inhalt.find('\0') != std::string_view::npos) Werfen(MeldungNulByte(pfad), pfad);
 }

@@ -18,6 +18,11 @@ std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte = nullptr);
 // Zeilenliste: jede Zeile mit CR LF, alles ab dem ersten NUL entfällt.
 std::string ZeilenNormalisiert(std::string_view text);
 
+// Dasselbe an Ort und Stelle: steht schon jede Zeile mit CR LF da (etwa in
+// jedem Ergebnis der Skript-Codierungen), fehlt höchstens das letzte CR LF,
+// und der Text wird nicht kopiert.
+void ZeilenNormalisieren(std::string& text);
+
 // Wirft MeldungNulByte, wenn der Inhalt ein NUL-Byte enthält.
 void OhneNulByte(std::string_view inhalt, const std::string& pfad);
 

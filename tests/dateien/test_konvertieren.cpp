@@ -76,9 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ZeilenNormalisiert, WieZerlegenUndZusammenfuegen) {
     for (const std::string& text :
          {""s, "a"s, "a\r\nb"s, "a\rb\nc"s, "a\n\rb"s, "a\r\n"s, "\r\n"s, "\r\n\r\n"s, "\n"s, "\r"s,
-          "ende\r"s, "x\n\n"s, "a\r\r\nb"s, "a\0b\r\nc"s, "\0abc"s, "a\r\0\nb"s})
-        EXPECT_EQ(ZeilenNormalisiert(text), ZeilenAlsText(TextInZeilen(text)))
-            << testing::PrintToString(text);
+          "ende\r"s, "x\n\n"s, "a\r\r\nb"s, "a\0b\r\nc"s, "\0abc"s, "a\r\0\nb"s,
+          "\r\na\r\nb"s, "a\r\nb\r"s, "a\r\nb\n"s, "a\r\n\nb\r\n"s, "a\r\nb\r\n\0"s}) {
+        const std::string erwartet = ZeilenAlsText(TextInZeilen(text));
+        EXPECT_EQ(ZeilenNormalisiert(text), erwartet) << testing::PrintToString(text);
+        // Die Fassung ohne Kopie muss in jedem Fall dasselbe liefern.
+        std::string vorOrt = text;
+        ZeilenNormalisieren(vorOrt);
+        EXPECT_EQ(vorOrt, erwartet) << testing::PrintToString(text);
+    }
 }
 
 TEST(DateiKonvertieren, ZweimalHinterlegtBeideGenerationen) {
