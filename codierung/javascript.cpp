@@ -177,25 +177,8 @@ const std::string& NoscriptHinweis(TZeichensatz zeichensatz) {
 }
 
 std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) {
-    TSkriptSeite seite;
-    SkriptSeiteVorbereiten(text, optionen.Zeichensatz, seite);
-    const auto [kopf, rumpf] = AmBodyTeilen(seite.rest);
-    const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
-
-    const std::string vorspann = SkriptSeiteVorspann(seite);
-    std::string ergebnis;
-    intern::TAusgabe aus(ergebnis, vorspann.size() + seite.rest.size() * 6 +
-                                       2 * (SkriptAnfang.size() + SkriptEnde.size()) +
-                                       hinweis.size());
-    aus.Text(vorspann);
-    if (!kopf.empty()) {
-        aus.Text(SkriptAnfang);
-        TeilCodieren(aus, kopf, optionen.WieOft, seite.utf8);
-        aus.Text(SkriptEnde);
-    }
-    aus.Text(SkriptAnfang);
-    TeilCodieren(aus, rumpf, optionen.WieOft, seite.utf8);
-    aus.Text(SkriptEnde);
-    aus.Text(hinweis);
-    return ergebnis;
+    return SkriptSeiteBauen(text, optionen.Zeichensatz, SkriptAnfang, SkriptEnde, 6,
+                            [&](intern::TAusgabe& aus, std::string_view teil, bool utf8) {
+                                TeilCodieren(aus, teil, optionen.WieOft, utf8);
+                            });
 }

@@ -118,25 +118,8 @@ std::string ZeichenAlsArrayElement(unsigned char c, char buchstabe) {
 }
 
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz) {
-    TSkriptSeite seite;
-    SkriptSeiteVorbereiten(text, zeichensatz, seite);
-    const auto [kopf, rumpf] = AmBodyTeilen(seite.rest);
-    const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
-
-    const std::string vorspann = SkriptSeiteVorspann(seite);
-    std::string ergebnis;
-    intern::TAusgabe aus(ergebnis, vorspann.size() + seite.rest.size() * 9 +
-                                       2 * (SkriptBeginn.size() + SkriptSchluss.size()) +
-                                       hinweis.size());
-    aus.Text(vorspann);
-    if (!kopf.empty()) {
-        aus.Text(SkriptBeginn);
-        ElementlisteSchreiben(aus, kopf, seite.utf8);
-        aus.Text(SkriptSchluss);
-    }
-    aus.Text(SkriptBeginn);
-    ElementlisteSchreiben(aus, rumpf, seite.utf8);
-    aus.Text(SkriptSchluss);
-    aus.Text(hinweis);
-    return ergebnis;
+    return SkriptSeiteBauen(text, zeichensatz, SkriptBeginn, SkriptSchluss, 9,
+                            [](intern::TAusgabe& aus, std::string_view teil, bool utf8) {
+                                ElementlisteSchreiben(aus, teil, utf8);
+                            });
 }

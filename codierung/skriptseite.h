@@ -1,6 +1,8 @@
 // Gemeinsamer Vorlauf beider JavaScript-Codierungen.
 #pragma once
 
+#include "codierung/intern.h"
+#include "codierung/javascript.h"
 #include "codierung/optionen.h"
 
 #include <string>
@@ -31,3 +33,33 @@ void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkrip
 // Zeichensatz dann schon gewählt, und Links und Formulare mit Umlauten würden
 // anders codiert.
 std::string SkriptSeiteVorspann(const TSkriptSeite& seite);
+
+// Die ganze Seite einer Skript-Codierung: Vorspann, ein Skript für den Kopf
+// (nur wenn es einen gibt) und eines für den Rest ab "<body", jedes als
+// anfang + teilSchreiben(aus, teil, utf8) + ende, zuletzt der noscript-Hinweis.
+// bytesJeZeichen ist die größte Länge, die ein Eingabebyte im Skript ergibt.
+template <class F>
+std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt,
+                             std::string_view anfang, std::string_view ende,
+                             std::size_t bytesJeZeichen, F&& teilSchreiben) {
+    TSkriptSeite seite;
+    SkriptSeiteVorbereiten(text, gewaehlt, seite);
+    const auto [kopf, rumpf] = AmBodyTeilen(seite.rest);
+    const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
+
+    const std::string vorspann = SkriptSeiteVorspann(seite);
+    std::string ergebnis;
+    intern::TAusgabe aus(ergebnis, vorspann.size() + seite.rest.size() * bytesJeZeichen +
+                                       2 * (anfang.size() + ende.size()) + hinweis.size());
+    aus.Text(vorspann);
+    if (!kopf.empty()) {
+        aus.Text(anfang);
+        teilSchreiben(aus, kopf, seite.utf8);
+        aus.Text(ende);
+    }
+    aus.Text(anfang);
+    teilSchreiben(aus, rumpf, seite.utf8);
+    aus.Text(ende);
+    aus.Text(hinweis);
+    return ergebnis;
+}

@@ -44,20 +44,6 @@ class TDeskriptor {
     throw EDateiPfadFehler(meldung, pfad);
 }
 
-// Schreibt alles oder meldet false; kurze Schreibvorgänge (Dateigrößen-Grenze,
-// volle Platte) werden fortgesetzt, bis write einen Fehler liefert.
-bool AllesSchreiben(int fd, std::string_view inhalt) {
-    while (!inhalt.empty()) {
-        const ssize_t n = ::write(fd, inhalt.data(), inhalt.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        inhalt.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 std::string Ordner(const std::string& pfad) {
     const auto p = pfad.rfind('/');
     if (p == std::string::npos) return ".";
@@ -170,6 +156,20 @@ class TNeueDatei {
 };
 
 } // namespace
+
+// Kurze Schreibvorgänge (Dateigrößen-Grenze, volle Platte) werden fortgesetzt,
+// bis write einen Fehler liefert.
+bool AllesSchreiben(int fd, std::string_view inhalt) {
+    while (!inhalt.empty()) {
+        const ssize_t n = ::write(fd, inhalt.data(), inhalt.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        inhalt.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
 
 bool DateiExistiert(const std::string& pfad) {
     struct stat eintrag {};

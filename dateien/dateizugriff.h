@@ -6,6 +6,10 @@
 #include <string_view>
 #include <sys/types.h>
 
+// Schreibt alles auf den Deskriptor oder meldet false; kurze Schreibvorgänge
+// werden fortgesetzt, bis write einen Fehler liefert.
+bool AllesSchreiben(int fd, std::string_view inhalt);
+
 // Eine Datei (kein Ordner, auch kein Link auf einen) dieses Namens gibt es.
 // Ein ins Leere zeigender Link zählt mit: an seiner Stelle darf nichts entstehen.
 bool DateiExistiert(const std::string& pfad);

@@ -212,21 +212,8 @@ std::optional<std::string> Zusammenpassend(TAufruf& aufruf) {
     return std::nullopt;
 }
 
-// Schreibt alles auf einen Deskriptor; false bei einem Fehler.
-bool AllesAusgeben(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 void Standardausgabe(std::string_view text) {
-    if (!AllesAusgeben(STDOUT_FILENO, text))
+    if (!AllesSchreiben(STDOUT_FILENO, text))
         throw EDateiPfadFehler(MeldungSchreibfehler, "Standardausgabe");
 }
 
@@ -363,11 +350,11 @@ void DateienUmwandeln(const TAufruf& aufruf, const TFortschritt& fortschritt,
 void FortschrittZeigen(std::size_t n, std::size_t m, const std::string& pfad) {
     const std::string zeile =
         "\r\033[KDatei " + std::to_string(n) + " von " + std::to_string(m) + ": " + pfad;
-    AllesAusgeben(STDERR_FILENO, zeile);
+    AllesSchreiben(STDERR_FILENO, zeile);
 }
 
 void Fehler(std::string_view meldung) {
-    AllesAusgeben(STDERR_FILENO, std::string(ProgrammName) + ": " + std::string(meldung) + "\n");
+    AllesSchreiben(STDERR_FILENO, std::string(ProgrammName) + ": " + std::string(meldung) + "\n");
 }
 
 std::string Anzahl(std::size_t n) {
@@ -476,7 +463,7 @@ int Hauptprogramm(int argc, char** argv) {
     std::string text;
     const int ergebnis = ArgumenteLesen(argumente, aufruf, text);
     if (ergebnis == ExitFertig) {
-        if (AllesAusgeben(STDOUT_FILENO, text)) return ExitFertig;
+        if (AllesSchreiben(STDOUT_FILENO, text)) return ExitFertig;
         Fehler(std::string(MeldungSchreibfehler) + " (Standardausgabe)");
         return ExitDateifehler;
     }
@@ -497,7 +484,7 @@ int Hauptprogramm(int argc, char** argv) {
     try {
         Ausfuehren(aufruf, fortschritt, umgewandelt);
     } catch (const EDateiPfadFehler& e) {
-        if (fortschrittGezeigt) AllesAusgeben(STDERR_FILENO, "\r\033[K");
+        if (fortschrittGezeigt) AllesSchreiben(STDERR_FILENO, "\r\033[K");
         fortschrittGezeigt = false;
         const std::string meldung = e.what();
         Fehler(meldung.find(e.Pfad()) == std::string::npos ? meldung + " (" + e.Pfad() + ")"
@@ -510,7 +497,7 @@ int Hauptprogramm(int argc, char** argv) {
         Fehler("zu wenig Arbeitsspeicher");
         exitCode = ExitDateifehler;
     }
-    if (fortschrittGezeigt) AllesAusgeben(STDERR_FILENO, "\r\033[K");
-    if (aufruf.Art == TArt::Dateien) AllesAusgeben(STDERR_FILENO, Anzahl(umgewandelt));
+    if (fortschrittGezeigt) AllesSchreiben(STDERR_FILENO, "\r\033[K");
+    if (aufruf.Art == TArt::Dateien) AllesSchreiben(STDERR_FILENO, Anzahl(umgewandelt));
     return exitCode;
 }

@@ -156,15 +156,20 @@ void PrintTo(const TAbbruchFall& fall, std::ostream* aus) {
     *aus << fall.name;
 }
 
+// Etwa 2 KB; die HTML-Codierung macht daraus mehr als 8 KB.
+std::string ZweiKBSeite() {
+    std::string seite;
+    for (int i = 0; i < 100; ++i)
+        seite += "<p>Hallo Welt</p>\r\n";
+    return seite;
+}
+
 class SchreibenBrichtAb : public testing::TestWithParam<TAbbruchFall> {};
 
 TEST_P(SchreibenBrichtAb, OriginalBleibtUndKeineTemporaereDatei) {
     const TAbbruchFall& fall = GetParam();
     TTempOrdner tmp;
-    // Etwa 2 KB; die HTML-Codierung macht daraus mehr als 8 KB.
-    std::string seite;
-    for (int i = 0; i < 100; ++i)
-        seite += "<p>Hallo Welt</p>\r\n";
+    const std::string seite = ZweiKBSeite();
     Schreiben(tmp / "index.htm", seite);
 
     const auto meldung = ImKindprozess(
@@ -200,9 +205,7 @@ class ProzessEndetBeimSchreiben : public testing::TestWithParam<TAbbruchFall> {}
 TEST_P(ProzessEndetBeimSchreiben, NichtsHalbesBleibtZurueck) {
     const TAbbruchFall& fall = GetParam();
     TTempOrdner tmp;
-    std::string seite;
-    for (int i = 0; i < 100; ++i)
-        seite += "<p>Hallo Welt</p>\r\n";
+    const std::string seite = ZweiKBSeite();
     Schreiben(tmp / "index.htm", seite);
 
     const pid_t kind = ::fork();
