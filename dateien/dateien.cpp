@@ -3,7 +3,15 @@
 #include "codierung/seite.h"
 #include "dateien/dateizugriff.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <string_view>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -39,9 +47,14 @@ std::string SicherungskopieName(const std::string& pfad) {
     return stamm + tilden + std::string(kern);
 }
 
-void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen) {
+namespace {
+
+// Eine Datei umwandeln; original bekommt auf Wunsch den noch offenen
+// Deskriptor der gelesenen (nun ersetzten) Datei.
+void Umwandeln(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
+               int* original) {
     mode_t rechte = 0;
-    std::string text = DateiInhaltLesen(pfad, &rechte);
+    std::string text = DateiInhaltLesen(pfad, &rechte, original);
     // Die Zeilenregeln enden beim ersten NUL; alles danach ginge verloren.
     OhneNulByte(text, pfad);
     // Zeilen lesen und mit CR LF zusammenfügen: das sieht der Codierer, und
@@ -51,4 +64,98 @@ void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOpt
     std::string ergebnis = SeiteCodieren(text, optionen);
     ZeilenNormalisieren(ergebnis);
     DateiErsetzen(pfad, ergebnis);
+}
+
+// Hält die ersetzten Originale eines Laufs offen und schließt sie erst am
+// Ende. Erst das letzte close gibt die Inode frei, und ext4 ohne Journal prüft
+// beim Anlegen jeder neuen Datei alle in den letzten 30 s freigewordenen
+// Inodes ihrer Gruppe einzeln: frei werdende Originale mitten im Lauf machen
+// jede weitere Datei langsamer, bei 2000 Seiten die Hälfte der Laufzeit.
+// Höchstens so viele Deskriptoren, wie der Prozess haben darf, und nur so
+// viele Bytes, wie die Platte leicht noch hat: die Blöcke der Originale
+// bleiben belegt, solange sie offen sind.
+class TOriginalHalter {
+  public:
+    TOriginalHalter() {
+        rlimit grenze{};
+        if (::getrlimit(RLIMIT_NOFILE, &grenze) != 0) return;
+        alt_ = grenze;
+        constexpr rlim_t gewuenscht = 65536;
+        if (grenze.rlim_cur < gewuenscht && grenze.rlim_cur < grenze.rlim_max) {
+            rlimit neu = grenze;
+            neu.rlim_cur = std::min(gewuenscht, grenze.rlim_max);
+            if (::setrlimit(RLIMIT_NOFILE, &neu) == 0) {
+                grenze = neu;
+                erhoeht_ = true;
+            }
+        }
+        // Reserve für alles andere, was der Prozess offen hat.
+        constexpr rlim_t reserve = 256;
+        if (grenze.rlim_cur > reserve) maxOffen_ = static_cast<std::size_t>(grenze.rlim_cur - reserve);
+    }
+    TOriginalHalter(const TOriginalHalter&) = delete;
+    TOriginalHalter& operator=(const TOriginalHalter&) = delete;
+    ~TOriginalHalter() {
+        while (!offen_.empty())
+            Freigeben();
+        // Kindprozesse sollen die gewohnte Grenze erben.
+        if (erhoeht_) ::setrlimit(RLIMIT_NOFILE, &alt_);
+    }
+
+    // Übernimmt den Deskriptor.
+    void Halten(int fd) {
+        if (fd < 0) return;
+        struct stat info {};
+        struct statvfs platte {};
+        if (maxOffen_ == 0 || ::fstat(fd, &info) != 0 || ::fstatvfs(fd, &platte) != 0) {
+            ::close(fd);
+            return;
+        }
+        const auto groesse = static_cast<std::uint64_t>(info.st_blocks) * 512;
+        const auto frei = static_cast<std::uint64_t>(platte.f_bavail) * platte.f_frsize;
+        offen_.emplace_back(fd, groesse);
+        bytes_ += groesse;
+        constexpr std::uint64_t hoechstens = std::uint64_t{256} << 20;
+        while (!offen_.empty() &&
+               (offen_.size() > maxOffen_ || bytes_ > std::min(hoechstens, frei / 4)))
+            Freigeben();
+    }
+
+  private:
+    void Freigeben() {
+        ::close(offen_.front().first);
+        bytes_ -= offen_.front().second;
+        offen_.pop_front();
+    }
+
+    std::deque<std::pair<int, std::uint64_t>> offen_;
+    std::uint64_t bytes_ = 0;
+    std::size_t maxOffen_ = 0;
+    rlimit alt_{};
+    bool erhoeht_ = false;
+};
+
+} // namespace
+
+void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen) {
+    Umwandeln(pfad, sicherungskopie, optionen, nullptr);
+}
+
+void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
+                            TCodierOptionen optionen,
+                            const std::function<void(std::size_t)>& vorher,
+                            const std::function<void(std::size_t)>& nachher) {
+    TOriginalHalter halter;
+    for (std::size_t i = 0; i < pfade.size(); ++i) {
+        if (vorher) vorher(i);
+        int original = -1;
+        try {
+            Umwandeln(pfade[i], sicherungskopie, optionen, &original);
+        } catch (...) {
+            if (original >= 0) ::close(original);
+            throw;
+        }
+        halter.Halten(original);
+        if (nachher) nachher(i);
+    }
 }

@@ -4,8 +4,11 @@
 #include "codierung/optionen.h"
 #include "codierung/textmodell.h"
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Dateifehler samt Pfad der betroffenen Datei; what() ist die Meldung. Der Pfad
 // steckt auch dort, wo die Meldung ihn nicht nennt ("Stream-Write-Fehler").
@@ -32,3 +35,13 @@ std::string SicherungskopieName(const std::string& pfad);
 // EDateiFehler (als EDateiPfadFehler) mit der deutschen Meldung samt vollem
 // Pfad; die Datei bleibt dann, wie sie war.
 void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen);
+
+// Wandelt die Dateien der Liste der Reihe nach um, wie DateiKonvertieren je
+// Datei, und bricht beim ersten Fehler mit diesem ab: die Dateien davor sind
+// umgewandelt, die danach unberührt. vorher(i) kommt vor Datei i, nachher(i),
+// wenn sie fertig ist. Schneller als einzelne Aufrufe: die ersetzten Originale
+// werden erst am Ende freigegeben.
+void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
+                            TCodierOptionen optionen,
+                            const std::function<void(std::size_t)>& vorher = {},
+                            const std::function<void(std::size_t)>& nachher = {});

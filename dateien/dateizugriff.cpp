@@ -13,6 +13,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -29,6 +30,7 @@ class TDeskriptor {
         if (fd_ >= 0) ::close(fd_);
     }
     int Nummer() const { return fd_; }
+    int Abgeben() { return std::exchange(fd_, -1); }
     // Schließen mit Prüfung: erst close meldet manche verzögerten Schreibfehler.
     bool Schliessen() {
         const int fd = fd_;
@@ -179,7 +181,7 @@ bool DateiExistiert(const std::string& pfad) {
     return !(::stat(pfad.c_str(), &ziel) == 0 && S_ISDIR(ziel.st_mode));
 }
 
-std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte) {
+std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte, int* offen) {
     // O_NONBLOCK: eine FIFO dieses Namens soll nicht auf einen Schreiber warten.
     TDeskriptor datei(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | OeffnenGrundFlags));
     struct stat info {};
@@ -204,6 +206,7 @@ std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte) {
         if (static_cast<std::size_t>(n) < erbeten) break;
     }
     inhalt.resize(gelesen);
+    if (offen) *offen = datei.Abgeben();
     return inhalt;
 }
 

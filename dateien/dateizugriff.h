@@ -15,8 +15,10 @@ bool AllesSchreiben(int fd, std::string_view inhalt);
 bool DateiExistiert(const std::string& pfad);
 
 // Ganzer Inhalt einer gewöhnlichen Datei als Bytes; wirft die Öffnen-Meldung.
-// rechte bekommt auf Wunsch ihre Zugriffsrechte.
-std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte = nullptr);
+// rechte bekommt auf Wunsch ihre Zugriffsrechte, offen den noch offenen
+// Deskriptor, den dann der Aufrufer schließt.
+std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte = nullptr,
+                             int* offen = nullptr);
 
 // Dasselbe wie ZeilenAlsText(TextInZeilen(text)) in einem Durchgang, ohne
 // Zeilenliste: jede Zeile mit CR LF, alles ab dem ersten NUL entfällt.

@@ -332,6 +332,21 @@ void DateienUmwandeln(const TAufruf& aufruf, const TFortschritt& fortschritt,
     const std::vector<std::string> dateien = DateienSammeln(aufruf);
     std::error_code fehler;
     const fs::path arbeitsordner = fs::current_path(fehler);
+    const bool nurDateien = !aufruf.Ausgabe && std::find(dateien.begin(), dateien.end(),
+                                                         Standardeingabe) == dateien.end();
+    if (nurDateien) {
+        std::vector<std::string> pfade;
+        pfade.reserve(dateien.size());
+        for (const std::string& datei : dateien)
+            pfade.push_back(VollerPfad(arbeitsordner, datei));
+        DateilisteKonvertieren(
+            pfade, aufruf.Sicherungskopien, aufruf.Optionen,
+            [&](std::size_t i) {
+                if (fortschritt) fortschritt(i + 1, dateien.size(), dateien[i]);
+            },
+            [&](std::size_t) { ++umgewandelt; });
+        return;
+    }
     for (std::size_t i = 0; i < dateien.size(); ++i) {
         if (fortschritt) fortschritt(i + 1, dateien.size(), dateien[i]);
         if (dateien[i] == Standardeingabe)

@@ -480,18 +480,16 @@ void THauptForm::DateienKonvertieren(const std::vector<std::string>& pfade, bool
     TFortschritt fortschritt(this, static_cast<int>(pfade.size()));
     std::exception_ptr fehler;
     const std::unique_ptr<QThread> arbeit(QThread::create([&] {
-        for (std::size_t i = 0; i < pfade.size(); ++i) {
-            const int nummer = static_cast<int>(i) + 1;
-            QMetaObject::invokeMethod(
-                &fortschritt, [&fortschritt, nummer] { fortschritt.Datei(nummer); },
-                Qt::QueuedConnection);
-            try {
-                DateiKonvertieren(pfade[i], sicherungskopie, optionen);
-            } catch (...) {
-                // Der erste Fehler beendet den Lauf; gemeldet wird er im Fensterfaden.
-                fehler = std::current_exception();
-                return;
-            }
+        try {
+            ::DateilisteKonvertieren(pfade, sicherungskopie, optionen, [&](std::size_t i) {
+                const int nummer = static_cast<int>(i) + 1;
+                QMetaObject::invokeMethod(
+                    &fortschritt, [&fortschritt, nummer] { fortschritt.Datei(nummer); },
+                    Qt::QueuedConnection);
+            });
+        } catch (...) {
+            // Der erste Fehler beendet den Lauf; gemeldet wird er im Fensterfaden.
+            fehler = std::current_exception();
         }
     }));
     QEventLoop schleife;

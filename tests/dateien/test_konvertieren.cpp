@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 using testhilfen::Eintraege;
+using testhilfen::ImKindprozess;
 using testhilfen::Lesen;
 using testhilfen::Schreiben;
 using testhilfen::TTempOrdner;
@@ -147,3 +149,92 @@ TEST(DateiKonvertieren, LinkBleibtLinkUndZielWirdUmgeschrieben) {
 }
 
 } // namespace
+
+// Der Lauf über eine Liste gibt dieselben Dateien wie einzelne Aufrufe, auch
+// wenn eine Datei zweimal darin steht (dann zweimal umgewandelt, mit zwei
+// Generationen von Sicherungskopien).
+TEST(DateilisteKonvertieren, WieEinzelneAufrufe) {
+    TTempOrdner liste;
+    TTempOrdner einzeln;
+    for (const TTempOrdner* ordner : {&liste, &einzeln}) {
+        Schreiben(*ordner / "a.htm", "<p>Erste</p>\n");
+        Schreiben(*ordner / "b.html", "<b>Zweite\r\nSeite</b>");
+    }
+    const std::vector<std::string> namen = {"a.htm", "b.html", "a.htm"};
+    std::vector<std::string> pfade;
+    for (const auto& name : namen)
+        pfade.push_back(liste / name);
+
+    std::vector<std::string> ablauf;
+    DateilisteKonvertieren(
+        pfade, true, HtmlModus(), [&](std::size_t i) { ablauf.push_back("vor" + std::to_string(i)); },
+        [&](std::size_t i) { ablauf.push_back("nach" + std::to_string(i)); });
+    for (const auto& name : namen)
+        DateiKonvertieren(einzeln / name, true, HtmlModus());
+
+    EXPECT_EQ(ablauf, (std::vector<std::string>{"vor0", "nach0", "vor1", "nach1", "vor2", "nach2"}));
+    const std::set<std::string> erwartet = {"a.htm", "a.~htm", "a.~~htm", "b.html", "b.~html"};
+    EXPECT_EQ(Eintraege(liste.Pfad()), erwartet);
+    EXPECT_EQ(Eintraege(einzeln.Pfad()), erwartet);
+    for (const auto& name : erwartet)
+        EXPECT_EQ(Lesen(liste / name), Lesen(einzeln / name)) << name;
+    EXPECT_EQ(Lesen(liste / "a.~htm"), "<p>Erste</p>\r\n");
+}
+
+// Der erste Fehler beendet den Lauf: die Dateien davor sind umgewandelt, die
+// danach unberührt und ohne Sicherungskopie.
+TEST(DateilisteKonvertieren, ErsterFehlerBeendetDenLauf) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "a.htm", "a");
+    Schreiben(tmp / "c.htm", "c");
+    std::vector<std::size_t> fertig;
+    try {
+        DateilisteKonvertieren({tmp / "a.htm", tmp / "fehlt.htm", tmp / "c.htm"}, true,
+                               HtmlModus(), {}, [&](std::size_t i) { fertig.push_back(i); });
+        FAIL() << "kein Fehler gemeldet";
+    } catch (const EDateiPfadFehler& e) {
+        EXPECT_EQ(std::string(e.what()), MeldungNichtGeoeffnet(tmp / "fehlt.htm"));
+        EXPECT_EQ(e.Pfad(), tmp / "fehlt.htm");
+    }
+    EXPECT_EQ(fertig, std::vector<std::size_t>{0});
+    EXPECT_EQ(Lesen(tmp / "a.htm"), "&#97;\r\n");
+    EXPECT_EQ(Lesen(tmp / "c.htm"), "c");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"a.htm", "a.~htm", "c.htm"}));
+}
+
+// Der Lauf darf die Grenze offener Dateien für sich anheben, gibt Kindprozessen
+// danach aber die gewohnte weiter.
+TEST(DateilisteKonvertieren, GrenzeOffenerDateienDanachWieVorher) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "a.htm", "a");
+    Schreiben(tmp / "b.htm", "b");
+    rlimit vorher{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &vorher), 0);
+    DateilisteKonvertieren({tmp / "a.htm", tmp / "b.htm"}, false, HtmlModus());
+    rlimit danach{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &danach), 0);
+    EXPECT_EQ(danach.rlim_cur, vorher.rlim_cur);
+    EXPECT_EQ(danach.rlim_max, vorher.rlim_max);
+    EXPECT_EQ(Lesen(tmp / "b.htm"), "&#98;\r\n");
+}
+
+// Mit wenigen erlaubten Deskriptoren gibt der Lauf Originale früher frei und
+// wandelt trotzdem alle Dateien um.
+TEST(DateilisteKonvertieren, WenigeDeskriptorenReichen) {
+    TTempOrdner tmp;
+    std::vector<std::string> pfade;
+    for (int i = 0; i < 400; ++i) {
+        pfade.push_back(tmp / ("s" + std::to_string(i) + ".htm"));
+        Schreiben(pfade.back(), "x");
+    }
+    const auto meldung = ImKindprozess(
+        tmp.Pfad(), [&] { DateilisteKonvertieren(pfade, true, HtmlModus()); },
+        [] {
+            const rlimit grenze{300, 300};
+            if (::setrlimit(RLIMIT_NOFILE, &grenze) != 0) throw std::runtime_error("setrlimit");
+        });
+    EXPECT_EQ(meldung, std::nullopt);
+    for (const auto& pfad : pfade)
+        ASSERT_EQ(Lesen(pfad), "&#120;\r\n") << pfad;
+    EXPECT_EQ(Eintraege(tmp.Pfad()).size(), 800u);
+}
