@@ -8,7 +8,6 @@
 #include <deque>
 #include <string_view>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
@@ -50,11 +49,12 @@ std::string SicherungskopieName(const std::string& pfad) {
 namespace {
 
 // Eine Datei umwandeln; original bekommt auf Wunsch den noch offenen
-// Deskriptor der gelesenen (nun ersetzten) Datei.
-void Umwandeln(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
-               int* original) {
+// Deskriptor der gelesenen (nun ersetzten) Datei. Gibt ihre Größe zurück.
+std::size_t Umwandeln(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
+                      int* original) {
     mode_t rechte = 0;
     std::string text = DateiInhaltLesen(pfad, &rechte, original);
+    const std::size_t groesse = text.size();
     // Die Zeilenregeln enden beim ersten NUL; alles danach ginge verloren.
     OhneNulByte(text, pfad);
     // Zeilen lesen und mit CR LF zusammenfügen: das sieht der Codierer, und
@@ -64,6 +64,7 @@ void Umwandeln(const std::string& pfad, bool sicherungskopie, TCodierOptionen op
     std::string ergebnis = SeiteCodieren(text, optionen);
     ZeilenNormalisieren(ergebnis);
     DateiErsetzen(pfad, ergebnis);
+    return groesse;
 }
 
 // Hält die ersetzten Originale eines Laufs offen und schließt sie erst am
@@ -102,22 +103,26 @@ class TOriginalHalter {
         if (erhoeht_) ::setrlimit(RLIMIT_NOFILE, &alt_);
     }
 
-    // Übernimmt den Deskriptor.
-    void Halten(int fd) {
+    // Übernimmt den Deskriptor einer Datei von groesse Bytes.
+    void Halten(int fd, std::uint64_t groesse) {
         if (fd < 0) return;
-        struct stat info {};
-        struct statvfs platte {};
-        if (maxOffen_ == 0 || ::fstat(fd, &info) != 0 || ::fstatvfs(fd, &platte) != 0) {
+        if (maxOffen_ == 0) {
             ::close(fd);
             return;
         }
-        const auto groesse = static_cast<std::uint64_t>(info.st_blocks) * 512;
-        const auto frei = static_cast<std::uint64_t>(platte.f_bavail) * platte.f_frsize;
+        // Der freie Platz wird nur ab und zu erfragt, nicht je Datei.
+        if (bytes_ + groesse >= naechstePruefung_) {
+            struct statvfs platte {};
+            frei_ = ::fstatvfs(fd, &platte) == 0
+                        ? static_cast<std::uint64_t>(platte.f_bavail) * platte.f_frsize
+                        : 0;
+            naechstePruefung_ = bytes_ + groesse + (std::uint64_t{16} << 20);
+        }
         offen_.emplace_back(fd, groesse);
         bytes_ += groesse;
         constexpr std::uint64_t hoechstens = std::uint64_t{256} << 20;
         while (!offen_.empty() &&
-               (offen_.size() > maxOffen_ || bytes_ > std::min(hoechstens, frei / 4)))
+               (offen_.size() > maxOffen_ || bytes_ > std::min(hoechstens, frei_ / 4)))
             Freigeben();
     }
 
@@ -130,6 +135,8 @@ class TOriginalHalter {
 
     std::deque<std::pair<int, std::uint64_t>> offen_;
     std::uint64_t bytes_ = 0;
+    std::uint64_t frei_ = 0;
+    std::uint64_t naechstePruefung_ = 0;
     std::size_t maxOffen_ = 0;
     rlimit alt_{};
     bool erhoeht_ = false;
@@ -149,13 +156,14 @@ void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherun
     for (std::size_t i = 0; i < pfade.size(); ++i) {
         if (vorher) vorher(i);
         int original = -1;
+        std::size_t groesse = 0;
         try {
-            Umwandeln(pfade[i], sicherungskopie, optionen, &original);
+            groesse = Umwandeln(pfade[i], sicherungskopie, optionen, &original);
         } catch (...) {
             if (original >= 0) ::close(original);
             throw;
         }
-        halter.Halten(original);
+        halter.Halten(original, groesse);
         if (nachher) nachher(i);
     }
 }

@@ -157,6 +157,26 @@ class TNeueDatei {
     int fd_ = -1;
 };
 
+// Die umask des Prozesses, aus /proc gelesen (umask() selbst müsste sie
+// verändern); 0777, wenn sie sich nicht lesen lässt: dann stets fchmod.
+mode_t Umask() {
+    static const mode_t maske = [] {
+        TDeskriptor status(::open("/proc/self/status", O_RDONLY | OeffnenGrundFlags));
+        if (status.Nummer() < 0) return mode_t{0777};
+        char puffer[4096];
+        const ssize_t n = ::read(status.Nummer(), puffer, sizeof puffer - 1);
+        if (n <= 0) return mode_t{0777};
+        const std::string_view text(puffer, static_cast<std::size_t>(n));
+        const auto p = text.find("\nUmask:\t");
+        if (p == std::string_view::npos) return mode_t{0777};
+        mode_t wert = 0;
+        for (std::size_t i = p + 8; i < text.size() && text[i] >= '0' && text[i] <= '7'; ++i)
+            wert = wert * 8 + static_cast<mode_t>(text[i] - '0');
+        return wert;
+    }();
+    return maske;
+}
+
 } // namespace
 
 // Kurze Schreibvorgänge (Dateigrößen-Grenze, volle Platte) werden fortgesetzt,
@@ -315,20 +335,24 @@ void DateiErsetzen(const std::string& pfad, std::string_view inhalt) {
         if (probe.Nummer() < 0) Werfen(MeldungNichtErstellt(pfad), pfad);
     }
 
-    // Neue Dateien bekommen 0666 ohne die umask, ersetzte die Rechte des Originals.
-    TNeueDatei datei(Ordner(ziel), Name(ziel), vorhanden ? 0600 : 0666);
+    // Neue Dateien bekommen 0666 ohne die umask, ersetzte die Rechte des
+    // Originals. Als root umgewandelte Dateien behalten ihren Eigentümer; wer
+    // nicht root ist, kann ihn nicht ändern und legt die Datei als er selbst an.
+    static const uid_t benutzer = ::geteuid();
+    static const gid_t gruppe = ::getegid();
+    const bool fremd = vorhanden && (alt.st_uid != benutzer || alt.st_gid != gruppe);
+    const mode_t rechte = alt.st_mode & 07777;
+    // Eine eigene Datei entsteht gleich mit ihren Rechten, wenn die umask
+    // keines davon wegnimmt; sonst erst nur für uns lesbar, dann fchmod.
+    const bool direkt =
+        vorhanden && !fremd && (rechte & 07000) == 0 && (rechte & Umask()) == 0;
+    TNeueDatei datei(Ordner(ziel), Name(ziel), !vorhanden ? 0666 : direkt ? rechte : 0600);
     if (!datei.Offen()) Werfen(MeldungNichtErstellt(pfad), pfad);
-    if (vorhanden) {
-        // Als root umgewandelte Dateien behalten ihren Eigentümer; wer nicht
-        // root ist, kann ihn nicht ändern und legt die Datei als er selbst an.
-        static const uid_t benutzer = ::geteuid();
-        static const gid_t gruppe = ::getegid();
-        if (alt.st_uid != benutzer || alt.st_gid != gruppe) {
-            [[maybe_unused]] const int egal = ::fchown(datei.Nummer(), alt.st_uid, alt.st_gid);
-        }
-        if (::fchmod(datei.Nummer(), alt.st_mode & 07777) != 0)
-            Werfen(MeldungNichtErstellt(pfad), pfad);
+    if (fremd) {
+        [[maybe_unused]] const int egal = ::fchown(datei.Nummer(), alt.st_uid, alt.st_gid);
     }
+    if (vorhanden && !direkt && ::fchmod(datei.Nummer(), rechte) != 0)
+        Werfen(MeldungNichtErstellt(pfad), pfad);
 
     if (!AllesSchreiben(datei.Nummer(), inhalt)) Werfen(MeldungSchreibfehler, pfad);
     if (!datei.Verstecken()) Werfen(MeldungNichtErstellt(pfad), pfad);

@@ -119,18 +119,30 @@ TEST(DateiKonvertieren, VorhandeneSicherungBleibtUnberuehrt) {
 }
 
 TEST(DateiKonvertieren, RechteBleiben) {
-    TTempOrdner tmp;
-    Schreiben(tmp / "index.htm", "x");
-    fs::permissions(tmp / "index.htm",
-                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // Auch Rechte, die eine übliche umask (022) beim Anlegen wegnähme, und
+    // solche, die sie ließe (dann entsteht die Datei gleich mit ihnen).
+    for (const fs::perms rechte :
+         {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write,
+          fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+              fs::perms::others_read | fs::perms::others_exec,
+          fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read,
+          fs::perms::owner_read | fs::perms::owner_write | fs::perms::set_gid}) {
+        TTempOrdner tmp;
+        Schreiben(tmp / "index.htm", "x");
+        fs::permissions(tmp / "index.htm", rechte);
+        ASSERT_EQ(fs::status(tmp / "index.htm").permissions(), rechte);
 
-    DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
+        DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
 
-    EXPECT_EQ(fs::status(tmp / "index.htm").permissions(),
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    // Die Kopie ist nicht lesbarer als das Original.
-    EXPECT_EQ(fs::status(tmp / "index.~htm").permissions() & fs::perms::others_read,
-              fs::perms::none);
+        EXPECT_EQ(fs::status(tmp / "index.htm").permissions(), rechte);
+        EXPECT_EQ(Lesen(tmp / "index.htm"), "&#120;\r\n");
+        // Die Kopie ist nicht lesbarer als das Original.
+        EXPECT_EQ(fs::status(tmp / "index.~htm").permissions() & ~rechte &
+                      (fs::perms::group_read | fs::perms::others_read),
+                  fs::perms::none);
+    }
 }
 
 TEST(DateiKonvertieren, LinkBleibtLinkUndZielWirdUmgeschrieben) {
