@@ -89,24 +89,27 @@ void DezimalReferenz(intern::TAusgabe& aus, char32_t cp) {
 
 enum class TAusgabeArt { Weglassen, Kopieren, Referenz };
 
-// Schreibt die Bytes [p, ende) einer Zeile als Referenzen; ein UTF-8-Zeichen
-// wird eine Referenz seines Codepunkts.
+// Schreibt das Zeichen ab p als Referenz und gibt seine Länge in Bytes zurück:
+// ein UTF-8-Zeichen wird eine Referenz seines Codepunkts, sonst jedes Byte.
+std::size_t EineReferenz(intern::TAusgabe& aus, const unsigned char* p, const unsigned char* ende,
+                         bool utf8) {
+    if (utf8 && *p >= 0xC2) {
+        char32_t cp;
+        if (const int laenge = Utf8Folge(p, ende, cp); laenge > 0) {
+            DezimalReferenz(aus, cp);
+            return static_cast<std::size_t>(laenge);
+        }
+    }
+    aus.Platz(8);
+    aus.Acht(EntityTabelle.text[*p].data(), EntityTabelle.laenge[*p]);
+    return 1;
+}
+
+// Die Bytes [p, ende) als Referenzen.
 void Referenzen(intern::TAusgabe& aus, const unsigned char* p, const unsigned char* ende,
                 bool utf8) {
-    while (p < ende) {
-        const unsigned char b = *p;
-        if (utf8 && b >= 0xC2) {
-            char32_t cp;
-            if (const int laenge = Utf8Folge(p, ende, cp); laenge > 0) {
-                DezimalReferenz(aus, cp);
-                p += laenge;
-                continue;
-            }
-        }
-        aus.Platz(8);
-        aus.Acht(EntityTabelle.text[b].data(), EntityTabelle.laenge[b]);
-        ++p;
-    }
+    while (p < ende)
+        p += EineReferenz(aus, p, ende, utf8);
 }
 
 } // namespace
@@ -253,20 +256,11 @@ std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
                 aus.Platz(1);
                 aus.Byte(c);
                 break;
-            case TAusgabeArt::Referenz: {
+            case TAusgabeArt::Referenz:
                 // Hier steht ein Testbyte oder das Byte nach einem schließenden Token;
                 // auch dort kann ein UTF-8-Zeichen beginnen.
-                char32_t cp;
-                const int laenge = (utf8 && z[p] >= 0xC2) ? Utf8Folge(z + p, z + n, cp) : 0;
-                if (laenge > 0) {
-                    DezimalReferenz(aus, cp);
-                    p += static_cast<std::size_t>(laenge);
-                    continue;
-                }
-                aus.Platz(8);
-                aus.Acht(EntityTabelle.text[z[p]].data(), EntityTabelle.laenge[z[p]]);
-                break;
-            }
+                p += EineReferenz(aus, z + p, z + n, utf8);
+                continue;
             }
             ++p;
         }

@@ -5,6 +5,8 @@
 #include "codierung/textmodell.h"
 #include "codierung/zeichensatz.h"
 
+#include <tuple>
+
 namespace {
 
 std::size_t LeerraumUeberspringen(std::string_view b, std::size_t i) {
@@ -40,9 +42,10 @@ void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkrip
             seite.rest = b.substr(ende + 1);
         }
     }
+    std::tie(seite.kopf, seite.rumpf) = AmBodyTeilen(seite.rest);
     // Nur der Kopf zählt; ohne "<body" die ganze Seite.
-    const auto [kopf, rumpf] = AmBodyTeilen(seite.rest);
-    seite.zeichensatzName = DeklarierterZeichensatz(kopf.empty() ? rumpf : kopf);
+    seite.zeichensatzName =
+        DeklarierterZeichensatz(seite.kopf.empty() ? seite.rumpf : seite.kopf);
 }
 
 std::string SkriptSeiteVorspann(const TSkriptSeite& seite) {

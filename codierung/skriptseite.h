@@ -20,6 +20,8 @@ struct TSkriptSeite {
     std::string_view doctype;         // führende Dokumenttyp-Deklaration, unverändert
     std::string_view zeichensatzName; // im Kopf deklarierter Zeichensatz, oder leer
     std::string_view rest;            // was codiert wird
+    std::string_view kopf;            // rest bis vor "<body", oder leer
+    std::string_view rumpf;           // rest ab "<body"
 };
 
 // Zeichensatz bestimmen, BOM abtrennen, bereinigen und eine führende
@@ -44,7 +46,6 @@ std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt,
                              std::size_t bytesJeZeichen, F&& teilSchreiben) {
     TSkriptSeite seite;
     SkriptSeiteVorbereiten(text, gewaehlt, seite);
-    const auto [kopf, rumpf] = AmBodyTeilen(seite.rest);
     const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
 
     const std::string vorspann = SkriptSeiteVorspann(seite);
@@ -52,13 +53,13 @@ std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt,
     intern::TAusgabe aus(ergebnis, vorspann.size() + seite.rest.size() * bytesJeZeichen +
                                        2 * (anfang.size() + ende.size()) + hinweis.size());
     aus.Text(vorspann);
-    if (!kopf.empty()) {
+    if (!seite.kopf.empty()) {
         aus.Text(anfang);
-        teilSchreiben(aus, kopf, seite.utf8);
+        teilSchreiben(aus, seite.kopf, seite.utf8);
         aus.Text(ende);
     }
     aus.Text(anfang);
-    teilSchreiben(aus, rumpf, seite.utf8);
+    teilSchreiben(aus, seite.rumpf, seite.utf8);
     aus.Text(ende);
     aus.Text(hinweis);
     return ergebnis;

@@ -3,10 +3,13 @@
 #include "codierung/intern.h"
 
 #include <cstdint>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 TZeilenliste TextInZeilen(std::string_view text) {
     TZeilenliste zeilen;
@@ -74,10 +77,6 @@ std::string KleinASCII(std::string_view text) {
 bool RestEnthaelt(std::string_view zeile, std::size_t p, std::string_view token) {
     return p <= zeile.size() && zeile.find(token, p) != std::string_view::npos;
 }
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 // Bei großen Ausgaben kosten die ersten Zugriffe auf frische Speicherseiten
 // mehr als das Codieren selbst; große Seiten senken ihre Zahl.

@@ -87,8 +87,8 @@ std::string_view DeklarierterZeichensatz(std::string_view text) {
 namespace {
 
 bool MetaCharsetUtf8(std::string_view text) {
-    const std::string_view name = DeklarierterZeichensatz(text);
-    return KleinASCII(name) == "utf-8" || KleinASCII(name) == "utf8";
+    const std::string name = KleinASCII(DeklarierterZeichensatz(text));
+    return name == "utf-8" || name == "utf8";
 }
 
 } // namespace

@@ -46,25 +46,34 @@ std::string SicherungskopieName(const std::string& pfad) {
     return stamm + tilden + std::string(kern);
 }
 
-namespace {
-
-// Eine Datei umwandeln; original bekommt auf Wunsch den noch offenen
-// Deskriptor der gelesenen (nun ersetzten) Datei. Gibt ihre Größe zurück.
-std::size_t Umwandeln(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
-                      int* original) {
-    mode_t rechte = 0;
-    std::string text = DateiInhaltLesen(pfad, &rechte, original);
-    const std::size_t groesse = text.size();
+std::string SeitentextLesen(const std::string& pfad, mode_t* rechte, int* offen) {
+    std::string text = DateiInhaltLesen(pfad, rechte, offen);
     // Die Zeilenregeln enden beim ersten NUL; alles danach ginge verloren.
     OhneNulByte(text, pfad);
     // Zeilen lesen und mit CR LF zusammenfügen: das sieht der Codierer, und
     // das steht in der Sicherungskopie.
     ZeilenNormalisieren(text);
-    if (sicherungskopie) SicherungskopieAnlegen(pfad, text, rechte);
+    return text;
+}
+
+std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen) {
     std::string ergebnis = SeiteCodieren(text, optionen);
     ZeilenNormalisieren(ergebnis);
-    DateiErsetzen(pfad, ergebnis);
-    return groesse;
+    return ergebnis;
+}
+
+namespace {
+
+// Eine Datei umwandeln; original bekommt auf Wunsch den noch offenen
+// Deskriptor der gelesenen (nun ersetzten) Datei. Gibt die Größe ihres Textes
+// zurück.
+std::size_t Umwandeln(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
+                      int* original) {
+    mode_t rechte = 0;
+    const std::string text = SeitentextLesen(pfad, &rechte, original);
+    if (sicherungskopie) SicherungskopieAnlegen(pfad, text, rechte);
+    DateiErsetzen(pfad, SeitentextCodieren(text, optionen));
+    return text.size();
 }
 
 // Hält die ersetzten Originale eines Laufs offen und schließt sie erst am

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -35,6 +37,14 @@ std::string SicherungskopieName(const std::string& pfad);
 // EDateiFehler (als EDateiPfadFehler) mit der deutschen Meldung samt vollem
 // Pfad; die Datei bleibt dann, wie sie war.
 void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen);
+
+// Die beiden Hälften davon ohne Schreiben, auch für die Kommandozeile: der Text
+// der Datei, wie er codiert und gesichert wird (jede Zeile mit CR LF; eine
+// Datei mit NUL-Byte wird abgewiesen), und das Ergebnis für die Datei.
+// rechte und offen wie bei DateiInhaltLesen.
+std::string SeitentextLesen(const std::string& pfad, mode_t* rechte = nullptr,
+                            int* offen = nullptr);
+std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen);
 
 // Wandelt die Dateien der Liste der Reihe nach um, wie DateiKonvertieren je
 // Datei, und bricht beim ersten Fehler mit diesem ab: die Dateien davor sind

@@ -31,12 +31,6 @@ class TDeskriptor {
     }
     int Nummer() const { return fd_; }
     int Abgeben() { return std::exchange(fd_, -1); }
-    // Schließen mit Prüfung: erst close meldet manche verzögerten Schreibfehler.
-    bool Schliessen() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
 
   private:
     int fd_;

@@ -254,10 +254,8 @@ void ZielSchreiben(const std::string& ziel, std::string_view inhalt, bool sicher
 
 // Eine Datei mit --ausgabe: dieselben Regeln wie beim Umwandeln an Ort und Stelle.
 void DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
-    const std::string inhalt = DateiInhaltLesen(quelle);
-    OhneNulByte(inhalt, quelle);
     ZielSchreiben(*aufruf.Ausgabe,
-                  ZeilenNormalisiert(SeiteCodieren(ZeilenNormalisiert(inhalt), aufruf.Optionen)),
+                  SeitentextCodieren(SeitentextLesen(quelle), aufruf.Optionen),
                   aufruf.Sicherungskopien);
 }
 

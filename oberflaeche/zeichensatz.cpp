@@ -1,5 +1,7 @@
 #include "oberflaeche/zeichensatz.h"
 
+#include "codierung/zeichensatz.h"
+
 #include <QList>
 
 #include <array>
@@ -9,10 +11,15 @@ namespace {
 // Die Bytes 0x80 bis 0x9F von Windows-1252. Die fünf freien Stellen (0x81,
 // 0x8D, 0x8F, 0x90, 0x9D) gehen wie unter Windows auf die gleichnamigen
 // Steuerzeichen, damit jedes Byte hin und zurück gleich bleibt.
-constexpr std::array<char16_t, 32> Cp1252Oben = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char16_t, 32> Cp1252Oben = [] {
+    std::array<char16_t, 32> tabelle{};
+    for (int i = 0; i < 32; ++i) {
+        const auto byte = static_cast<unsigned char>(0x80 + i);
+        const char32_t cp = Windows1252Codepunkt(byte);
+        tabelle[static_cast<std::size_t>(i)] = static_cast<char16_t>(cp != 0 ? cp : byte);
+    }
+    return tabelle;
+}();
 
 // Byte eines Codepunkts in Windows-1252, -1 wenn die Codepage ihn nicht kennt.
 int Cp1252Byte(char32_t c) {
