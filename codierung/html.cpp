@@ -91,8 +91,8 @@ enum class TAusgabeArt { Weglassen, Kopieren, Referenz };
 
 // Schreibt das Zeichen ab p als Referenz und gibt seine Länge in Bytes zurück:
 // ein UTF-8-Zeichen wird eine Referenz seines Codepunkts, sonst jedes Byte.
-std::size_t EineReferenz(intern::TAusgabe& aus, const unsigned char* p, const unsigned char* ende,
-                         bool utf8) {
+[[gnu::always_inline]] inline std::size_t EineReferenz(intern::TAusgabe& aus, const unsigned char* p,
+                                                     const unsigned char* ende, bool utf8) {
     if (utf8 && *p >= 0xC2) {
         char32_t cp;
         if (const int laenge = Utf8Folge(p, ende, cp); laenge > 0) {
