@@ -63,9 +63,8 @@ constexpr TTestbytes Testbytes;
 } // namespace
 
 std::string QuelltextBereinigen(std::string_view text) {
-    std::string ergebnis;
     // Jede Zeile gibt höchstens ihre Bytes und ein CR LF.
-    intern::TAusgabe aus(ergebnis, text.size() * 2 + 2);
+    intern::TAusgabe aus(text.size() * 2 + 2);
 
     TBereich skript, stil, noscript, kommentar, stilKommentar, skriptKommentar;
     bool zeilenKommentar = false;
@@ -180,5 +179,5 @@ std::string QuelltextBereinigen(std::string_view text) {
             aus.Byte('\n');
         }
     });
-    return ergebnis;
+    return std::move(aus).Fertig();
 }

@@ -91,8 +91,8 @@ enum class TAusgabeArt { Weglassen, Kopieren, Referenz };
 
 // Schreibt das Zeichen ab p als Referenz und gibt seine Länge in Bytes zurück:
 // ein UTF-8-Zeichen wird eine Referenz seines Codepunkts, sonst jedes Byte.
-[[gnu::always_inline]] inline std::size_t EineReferenz(intern::TAusgabe& aus, const unsigned char* p,
-                                                     const unsigned char* ende, bool utf8) {
+[[gnu::always_inline]] inline std::size_t
+EineReferenz(intern::TAusgabe& aus, const unsigned char* p, const unsigned char* ende, bool utf8) {
     if (utf8 && *p >= 0xC2) {
         char32_t cp;
         if (const int laenge = Utf8Folge(p, ende, cp); laenge > 0) {
@@ -123,8 +123,7 @@ std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
     const bool loeschen = optionen.KommentareLoeschen;
     const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
 
-    std::string ergebnis;
-    intern::TAusgabe aus(ergebnis, text.size() * 6 + 16);
+    intern::TAusgabe aus(text.size() * 6 + 16);
     // Die BOM bleibt ganz vorn und wird nicht codiert.
     if (utf8 && text.substr(0, Utf8BOM.size()) == Utf8BOM) {
         aus.Vorspann(Utf8BOM);
@@ -271,5 +270,5 @@ std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
             aus.Byte('\n');
         }
     });
-    return ergebnis;
+    return std::move(aus).Fertig();
 }

@@ -76,12 +76,14 @@ void ElementlisteSchreiben(intern::TAusgabe& aus, std::string_view teil, bool ut
     const auto* const ende = p + teil.size();
     std::size_t elemente = 0;
     while (p < ende) {
-        aus.Platz(16);
+        // Trennzeichen oder Aufrufwechsel und ein Element aus der Tabelle (Acht
+        // schreibt 8 Bytes); ein Literal sichert seinen Platz selbst.
+        aus.Platz(AufrufWechsel.size() + 8);
         if (elemente > 0) {
             // Ein Aufruf nimmt nur begrenzt viele Argumente (in Chromium 65525); lange
             // Listen gehen daher auf mehrere Aufrufe.
             if (elemente % ElementeJeAufruf == 0)
-                aus.Text(AufrufWechsel);
+                aus.Roh(AufrufWechsel.data(), AufrufWechsel.size());
             else
                 aus.Byte(',');
         }

@@ -41,17 +41,15 @@ std::string SkriptSeiteVorspann(const TSkriptSeite& seite);
 // anfang + teilSchreiben(aus, teil, utf8) + ende, zuletzt der noscript-Hinweis.
 // bytesJeZeichen ist die größte Länge, die ein Eingabebyte im Skript ergibt.
 template <class F>
-std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt,
-                             std::string_view anfang, std::string_view ende,
-                             std::size_t bytesJeZeichen, F&& teilSchreiben) {
+std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
+                             std::string_view ende, std::size_t bytesJeZeichen, F&& teilSchreiben) {
     TSkriptSeite seite;
     SkriptSeiteVorbereiten(text, gewaehlt, seite);
     const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
 
     const std::string vorspann = SkriptSeiteVorspann(seite);
-    std::string ergebnis;
-    intern::TAusgabe aus(ergebnis, vorspann.size() + seite.rest.size() * bytesJeZeichen +
-                                       2 * (anfang.size() + ende.size()) + hinweis.size());
+    intern::TAusgabe aus(vorspann.size() + seite.rest.size() * bytesJeZeichen +
+                         2 * (anfang.size() + ende.size()) + hinweis.size());
     aus.Text(vorspann);
     if (!seite.kopf.empty()) {
         aus.Text(anfang);
@@ -62,5 +60,5 @@ std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt,
     teilSchreiben(aus, seite.rumpf, seite.utf8);
     aus.Text(ende);
     aus.Text(hinweis);
-    return ergebnis;
+    return std::move(aus).Fertig();
 }

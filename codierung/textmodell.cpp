@@ -2,14 +2,9 @@
 
 #include "codierung/intern.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 TZeilenliste TextInZeilen(std::string_view text) {
     TZeilenliste zeilen;
@@ -76,17 +71,4 @@ std::string KleinASCII(std::string_view text) {
 
 bool RestEnthaelt(std::string_view zeile, std::size_t p, std::string_view token) {
     return p <= zeile.size() && zeile.find(token, p) != std::string_view::npos;
-}
-
-// Bei großen Ausgaben kosten die ersten Zugriffe auf frische Speicherseiten
-// mehr als das Codieren selbst; große Seiten senken ihre Zahl.
-void intern::TAusgabe::GrosseSeitenAnfordern() {
-#ifdef __linux__
-    constexpr std::size_t gross = std::size_t{2} << 20;
-    if (s_.capacity() < 4 * gross) return;
-    const auto anfang = reinterpret_cast<std::uintptr_t>(s_.data());
-    const std::uintptr_t von = (anfang + gross - 1) & ~(gross - 1);
-    const std::uintptr_t bis = (anfang + s_.capacity()) & ~(gross - 1);
-    if (bis > von) madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
-#endif
 }
