@@ -1,76 +1,26 @@
 // HTML-Entity-Codierung: Fließtext als "&#N;", Markup, Skripte, Stile,
 // Kommentare und vorhandene Referenzen unverändert.
 //
-// Die Zustände und ihre Tests laufen Zeile für Zeile, Position für Position.
-// Ein Bereich endet per Countdown, den sein schließendes Token startet, damit
-// das Token selbst noch zum Bereich gehört. Die Tests stehen in ihrer festen
-// Reihenfolge; nur die vier Elementnamen werden ohne Rücksicht auf
-// ASCII-Groß/klein verglichen.
-//
-// Jeder Test beginnt mit einem von acht Bytes, und je nach Zustand können nur
-// einige davon etwas ändern. Läuft kein Countdown, ändert ein anderes Byte
-// keinen Zustand; solche Läufe werden am Stück ausgegeben.
+// Zu den Bereichen des gemeinsamen Kerns kommen hier Referenzen ("&" bis ";"
+// oder Leerzeichen) und Tags ("<" bis ">"). Die Ausgabe eines Bytes hängt von
+// den Bereichen nach den Tests seiner Position ab: weglassen (Kommentare, nur
+// beim Löschen), unverändert kopieren oder als Referenz schreiben.
 #include "codierung/html.h"
 
 #include "codierung/intern.h"
+#include "codierung/seitenscanner.h"
+#include "codierung/tabellen.h"
 #include "codierung/zeichensatz.h"
-
-#include <array>
 
 namespace {
 
-// "&#N;" für jedes Byte, auf 8 Bytes aufgefüllt; das Leerzeichen bleibt.
-struct TEntityTabelle {
-    std::array<std::array<char, 8>, 256> text{};
-    std::array<unsigned char, 256> laenge{};
-    constexpr TEntityTabelle() {
-        for (int c = 0; c < 256; ++c) {
-            auto& t = text[c];
-            if (c == ' ') {
-                t[0] = ' ';
-                laenge[c] = 1;
-                continue;
-            }
-            int n = 0;
-            t[n++] = '&';
-            t[n++] = '#';
-            if (c >= 100) t[n++] = static_cast<char>('0' + c / 100);
-            if (c >= 10) t[n++] = static_cast<char>('0' + c / 10 % 10);
-            t[n++] = static_cast<char>('0' + c % 10);
-            t[n++] = ';';
-            laenge[c] = static_cast<unsigned char>(n);
-        }
-    }
-};
-constexpr TEntityTabelle EntityTabelle;
-
-// Welche Bytes in welchem Zustand einen Test auslösen können. Index: Bit 0
-// Referenz offen, Bit 1 in Skript oder Stil, Bit 2 HTML-Kommentar offen
-// (außerhalb von Skript und Stil), Bit 3 Tag offen (außerhalb von Skript und
-// Kommentar).
-struct TTestbytes {
-    std::array<std::array<bool, 256>, 16> tabelle{};
-    constexpr TTestbytes() {
-        for (int m = 0; m < 16; ++m) {
-            auto& t = tabelle[m];
-            t['&'] = t['<'] = true;
-            if (m & 1) t[';'] = t[' '] = true;
-            if (m & 2) t['/'] = t['*'] = true;
-            if (m & 4) t['-'] = true;
-            if (m & 8) t['>'] = true;
-        }
-    }
-};
-constexpr TTestbytes Testbytes;
-
-// Ein Countdown beendet seinen Zustand, wenn er beim Weiterzählen 0 erreicht.
-struct TBereich {
-    bool an = false;
-    int countdown = 0;
-    void Zaehlen() {
-        if (countdown > 0 && --countdown == 0) an = false;
-    }
-};
+// "&#N;" für jedes Byte; das Leerzeichen bleibt.
+constexpr intern::TZeichenTabelle EntityTabelle = [] {
+    intern::TZeichenTabelle t = intern::DezimalTabelle("&#", ";");
+    t.text[' '] = {' '};
+    t.laenge[' '] = 1;
+    return t;
+}();
 
 void DezimalReferenz(intern::TAusgabe& aus, char32_t cp) {
     char ziffern[8];
@@ -89,27 +39,163 @@ void DezimalReferenz(intern::TAusgabe& aus, char32_t cp) {
 
 enum class TAusgabeArt { Weglassen, Kopieren, Referenz };
 
-// Schreibt das Zeichen ab p als Referenz und gibt seine Länge in Bytes zurück:
-// ein UTF-8-Zeichen wird eine Referenz seines Codepunkts, sonst jedes Byte.
-[[gnu::always_inline]] inline std::size_t
-EineReferenz(intern::TAusgabe& aus, const unsigned char* p, const unsigned char* ende, bool utf8) {
-    if (utf8 && *p >= 0xC2) {
-        char32_t cp;
-        if (const int laenge = Utf8Folge(p, ende, cp); laenge > 0) {
-            DezimalReferenz(aus, cp);
-            return static_cast<std::size_t>(laenge);
+class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer> {
+  public:
+    THtmlCodierer(std::size_t laenge, TCodierOptionen optionen, bool utf8)
+        : TSeitenScanner({&entity_, &tag_}), umbruchBleibt_(optionen.ZeilenumbruchBleibt),
+          loeschen_(optionen.KommentareLoeschen), utf8_(utf8), aus_(laenge * 6 + 16) {}
+
+    // Die BOM bleibt ganz vorn und wird nicht codiert.
+    void Vorspann(std::string_view v) { aus_.Vorspann(v); }
+
+    std::string Codieren(std::string_view text) && {
+        intern::ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        return std::move(aus_).Fertig();
+    }
+
+  private:
+    friend class intern::TSeitenScanner<THtmlCodierer>;
+
+    TAusgabeArt Art() const {
+        if (loeschen_) {
+            if (kommentar.an || zeilenKommentar || skriptKommentar.an || stilKommentar.an)
+                return TAusgabeArt::Weglassen;
+            if (entity_.an || tag_.an || skript.an || stil.an) return TAusgabeArt::Kopieren;
+            return TAusgabeArt::Referenz;
+        }
+        if (entity_.an || tag_.an || skript.an || kommentar.an || stil.an)
+            return TAusgabeArt::Kopieren;
+        return TAusgabeArt::Referenz;
+    }
+    bool TagMoeglich() const { return !skript.an && !kommentar.an; }
+
+    std::uint8_t EigeneTestklassen() const {
+        return intern::kUnd | (entity_.an ? intern::kEntityEnde : 0) |
+               (tag_.an && TagMoeglich() ? intern::kGroesser : 0);
+    }
+
+    void ZeileBeginnen();
+    void ZeileBeenden() {
+        if (!umbruchBleibt_ && !skript.an && !stil.an && zeilenKommentar) Anhaengen("\r\n");
+    }
+    void Anhaengen(std::string_view t) { aus_.Text(t); }
+
+    // Schreibt das Zeichen ab p als Referenz und gibt seine Länge in Bytes
+    // zurück: ein UTF-8-Zeichen wird eine Referenz seines Codepunkts, sonst
+    // jedes Byte.
+    [[gnu::always_inline]] std::size_t EineReferenz(std::size_t p, std::size_t ende) {
+        const auto* z = reinterpret_cast<const unsigned char*>(zeile_.data());
+        if (utf8_ && z[p] >= 0xC2) {
+            char32_t cp;
+            if (const int laenge = Utf8Folge(z + p, z + ende, cp); laenge > 0) {
+                DezimalReferenz(aus_, cp);
+                return static_cast<std::size_t>(laenge);
+            }
+        }
+        aus_.Platz(8);
+        aus_.Acht(EntityTabelle.text[z[p]].data(), EntityTabelle.laenge[z[p]]);
+        return 1;
+    }
+
+    void Lauf(std::size_t p, std::size_t q) {
+        switch (Art()) {
+        case TAusgabeArt::Weglassen: break;
+        case TAusgabeArt::Kopieren: aus_.Text(zeile_.substr(p, q - p)); break;
+        case TAusgabeArt::Referenz:
+            while (p < q)
+                p += EineReferenz(p, q);
+            break;
         }
     }
-    aus.Platz(8);
-    aus.Acht(EntityTabelle.text[*p].data(), EntityTabelle.laenge[*p]);
-    return 1;
+    std::size_t Ausgeben(std::size_t p) {
+        switch (Art()) {
+        case TAusgabeArt::Weglassen: return 1;
+        case TAusgabeArt::Kopieren:
+            aus_.Platz(1);
+            aus_.Byte(zeile_[p]);
+            return 1;
+        case TAusgabeArt::Referenz:
+            // Hier steht ein Testbyte oder das Byte nach einem schließenden Token;
+            // auch dort kann ein UTF-8-Zeichen beginnen.
+            return EineReferenz(p, zeile_.size());
+        }
+        return 1;
+    }
+
+    void VorTests(std::size_t p) {
+        const char c = zeile_[p];
+        if (c == '&') entity_.an = true;
+        if ((c == ';' || c == ' ') && entity_.an) entity_.countdown = 1;
+    }
+    void NachTests(std::size_t p) {
+        if (!TagMoeglich()) return;
+        if (zeile_[p] == '<') tag_.an = true;
+        if (tag_.an && zeile_[p] == '>') tag_.countdown = 1;
+    }
+
+    // Ein "//", hinter dem auf der Zeile noch "-->" folgt, ist kein
+    // Zeilenkommentar: so überlebt das übliche "//-->" das Löschen.
+    void ZeilenkommentarOeffnen(std::size_t p) {
+        if (!schlussGesucht_) {
+            letzterKommentarSchluss_ = zeile_.rfind("-->");
+            schlussGesucht_ = true;
+        }
+        zeilenKommentar =
+            !(letzterKommentarSchluss_ != std::string_view::npos && letzterKommentarSchluss_ >= p);
+    }
+    // Beim Löschen endet ein Zeilenkommentar vor dem End-Tag, damit das Skript
+    // geschlossen bleibt.
+    void SkriptEndet() {
+        if (loeschen_) zeilenKommentar = false;
+    }
+
+    const bool umbruchBleibt_;
+    const bool loeschen_;
+    const bool utf8_;
+    intern::TAusgabe aus_;
+    intern::TBereich entity_, tag_;
+    bool ersteZeile_ = true;
+    std::size_t letzterKommentarSchluss_ = std::string_view::npos;
+    bool schlussGesucht_ = false;
+};
+
+// Verbinden mit der vorigen Zeile. Skripte und Stile behalten ihre Zeilen; in
+// vorformatiertem Text ist jeder Umbruch sichtbar, auch ein leerer: ohne
+// Zeilenumbrüche steht er dort als Referenz (nur in xmp gilt keine).
+void THtmlCodierer::ZeileBeginnen() {
+    const bool skriptOderStil = skript.an || stil.an;
+    const intern::TVorformat vorformat = Vorformat();
+    if (!ersteZeile_ && !skriptOderStil && vorformat != intern::TVorformat::Keins && !aus_.Leer()) {
+        Anhaengen(umbruchBleibt_ || vorformat == intern::TVorformat::Xmp ? "\r\n" : "&#10;");
+    } else if ((umbruchBleibt_ || skriptOderStil) && !aus_.Leer() && aus_.Letztes() != '\n') {
+        Anhaengen("\r\n");
+    } else if (!ersteZeile_ && (aus_.Leer() || aus_.Letztes() != '\n')) {
+        Anhaengen(" ");
+    }
+    ersteZeile_ = false;
+    entity_.an = false;
+    entity_.countdown = 0;
+    schlussGesucht_ = false;
 }
 
-// Die Bytes [p, ende) als Referenzen.
-void Referenzen(intern::TAusgabe& aus, const unsigned char* p, const unsigned char* ende,
-                bool utf8) {
-    while (p < ende)
-        p += EineReferenz(aus, p, ende, utf8);
+// Browser suchen die Zeichensatz-Angabe nur in den ersten 1024 Bytes. Schieben
+// die Referenzen sie dahinter, kommt eine Angabe nach vorn, hinter einen
+// Doctype, wie bei den Skript-Codierungen.
+void ZeichensatzVornHalten(std::string_view original, std::string& ergebnis) {
+    constexpr std::size_t sichtweite = 1024;
+    const std::string_view name = DeklarierterZeichensatz(original.substr(0, sichtweite));
+    if (name.empty() ||
+        !DeklarierterZeichensatz(std::string_view(ergebnis).substr(0, sichtweite)).empty())
+        return;
+    std::size_t stelle = 0;
+    const std::size_t doctype = intern::FindeKlein(ergebnis, 0, "<!doctype");
+    if (doctype != std::string::npos) {
+        const std::size_t ende = ergebnis.find('>', doctype);
+        // Ein Doctype jenseits der Sichtweite bleibt vorn, die Angabe hilft dann nicht.
+        if (ende == std::string::npos || ende >= sichtweite) return;
+        stelle = ende + 1;
+    }
+    ergebnis.insert(stelle, "<meta charset=\"" + std::string(name) + "\">");
 }
 
 } // namespace
@@ -119,156 +205,13 @@ std::string ZeichenAlsEntity(unsigned char c) {
 }
 
 std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
-    const bool umbruchBleibt = optionen.ZeilenumbruchBleibt;
-    const bool loeschen = optionen.KommentareLoeschen;
     const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
-
-    intern::TAusgabe aus(text.size() * 6 + 16);
-    // Die BOM bleibt ganz vorn und wird nicht codiert.
+    THtmlCodierer codierer(text.size(), optionen, utf8);
     if (utf8 && text.substr(0, Utf8BOM.size()) == Utf8BOM) {
-        aus.Vorspann(Utf8BOM);
-        text.remove_prefix(Utf8BOM.size());
+        codierer.Vorspann(Utf8BOM);
+        return std::move(codierer).Codieren(text.substr(Utf8BOM.size()));
     }
-
-    TBereich entity, tag, skript, stil, kommentar, skriptKommentar, stilKommentar;
-    bool zeilenKommentar = false;
-    bool ersteZeile = true;
-
-    auto ausgabeArt = [&]() {
-        if (loeschen) {
-            if (kommentar.an || zeilenKommentar || skriptKommentar.an || stilKommentar.an)
-                return TAusgabeArt::Weglassen;
-            if (entity.an || tag.an || skript.an || stil.an) return TAusgabeArt::Kopieren;
-            return TAusgabeArt::Referenz;
-        }
-        if (entity.an || tag.an || skript.an || kommentar.an || stil.an)
-            return TAusgabeArt::Kopieren;
-        return TAusgabeArt::Referenz;
-    };
-    auto countdownLaeuft = [&]() {
-        return (kommentar.countdown | skriptKommentar.countdown | stilKommentar.countdown |
-                skript.countdown | stil.countdown | entity.countdown | tag.countdown) != 0;
-    };
-
-    intern::ZeilenDurchgehen(text, [&](std::string_view zeile) {
-        // Verbinden mit der vorigen Zeile.
-        aus.Platz(2);
-        if ((umbruchBleibt || skript.an || stil.an) && !aus.Leer() && aus.Letztes() != '\n') {
-            aus.Byte('\r');
-            aus.Byte('\n');
-        } else if (!ersteZeile && (aus.Leer() || aus.Letztes() != '\n')) {
-            aus.Byte(' ');
-        }
-        ersteZeile = false;
-        entity.an = false;
-        entity.countdown = 0;
-        zeilenKommentar = false;
-
-        // Letzter Beginn von "-->" in der Zeile, erst bei Bedarf gesucht: ein "//",
-        // hinter dem noch "-->" folgt, ist kein Zeilenkommentar.
-        std::size_t letzterKommentarSchluss = std::string_view::npos;
-        bool schlussGesucht = false;
-
-        const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
-        const std::size_t n = zeile.size();
-        std::size_t p = 0;
-        while (p < n) {
-            if (!countdownLaeuft()) {
-                const bool skriptOderStil = skript.an || stil.an;
-                const auto& testbyte =
-                    Testbytes.tabelle[(entity.an ? 1 : 0) | (skriptOderStil ? 2 : 0) |
-                                      (kommentar.an && !skriptOderStil ? 4 : 0) |
-                                      (tag.an && !skript.an && !kommentar.an ? 8 : 0)];
-                std::size_t q = p;
-                while (q < n && !testbyte[z[q]])
-                    ++q;
-                switch (ausgabeArt()) {
-                case TAusgabeArt::Weglassen: break;
-                case TAusgabeArt::Kopieren: aus.Text(zeile.substr(p, q - p)); break;
-                case TAusgabeArt::Referenz: Referenzen(aus, z + p, z + q, utf8); break;
-                }
-                p = q;
-                if (p == n) break;
-            }
-
-            kommentar.Zaehlen();
-            skriptKommentar.Zaehlen();
-            stilKommentar.Zaehlen();
-            skript.Zaehlen();
-            stil.Zaehlen();
-            entity.Zaehlen();
-            tag.Zaehlen();
-
-            const char c = zeile[p];
-            switch (c) {
-            case '&': entity.an = true; break;
-            case ';':
-            case ' ':
-                if (entity.an) entity.countdown = 1;
-                break;
-            case '<':
-                if (TeilIst(zeile, p, "<style", true)) stil.an = true;
-                if (stil.an && TeilIst(zeile, p, "</style>", true)) stil.countdown = 8;
-                if (TeilIst(zeile, p, "<script", true)) skript.an = true;
-                if (skript.an && TeilIst(zeile, p, "</script>", true)) {
-                    skript.countdown = 9;
-                    // Beim Löschen endet ein Zeilenkommentar vor dem End-Tag, damit das
-                    // Skript geschlossen bleibt.
-                    if (loeschen) zeilenKommentar = false;
-                }
-                if (!skript.an && !stil.an && TeilIst(zeile, p, "<!--", false)) kommentar.an = true;
-                break;
-            case '/':
-                if (skript.an && TeilIst(zeile, p, "//", false)) {
-                    if (!schlussGesucht) {
-                        letzterKommentarSchluss = zeile.rfind("-->");
-                        schlussGesucht = true;
-                    }
-                    zeilenKommentar = !(letzterKommentarSchluss != std::string_view::npos &&
-                                        letzterKommentarSchluss >= p);
-                }
-                if (TeilIst(zeile, p, "/*", false)) {
-                    if (stil.an) stilKommentar.an = true;
-                    if (skript.an) skriptKommentar.an = true;
-                }
-                break;
-            case '-':
-                if (!skript.an && !stil.an && kommentar.an && TeilIst(zeile, p, "-->", false))
-                    kommentar.countdown = 3;
-                break;
-            case '*':
-                if (TeilIst(zeile, p, "*/", false)) {
-                    if (stil.an && stilKommentar.an) stilKommentar.countdown = 2;
-                    if (skript.an && skriptKommentar.an) skriptKommentar.countdown = 2;
-                }
-                break;
-            default: break;
-            }
-            if (!skript.an && !kommentar.an) {
-                if (c == '<') tag.an = true;
-                if (tag.an && c == '>') tag.countdown = 1;
-            }
-
-            switch (ausgabeArt()) {
-            case TAusgabeArt::Weglassen: break;
-            case TAusgabeArt::Kopieren:
-                aus.Platz(1);
-                aus.Byte(c);
-                break;
-            case TAusgabeArt::Referenz:
-                // Hier steht ein Testbyte oder das Byte nach einem schließenden Token;
-                // auch dort kann ein UTF-8-Zeichen beginnen.
-                p += EineReferenz(aus, z + p, z + n, utf8);
-                continue;
-            }
-            ++p;
-        }
-
-        if (!umbruchBleibt && !skript.an && !stil.an && zeilenKommentar) {
-            aus.Platz(2);
-            aus.Byte('\r');
-            aus.Byte('\n');
-        }
-    });
-    return std::move(aus).Fertig();
+    std::string ergebnis = std::move(codierer).Codieren(text);
+    ZeichensatzVornHalten(text, ergebnis);
+    return ergebnis;
 }

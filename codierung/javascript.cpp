@@ -6,6 +6,7 @@
 #include "codierung/einstellungen.h"
 #include "codierung/intern.h"
 #include "codierung/skriptseite.h"
+#include "codierung/tabellen.h"
 #include "codierung/zeichensatz.h"
 
 #include <algorithm>
@@ -15,12 +16,10 @@
 
 namespace {
 
-constexpr std::string_view SkriptAnfang =
-    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
-    "document.write(unescape(\"";
+constexpr std::string_view SkriptAnfang = "document.write(unescape(\"";
 constexpr std::string_view SkriptEnde = "\"));//-->\r\n</script>";
 
-constexpr char HexZiffer[] = "0123456789ABCDEF";
+using intern::HexZiffer;
 
 constexpr bool IstBuchstabeOderZiffer(unsigned char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -29,41 +28,30 @@ constexpr bool IstBuchstabeOderZiffer(unsigned char c) {
 // Escape jedes Bytes für Windows-1252-Text: "%XX", für die belegten Bytes
 // 0x80 bis 0x9F "%uXXXX" ihres Zeichens, denn unescape("%80") ergäbe das
 // Steuerzeichen U+0080 statt "€".
-struct TEscapeTabelle {
-    std::array<std::array<char, 8>, 256> text{};
-    std::array<unsigned char, 256> laenge{};
-    constexpr TEscapeTabelle() {
-        for (int c = 0; c < 256; ++c) {
-            auto& t = text[c];
-            const char32_t cp =
-                (c >= 0x80 && c <= 0x9F) ? Windows1252Codepunkt(static_cast<unsigned char>(c)) : 0;
-            if (cp != 0) {
-                t = {'%',
-                     'u',
-                     HexZiffer[cp >> 12 & 15],
-                     HexZiffer[cp >> 8 & 15],
-                     HexZiffer[cp >> 4 & 15],
-                     HexZiffer[cp & 15],
-                     0,
-                     0};
-                laenge[c] = 6;
-            } else {
-                t = {'%', HexZiffer[c >> 4], HexZiffer[c & 15], 0, 0, 0, 0, 0};
-                laenge[c] = 3;
-            }
+constexpr intern::TZeichenTabelle EscapeTabelle = [] {
+    intern::TZeichenTabelle t;
+    for (int c = 0; c < 256; ++c) {
+        auto& z = t.text[c];
+        const char32_t cp =
+            (c >= 0x80 && c <= 0x9F) ? Windows1252Codepunkt(static_cast<unsigned char>(c)) : 0;
+        z[0] = '%';
+        if (cp != 0) {
+            z[1] = 'u';
+            intern::VierHexziffern(z.data() + 2, cp);
+            t.laenge[c] = 6;
+        } else {
+            z[1] = HexZiffer[c >> 4];
+            z[2] = HexZiffer[c & 15];
+            t.laenge[c] = 3;
         }
     }
-};
-constexpr TEscapeTabelle EscapeTabelle;
+    return t;
+}();
 
 char* CodeEinheit(char* w, char32_t e) {
     *w++ = '%';
     *w++ = 'u';
-    *w++ = HexZiffer[e >> 12 & 15];
-    *w++ = HexZiffer[e >> 8 & 15];
-    *w++ = HexZiffer[e >> 4 & 15];
-    *w++ = HexZiffer[e & 15];
-    return w;
+    return intern::VierHexziffern(w, e);
 }
 
 constexpr std::array<bool, 256> BuchstabeOderZiffer = [] {
@@ -114,14 +102,7 @@ void TeilCodierenMit(intern::TAusgabe& aus, std::string_view teil, std::int64_t 
             char32_t cp;
             // Eine Folge darf über das Blockende hinausgehen, nicht über das Teilende.
             if (const int n = Utf8Folge(p, ende, cp); n > 0) {
-                // unescape kennt nur UTF-16-Einheiten: über U+FFFF ein Surrogatpaar.
-                if (cp > 0xFFFF) {
-                    cp -= 0x10000;
-                    w = CodeEinheit(w, 0xD800 + (cp >> 10));
-                    w = CodeEinheit(w, 0xDC00 + (cp & 0x3FF));
-                } else {
-                    w = CodeEinheit(w, cp);
-                }
+                intern::Utf16Einheiten(cp, [&w](char32_t e) { w = CodeEinheit(w, e); });
                 p += n;
                 continue;
             }
@@ -147,16 +128,6 @@ void TeilCodieren(intern::TAusgabe& aus, std::string_view teil, std::int32_t wie
              : TeilCodierenMit<true, false>(aus, teil, betrag);
 }
 
-std::string HinweisBauen(std::string_view fuer) {
-    std::string h = "<noscript>Auf dieser Seite wurde der Quelltext mit <a href=\"";
-    h += HomepageURL;
-    h += "\">Seitenmantel</a> versteckt.<br> Bitte aktivieren Sie JavaScript, um sich die "
-         "Seite anzusehen.<br> Vielen Dank f";
-    h += fuer;
-    h += "r Ihr Verst&auml;ndnis!</noscript>";
-    return h;
-}
-
 } // namespace
 
 std::string ZeichenAlsHex(unsigned char c) {
@@ -169,11 +140,16 @@ std::pair<std::string_view, std::string_view> AmBodyTeilen(std::string_view text
     return {text.substr(0, p), text.substr(p)};
 }
 
-const std::string& NoscriptHinweis(TZeichensatz zeichensatz) {
-    // "ü" ist in Windows-1252 das Byte 252, in UTF-8 C3 BC.
-    static const std::string windows = HinweisBauen("\xFC");
-    static const std::string utf8 = HinweisBauen("\xC3\xBC");
-    return zeichensatz == zsUTF8 ? utf8 : windows;
+// "für" als "f&uuml;r": So bleibt das Ergebnis einer ASCII-Seite reines ASCII,
+// und der Browser muss bei einer Seite ohne Zeichensatz-Angabe nicht raten.
+const std::string& NoscriptHinweis() {
+    static const std::string hinweis =
+        std::string("<noscript>Auf dieser Seite wurde der Quelltext mit <a href=\"")
+            .append(HomepageURL)
+            .append(
+                "\">Seitenmantel</a> versteckt.<br> Bitte aktivieren Sie JavaScript, um sich "
+                "die Seite anzusehen.<br> Vielen Dank f&uuml;r Ihr Verst&auml;ndnis!</noscript>");
+    return hinweis;
 }
 
 std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) {

@@ -6,68 +6,37 @@
 #include "codierung/intern.h"
 #include "codierung/javascript.h"
 #include "codierung/skriptseite.h"
+#include "codierung/tabellen.h"
 #include "codierung/zeichensatz.h"
 
 #include <array>
 
 namespace {
 
-constexpr std::string_view SkriptBeginn =
-    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
-    "y = new Array(255); \r\n"
-    "var z = 0; \r\n"
-    "while (z < 255){\r\n"
-    "y[z] = String.fromCharCode(z); \r\n"
-    "z++;\r\n"
-    "} \r\n"
-    "document.write(";
+constexpr std::string_view SkriptBeginn = "y = new Array(255); \r\n"
+                                          "var z = 0; \r\n"
+                                          "while (z < 255){\r\n"
+                                          "y[z] = String.fromCharCode(z); \r\n"
+                                          "z++;\r\n"
+                                          "} \r\n"
+                                          "document.write(";
 constexpr std::string_view SkriptSchluss = ");//-->\r\n</script>";
-
-constexpr char HexZiffer[] = "0123456789ABCDEF";
 
 constexpr std::size_t ElementeJeAufruf = 16384;
 constexpr std::string_view AufrufWechsel = ");document.write(";
 
-// Element je Byte: "y[N]"; 9 Zeichen reichen auch für ein Literal "\uXXXX".
-struct TElementTabelle {
-    std::array<std::array<char, 8>, 256> text{};
-    std::array<unsigned char, 256> laenge{};
-    constexpr TElementTabelle() {
-        for (int c = 0; c < 256; ++c) {
-            auto& t = text[c];
-            int n = 0;
-            t[n++] = 'y';
-            t[n++] = '[';
-            if (c >= 100) t[n++] = static_cast<char>('0' + c / 100);
-            if (c >= 10) t[n++] = static_cast<char>('0' + c / 10 % 10);
-            t[n++] = static_cast<char>('0' + c % 10);
-            t[n++] = ']';
-            laenge[c] = static_cast<unsigned char>(n);
-        }
-    }
-};
-constexpr TElementTabelle ElementTabelle;
+// Element je Byte: "y[N]".
+constexpr intern::TZeichenTabelle ElementTabelle = intern::DezimalTabelle("y[", "]");
 
 // Ein Zeichen, das die Tabelle nicht liefert, als JavaScript-Zeichenkette.
 void ZeichenLiteral(intern::TAusgabe& aus, char32_t cp) {
-    auto einheit = [&aus](char32_t e) {
-        const char t[6] = {'\\',
-                           'u',
-                           HexZiffer[e >> 12 & 15],
-                           HexZiffer[e >> 8 & 15],
-                           HexZiffer[e >> 4 & 15],
-                           HexZiffer[e & 15]};
-        aus.Roh(t, 6);
-    };
     aus.Platz(14);
     aus.Byte('"');
-    if (cp > 0xFFFF) {
-        cp -= 0x10000;
-        einheit(0xD800 + (cp >> 10));
-        einheit(0xDC00 + (cp & 0x3FF));
-    } else {
-        einheit(cp);
-    }
+    intern::Utf16Einheiten(cp, [&aus](char32_t e) {
+        char t[6] = {'\\', 'u'};
+        intern::VierHexziffern(t + 2, e);
+        aus.Roh(t, 6);
+    });
     aus.Byte('"');
 }
 
@@ -112,12 +81,6 @@ void ElementlisteSchreiben(intern::TAusgabe& aus, std::string_view teil, bool ut
 }
 
 } // namespace
-
-std::string ZeichenAlsArrayElement(unsigned char c, char buchstabe) {
-    std::string e(ElementTabelle.text[c].data(), ElementTabelle.laenge[c]);
-    e[0] = buchstabe;
-    return e;
-}
 
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz) {
     return SkriptSeiteBauen(text, zeichensatz, SkriptBeginn, SkriptSchluss, 9,

@@ -6,8 +6,5 @@
 #include <string>
 #include <string_view>
 
-// Buchstabe, "[", Bytewert dezimal, "]".
-std::string ZeichenAlsArrayElement(unsigned char c, char buchstabe);
-
 // Liest keine Einstellung außer dem Zeichensatz.
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz = zsAutomatisch);

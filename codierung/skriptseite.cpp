@@ -44,8 +44,7 @@ void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkrip
     }
     std::tie(seite.kopf, seite.rumpf) = AmBodyTeilen(seite.rest);
     // Nur der Kopf zählt; ohne "<body" die ganze Seite.
-    seite.zeichensatzName =
-        DeklarierterZeichensatz(seite.kopf.empty() ? seite.rumpf : seite.kopf);
+    seite.zeichensatzName = DeklarierterZeichensatz(seite.kopf.empty() ? seite.rumpf : seite.kopf);
 }
 
 std::string SkriptSeiteVorspann(const TSkriptSeite& seite) {

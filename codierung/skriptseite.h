@@ -36,26 +36,34 @@ void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkrip
 // anders codiert.
 std::string SkriptSeiteVorspann(const TSkriptSeite& seite);
 
+// Erste Zeile jedes Skripts beider Codierungen.
+inline constexpr std::string_view SkriptOeffnung =
+    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n";
+
 // Die ganze Seite einer Skript-Codierung: Vorspann, ein Skript für den Kopf
 // (nur wenn es einen gibt) und eines für den Rest ab "<body", jedes als
-// anfang + teilSchreiben(aus, teil, utf8) + ende, zuletzt der noscript-Hinweis.
+// SkriptOeffnung + anfang + teilSchreiben(aus, teil, utf8) + ende, zuletzt der
+// noscript-Hinweis.
 // bytesJeZeichen ist die größte Länge, die ein Eingabebyte im Skript ergibt.
 template <class F>
 std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
                              std::string_view ende, std::size_t bytesJeZeichen, F&& teilSchreiben) {
     TSkriptSeite seite;
     SkriptSeiteVorbereiten(text, gewaehlt, seite);
-    const std::string& hinweis = NoscriptHinweis(seite.utf8 ? zsUTF8 : zsWindows1252);
+    const std::string& hinweis = NoscriptHinweis();
 
     const std::string vorspann = SkriptSeiteVorspann(seite);
     intern::TAusgabe aus(vorspann.size() + seite.rest.size() * bytesJeZeichen +
-                         2 * (anfang.size() + ende.size()) + hinweis.size());
+                         2 * (SkriptOeffnung.size() + anfang.size() + ende.size()) +
+                         hinweis.size());
     aus.Text(vorspann);
     if (!seite.kopf.empty()) {
+        aus.Text(SkriptOeffnung);
         aus.Text(anfang);
         teilSchreiben(aus, seite.kopf, seite.utf8);
         aus.Text(ende);
     }
+    aus.Text(SkriptOeffnung);
     aus.Text(anfang);
     teilSchreiben(aus, seite.rumpf, seite.utf8);
     aus.Text(ende);

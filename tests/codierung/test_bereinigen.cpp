@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBereinigFall{"ZeilenkommentarVorEndTag", "<script>x=1; // note</script>after",
                       "<script>x=1; </script>after"},
         TBereinigFall{"ZeilenkommentarInZeichenkette", "<script>s='a//b';</script>z",
-                      "<script>s='a</script>z"},
+                      "<script>s='a//b';</script>z"},
         TBereinigFall{"BlockendeImZeilenkommentar", "<script>// a */ b </script>c",
                       "<script> b </script>c"},
         TBereinigFall{"Blockkommentar", "<script>a/*b*/c</script>", "<script>ac</script>"},
@@ -58,8 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         TBereinigFall{"LeereZeilenAmAnfang", "\r\n\r\nabc", "abc"},
         TBereinigFall{"KommentarZeile", "a\r\n<!-- x -->\r\nb", "a\r\nb"},
         TBereinigFall{"SkriptImKommentar", "<!--<script>x</script>-->z", "z"},
-        TBereinigFall{"VerschachtelterKommentar", "<!-- <script> <!-- x --> </script> -->",
-                      " x --> </script> -->"},
+        // Im Skript ist "<!--" ein Zeilenkommentar bis vor "</script>".
+        TBereinigFall{"VerschachtelterKommentar", "<!-- <script> <!-- x --> </script> -->", ""},
         TBereinigFall{"NoscriptMitSkript", "<noscript><script>// x\r\nabc</noscript>d", "d"},
         TBereinigFall{"Nul", "a\0b\r\nc"s, "a"}, TBereinigFall{"Leer", "", ""}));
 
@@ -75,13 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
         TBereinigFall{"ZweiZeilenkommentare", "<script>a // b // c</script>d",
                       "<script>a </script>d"}));
 
-TEST(Bereinigen, VieleZeilenkommentareAufEinerLangenZeile) {
+// Viele Literale mit "//" auf einer langen Zeile bleiben, wie sie sind, und
+// der Kommentar dahinter endet vor dem End-Tag.
+TEST(Bereinigen, VieleLiteraleAufEinerLangenZeile) {
     std::string zeile = "<script>";
-    std::string erwartet = "<script>";
     for (int i = 0; i < 3000; ++i)
-        zeile += "a='//x';";
-    zeile += "</script>b";
-    erwartet += "a='</script>b";
+        zeile += "a='//x';b=/\\/\\//g;";
+    const std::string erwartet = zeile + "</script>b";
+    zeile += "// c</script>b";
     EXPECT_EQ(QuelltextBereinigen(zeile), erwartet);
 }
 

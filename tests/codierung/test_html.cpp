@@ -72,10 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                   false, true, "<b>&#102;&#101;&#116;&#116;</b>  <i>&#120;</i>"},
         THtmlFall{"ZeilenkommentarVorEndTag", "<script>f(); // c </script> y\r\nz", false, false,
                   "<script>f(); // c </script> &#121;\r\n&#122;"},
+        // "<!--" im Skript ist ein Zeilenkommentar, "//-->" bleibt.
         THtmlFall{"Versteckkommentar", "<script><!--\r\nf();\r\n//-->\r\n</script>", true, true,
-                  "<script><!--\r\nf();\r\n//-->\r\n</script>"},
+                  "<script>\r\nf();\r\n//-->\r\n</script>"},
         THtmlFall{"ZeilenkommentarInZeichenkette", "<script>\r\nu = 'a//b'; v = 1;\r\n</script>",
-                  true, true, "<script>\r\nu = 'a\r\n</script>"},
+                  true, true, "<script>\r\nu = 'a//b'; v = 1;\r\n</script>"},
         THtmlFall{"UndImTag", "<a href='x?a=1&b=2'>Link</a> und mehr", true, false,
                   "<a href='x?a=1&b=2'>Link</a> &#117;&#110;&#100; &#109;&#101;&#104;&#114;"},
         THtmlFall{"KleinerAlsImText", "a < b\r\nc > d e", true, false,

@@ -27,10 +27,12 @@ std::string Codiert(const std::string& text, int wieOft, TZeichensatz zeichensat
 
 TEST(NoscriptHinweis, AufbauUndLaenge) {
     const std::string& h = NoscriptHinweis();
-    EXPECT_EQ(h.size(), 208 + HomepageURL.size());
+    // "für" steht als "f&uuml;r" darin: der Hinweis ist reines ASCII.
+    EXPECT_EQ(h.size(), 213 + HomepageURL.size());
     EXPECT_EQ(h.substr(0, 60), "<noscript>Auf dieser Seite wurde der Quelltext mit <a href=\"");
     EXPECT_EQ(h.substr(60, HomepageURL.size()), HomepageURL);
-    EXPECT_NE(h.find("Vielen Dank f\xFCr Ihr Verst&auml;ndnis!</noscript>"), std::string::npos);
+    EXPECT_NE(h.find("Vielen Dank f&uuml;r Ihr Verst&auml;ndnis!</noscript>"), std::string::npos);
+    EXPECT_TRUE(std::all_of(h.begin(), h.end(), [](char c) { return c > 0; }));
     EXPECT_EQ(Anfang.size(), 85u);
     EXPECT_EQ(Ende.size(), 20u);
 }
@@ -185,8 +187,7 @@ void PrintTo(const TUtf8Fall& f, std::ostream* os) {
 class JsUtf8 : public testing::TestWithParam<TUtf8Fall> {};
 
 TEST_P(JsUtf8, ZeichenAlsUtf16Einheiten) {
-    EXPECT_EQ(Codiert(GetParam().eingabe, 0),
-              Skript(GetParam().zeichenkette) + NoscriptHinweis(zsUTF8));
+    EXPECT_EQ(Codiert(GetParam().eingabe, 0), Skript(GetParam().zeichenkette) + NoscriptHinweis());
 }
 
 INSTANTIATE_TEST_SUITE_P(Zeichen, JsUtf8,
@@ -199,24 +200,23 @@ INSTANTIATE_TEST_SUITE_P(Zeichen, JsUtf8,
 TEST(JsCodieren, Utf8BomBleibtVornVorDoctype) {
     const std::string ergebnis = Codiert("\xEF\xBB\xBF<!DOCTYPE html><p>\xC3\xBC</p>", 0);
     EXPECT_EQ(ergebnis, "\xEF\xBB\xBF<!DOCTYPE html>\r\n" + Skript("%3Cp%3E%u00FC%3C%2Fp%3E") +
-                            NoscriptHinweis(zsUTF8));
-    EXPECT_NE(NoscriptHinweis(zsUTF8).find("f\xC3\xBCr"), std::string::npos);
+                            NoscriptHinweis());
 }
 
 TEST(JsCodieren, Utf8UngueltigeFolgenBleibenBytes) {
     // Erzwungenes UTF-8: ein abgeschnittenes "ä" und ein einzelnes Folgebyte.
-    EXPECT_EQ(Codiert("a\xC3", 0, zsUTF8), Skript("a%C3") + NoscriptHinweis(zsUTF8));
-    EXPECT_EQ(Codiert("\xA4\xC3\xA4", 0, zsUTF8), Skript("%A4%u00E4") + NoscriptHinweis(zsUTF8));
+    EXPECT_EQ(Codiert("a\xC3", 0, zsUTF8), Skript("a%C3") + NoscriptHinweis());
+    EXPECT_EQ(Codiert("\xA4\xC3\xA4", 0, zsUTF8), Skript("%A4%u00E4") + NoscriptHinweis());
     // Überlange Form und Surrogat sind ungültig.
     EXPECT_EQ(Codiert("\xC0\xAF\xED\xA0\x80", 0, zsUTF8),
-              Skript("%C0%AF%ED%A0%80") + NoscriptHinweis(zsUTF8));
+              Skript("%C0%AF%ED%A0%80") + NoscriptHinweis());
 }
 
 TEST(JsCodieren, Utf8ZeichenZaehlenNichtAlsBuchstaben) {
     EXPECT_EQ(Codiert("a\xC3\xA4"
                       "b",
                       2),
-              Skript("a%u00E4%62") + NoscriptHinweis(zsUTF8));
+              Skript("a%u00E4%62") + NoscriptHinweis());
 }
 
 } // namespace

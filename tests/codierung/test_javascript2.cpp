@@ -101,7 +101,7 @@ TEST(ArrayCodieren, Utf8) {
     EXPECT_EQ(
         JavaScriptCodierenVer2("\xEF\xBB\xBF\xC3\xA4\xE2\x82\xAC\xE6\x97\xA5\xF0\x9F\x98\x80"),
         "\xEF\xBB\xBF" + Skript("y[228],\"\\u20AC\",\"\\u65E5\",\"\\uD83D\\uDE00\"") +
-            NoscriptHinweis(zsUTF8));
+            NoscriptHinweis());
 }
 
 TEST(SeiteCodieren, VerteiltNachModus) {

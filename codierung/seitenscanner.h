@@ -1,0 +1,332 @@
+// Gemeinsamer Kern der beiden Scanner (Bereinigen und HTML-Codierung).
+//
+// Konventionen: Eine Seite wird Zeile für Zeile und Position für Position
+// gelesen. Jeder Bereich ist ein Flag; er endet per Countdown, den sein
+// schließendes Token setzt, damit das Token selbst noch zum Bereich gehört.
+// Zu Beginn jeder Position wird jeder laufende Countdown um 1 gezählt; wer 0
+// erreicht, schaltet seinen Bereich ab. Tokens werden nur an der aktuellen
+// Position und nie über ein Zeilenende verglichen; nur Elementnamen ohne
+// Rücksicht auf ASCII-Groß/klein.
+//
+// Zwischen zwei Testbytes ändert sich kein Zustand: Solche Läufe gibt der
+// Scanner am Stück aus und zählt die Countdowns um ihre Länge weiter. Welche
+// Bytes Testbytes sind, hängt vom Zustand ab (Klassen unten).
+//
+// Der Kern kennt Skripte, Stile, HTML-Kommentare, die Kommentare von Skripten
+// und Stilen, Start-Tags, JavaScript-Literale und vorformatierten Text; was ein
+// Scanner darüber hinaus braucht (Ausgabe, eigene Bereiche, Zeilenumbrüche),
+// liefert die abgeleitete Klasse D:
+//   std::uint8_t EigeneTestklassen() const;  // zusätzliche Testbytes
+//   void ZeileBeginnen();  void ZeileBeenden();
+//   void Lauf(p, q);                         // Bytes [p, q) ohne Test ausgeben
+//   void VorTests(p);  void NachTests(p);    // eigene Tests um die des Kerns
+//   std::size_t Ausgeben(p);                 // Byte p ausgeben; Zahl der Bytes
+//   void ZeilenkommentarOeffnen(p);          // "//" oder "<!--" im Skript
+//   void SkriptEndet();                      // bei "</script>"
+#pragma once
+
+#include "codierung/skriptleser.h"
+#include "codierung/textmodell.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
+namespace intern {
+
+struct TBereich {
+    bool an = false;
+    std::size_t countdown = 0;
+    void Zaehlen() {
+        if (countdown > 0 && --countdown == 0) an = false;
+    }
+    // Bei den Tests an Position ab gesetzt: die Bytes bis vor ende gehören dazu.
+    void EndetVor(std::size_t ende, std::size_t ab) { countdown = ende - ab; }
+    // Vor der ersten Position einer Zeile gesetzt, deren Schritt noch aussteht.
+    void EndetVorAmZeilenanfang(std::size_t ende) { countdown = ende + 1; }
+};
+
+// Klassen von Testbytes; ein Byte ist Testbyte, wenn eine seiner Klassen aktiv ist.
+enum : std::uint8_t {
+    kKleiner = 1,      // "<": Elemente und Kommentare, immer
+    kSchraegStern = 2, // "/" und "*": Kommentare in Skripten und Stilen
+    kMinus = 4,        // "-": Ende eines HTML-Kommentars
+    kAnfuehrung = 8,   // ' " `: Literale im JavaScript-Code
+    kKlammer = 16,     // "{" "}": Ende von "${...}" in Vorlagen
+    kUnd = 32,         // "&": Referenzen
+    kEntityEnde = 64,  // ";" und Leerzeichen: Ende einer Referenz
+    kGroesser = 128,   // ">": Ende eines Tags
+};
+
+inline constexpr std::array<std::uint8_t, 256> Testklassen = [] {
+    std::array<std::uint8_t, 256> t{};
+    t['<'] = kKleiner;
+    t['/'] = t['*'] = kSchraegStern;
+    t['-'] = kMinus;
+    t['\''] = t['"'] = t['`'] = kAnfuehrung;
+    t['{'] = t['}'] = kKlammer;
+    t['&'] = kUnd;
+    t[';'] = t[' '] = kEntityEnde;
+    t['>'] = kGroesser;
+    return t;
+}();
+
+// Erste Position in [p, grenze), an der ein Byte einer aktiven Klasse steht.
+inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p, std::size_t grenze,
+                                     std::uint8_t aktiv) {
+    if (aktiv == kKleiner) {
+        const void* t = std::memchr(zeile.data() + p, '<', grenze - p);
+        return t ? static_cast<std::size_t>(static_cast<const char*>(t) - zeile.data()) : grenze;
+    }
+    const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
+    while (p < grenze && (Testklassen[z[p]] & aktiv) == 0)
+        ++p;
+    return p;
+}
+
+// Elemente, in denen Zeilenumbrüche sichtbar sind.
+enum class TVorformat { Keins, Pre, Listing, Xmp, Textarea };
+
+template <class D> class TSeitenScanner {
+  protected:
+    // Die eigenen Bereiche von D zählen und begrenzen Läufe wie die des Kerns.
+    explicit TSeitenScanner(std::initializer_list<TBereich*> eigene) {
+        for (TBereich* b :
+             {&kommentar, &stilKommentar, &skriptKommentar, &skript, &stil, &startTag_, &literal_})
+            bereiche_[anzahl_++] = b;
+        for (TBereich* b : eigene)
+            bereiche_[anzahl_++] = b;
+    }
+
+    void ZeileLesen(std::string_view zeile);
+    TVorformat Vorformat() const { return vorformat_; }
+
+    TBereich skript, stil, kommentar, skriptKommentar, stilKommentar;
+    bool zeilenKommentar = false;
+    std::string_view zeile_;
+
+  private:
+    D& d() { return static_cast<D&>(*this); }
+
+    bool JsCode() const {
+        return skript.an && skript.countdown == 0 && !startTag_.an && js_.IstJavaScript() &&
+               !literal_.an && !zeilenKommentar && !skriptKommentar.an;
+    }
+    std::uint8_t Aktiv() const;
+    std::size_t NaechsterTest(std::size_t p) const;
+    void ZeilenanfangImSkript();
+    void Tests(std::size_t p);
+    void KleinerTests(std::size_t p);
+    void SchraegTests(std::size_t p);
+    void SternTests(std::size_t p);
+    void MinusTests(std::size_t p);
+    void KlammerTest(char c, std::size_t p);
+    void StartTagOeffnen(std::size_t p, bool istSkript);
+    void LiteralOeffnen(char c, std::size_t p);
+    void LiteralBis(std::size_t ende, std::size_t p);
+    void VorformatTests(std::size_t p);
+
+    TBereich startTag_, literal_;
+    TSkriptLeser js_;
+    TVorformat vorformat_ = TVorformat::Keins;
+    std::array<TBereich*, 10> bereiche_{};
+    std::size_t anzahl_ = 0;
+};
+
+template <class D> void TSeitenScanner<D>::ZeileLesen(std::string_view zeile) {
+    zeile_ = zeile;
+    d().ZeileBeginnen();
+    zeilenKommentar = false;
+    ZeilenanfangImSkript();
+    const std::size_t n = zeile.size();
+    std::size_t p = 0;
+    while (p < n) {
+        const std::size_t q = NaechsterTest(p);
+        if (q > p) {
+            d().Lauf(p, q);
+            if (JsCode()) js_.LaufMerken(zeile, p, q);
+            for (std::size_t i = 0; i < anzahl_; ++i)
+                if (bereiche_[i]->countdown > 0) bereiche_[i]->countdown -= q - p;
+            p = q;
+            if (p == n) break;
+        }
+        for (std::size_t i = 0; i < anzahl_; ++i)
+            bereiche_[i]->Zaehlen();
+        d().VorTests(p);
+        Tests(p);
+        d().NachTests(p);
+        p += d().Ausgeben(p);
+    }
+    d().ZeileBeenden();
+}
+
+template <class D> std::uint8_t TSeitenScanner<D>::Aktiv() const {
+    std::uint8_t aktiv = kKleiner | static_cast<const D&>(*this).EigeneTestklassen();
+    if (skript.an || stil.an) aktiv |= kSchraegStern;
+    if (kommentar.an && !skript.an && !stil.an) aktiv |= kMinus;
+    if (JsCode()) aktiv |= js_.InVorlagenAusdruck() ? kAnfuehrung | kKlammer : kAnfuehrung;
+    return aktiv;
+}
+
+// Der nächste Test: am nächsten Testbyte, spätestens dort, wo ein Countdown abläuft.
+template <class D> std::size_t TSeitenScanner<D>::NaechsterTest(std::size_t p) const {
+    std::size_t frei = zeile_.size() - p;
+    for (std::size_t i = 0; i < anzahl_; ++i)
+        if (bereiche_[i]->countdown > 0) frei = std::min(frei, bereiche_[i]->countdown - 1);
+    return NaechstesTestbyte(zeile_, p, p + frei, Aktiv());
+}
+
+// Start-Tags und Literale, die über das Zeilenende reichen, gehen hier weiter.
+template <class D> void TSeitenScanner<D>::ZeilenanfangImSkript() {
+    if (startTag_.an && startTag_.countdown == 0) {
+        const std::size_t ende = js_.StartTagLesen(zeile_, 0);
+        if (ende != TSkriptLeser::npos) startTag_.EndetVorAmZeilenanfang(ende + 1);
+    } else if (literal_.an && literal_.countdown == 0) {
+        const std::size_t ende = js_.LiteralFortsetzen(zeile_);
+        if (js_.LiteralOffen()) return;
+        if (ende == 0)
+            literal_.an = false;
+        else
+            literal_.EndetVorAmZeilenanfang(ende);
+    }
+}
+
+template <class D> void TSeitenScanner<D>::Tests(std::size_t p) {
+    const char c = zeile_[p];
+    switch (c) {
+    case '<': KleinerTests(p); break;
+    case '/': SchraegTests(p); break;
+    case '*': SternTests(p); break;
+    case '-': MinusTests(p); break;
+    case '\'':
+    case '"':
+    case '`':
+        if (JsCode()) LiteralOeffnen(c, p);
+        break;
+    case '{':
+    case '}':
+        if (JsCode() && js_.InVorlagenAusdruck()) KlammerTest(c, p);
+        break;
+    default:
+        if (JsCode()) js_.ZeichenMerken(c);
+        break;
+    }
+}
+
+template <class D> void TSeitenScanner<D>::KleinerTests(std::size_t p) {
+    const bool code = JsCode();
+    if (TeilIst(zeile_, p, "<style", true)) {
+        if (!stil.an && !skript.an) StartTagOeffnen(p, false);
+        stil.an = true;
+    }
+    if (stil.an && TeilIst(zeile_, p, "</style>", true)) stil.countdown = 8;
+    if (TeilIst(zeile_, p, "<script", true)) {
+        // In einem Skript beginnt "<script" kein neues, wie im Browser.
+        if (!skript.an) StartTagOeffnen(p, true);
+        skript.an = true;
+    }
+    if (skript.an && TeilIst(zeile_, p, "</script>", true)) {
+        skript.countdown = 9;
+        js_.Zuruecksetzen();
+        d().SkriptEndet();
+    }
+    if (TeilIst(zeile_, p, "<!--", false)) {
+        if (!skript.an && !stil.an) kommentar.an = true;
+        // Im Skript liest der Browser "<!--" wie "//".
+        if (code) {
+            d().ZeilenkommentarOeffnen(p);
+            return;
+        }
+    }
+    VorformatTests(p);
+    if (code && JsCode()) js_.ZeichenMerken('<');
+}
+
+template <class D> void TSeitenScanner<D>::SchraegTests(std::size_t p) {
+    const bool code = JsCode();
+    const bool zeilenKommentarBeginnt = TeilIst(zeile_, p, "//", false);
+    const bool blockKommentarBeginnt = TeilIst(zeile_, p, "/*", false);
+    if (code && zeilenKommentarBeginnt) d().ZeilenkommentarOeffnen(p);
+    if (blockKommentarBeginnt && stil.an && !startTag_.an) stilKommentar.an = true;
+    if (blockKommentarBeginnt && code) skriptKommentar.an = true;
+    if (code && !zeilenKommentarBeginnt && !blockKommentarBeginnt) {
+        if (js_.RegAusdruckErlaubt())
+            LiteralOeffnen('/', p);
+        else
+            js_.ZeichenMerken('/');
+    }
+}
+
+template <class D> void TSeitenScanner<D>::SternTests(std::size_t p) {
+    const bool code = JsCode();
+    if (TeilIst(zeile_, p, "*/", false)) {
+        if (stil.an && stilKommentar.an) stilKommentar.countdown = 2;
+        if (skript.an && skriptKommentar.an) skriptKommentar.countdown = 2;
+    }
+    if (code) js_.ZeichenMerken('*');
+}
+
+template <class D> void TSeitenScanner<D>::MinusTests(std::size_t p) {
+    if (skript.an || stil.an || !kommentar.an) return;
+    // Browser schließen einen Kommentar auch mit "--!>".
+    if (TeilIst(zeile_, p, "-->", false))
+        kommentar.countdown = 3;
+    else if (TeilIst(zeile_, p, "--!>", false))
+        kommentar.countdown = 4;
+}
+
+template <class D> void TSeitenScanner<D>::KlammerTest(char c, std::size_t p) {
+    if (c == '{')
+        js_.KlammerAuf();
+    else if (js_.KlammerZu())
+        LiteralBis(js_.LiteralFortsetzenAb(zeile_, p + 1), p);
+}
+
+// Im Start-Tag zählt kein Kommentar, bis zu dem ">", das es beendet.
+template <class D> void TSeitenScanner<D>::StartTagOeffnen(std::size_t p, bool istSkript) {
+    js_.StartTagBeginnen(istSkript);
+    if (istSkript) js_.Zuruecksetzen();
+    const std::size_t ende = js_.StartTagLesen(zeile_, p + (istSkript ? 7 : 6));
+    startTag_.an = true;
+    startTag_.countdown = ende == TSkriptLeser::npos ? 0 : ende + 1 - p;
+}
+
+template <class D> void TSeitenScanner<D>::LiteralOeffnen(char c, std::size_t p) {
+    LiteralBis(js_.LiteralBeginnen(c, zeile_, p + 1), p);
+}
+
+// Das Literal ab p reicht bis vor ende oder, wenn es offen bleibt, über die Zeile hinaus.
+template <class D> void TSeitenScanner<D>::LiteralBis(std::size_t ende, std::size_t p) {
+    literal_.an = true;
+    literal_.countdown = js_.LiteralOffen() ? 0 : ende - p;
+}
+
+template <class D> void TSeitenScanner<D>::VorformatTests(std::size_t p) {
+    if (skript.an || stil.an || kommentar.an) return;
+    struct TName {
+        std::string_view start, ende;
+        TVorformat art;
+    };
+    static constexpr TName namen[] = {
+        {"<pre", "</pre", TVorformat::Pre},
+        {"<listing", "</listing", TVorformat::Listing},
+        {"<xmp", "</xmp", TVorformat::Xmp},
+        {"<textarea", "</textarea", TVorformat::Textarea},
+    };
+    // Der Name muss ganz dastehen: "<pre>" oder "<pre class=x>", nicht "<preis>".
+    auto tag = [this, p](std::string_view token) {
+        if (!TeilIst(zeile_, p, token, true)) return false;
+        const std::size_t i = p + token.size();
+        return i == zeile_.size() || zeile_[i] == '>' || zeile_[i] == '/' || zeile_[i] == ' ' ||
+               zeile_[i] == '\t' || zeile_[i] == '\f';
+    };
+    for (const TName& n : namen) {
+        if (vorformat_ == TVorformat::Keins && tag(n.start)) vorformat_ = n.art;
+        if (vorformat_ == n.art && tag(n.ende)) vorformat_ = TVorformat::Keins;
+    }
+}
+
+} // namespace intern

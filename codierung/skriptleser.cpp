@@ -1,0 +1,305 @@
+#include "codierung/skriptleser.h"
+
+#include "codierung/textmodell.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace intern {
+
+namespace {
+
+constexpr bool IstLeerraum(char c) {
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r' || c == '\n';
+}
+
+// Buchstaben, Ziffern, "_", "$" und alles Nicht-ASCII (Unicode-Bezeichner).
+constexpr bool IstWortzeichen(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+           u == '$' || u >= 0x80;
+}
+
+// Nach diesen Wörtern beginnt ein Ausdruck, also kein Geteilt-Zeichen.
+constexpr std::string_view SchluesselVorAusdruck[] = {
+    "return", "typeof", "case", "do",         "else",  "in",    "of",
+    "new",    "delete", "void", "instanceof", "yield", "await", "throw",
+};
+
+// Nach diesen Zeichen beginnt ein Ausdruck.
+constexpr std::string_view ZeichenVorAusdruck = "(,=:[!&|?{};+-*%<>~^";
+
+// Typen, die der Browser als JavaScript ausführt; "module" zählt mit.
+constexpr std::string_view JavaScriptTypen[] = {
+    "application/ecmascript",
+    "application/javascript",
+    "application/x-ecmascript",
+    "application/x-javascript",
+    "text/ecmascript",
+    "text/javascript",
+    "text/javascript1.0",
+    "text/javascript1.1",
+    "text/javascript1.2",
+    "text/javascript1.3",
+    "text/javascript1.4",
+    "text/javascript1.5",
+    "text/jscript",
+    "text/livescript",
+    "text/x-ecmascript",
+    "text/x-javascript",
+    "module",
+};
+
+std::string_view Getrimmt(std::string_view s) {
+    while (!s.empty() && IstLeerraum(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IstLeerraum(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool IstJavaScriptTyp(std::string_view typ) {
+    return std::find(std::begin(JavaScriptTypen), std::end(JavaScriptTypen), typ) !=
+           std::end(JavaScriptTypen);
+}
+
+} // namespace
+
+void TSkriptLeser::StartTagBeginnen(bool skript) {
+    attribut_ = TAttribut::VorName;
+    nameLaenge_ = wertLaenge_ = typLaenge_ = spracheLaenge_ = 0;
+    typGesehen_ = spracheGesehen_ = false;
+    skriptTag_ = skript;
+}
+
+// Nur "type" und "language" zählen, jeweils das erste, wie im Browser.
+void TSkriptLeser::AttributBeenden() {
+    const std::string_view name(name_.data(), nameLaenge_);
+    const std::string_view wert(wert_.data(), wertLaenge_);
+    if (name == "type" && !typGesehen_) {
+        typGesehen_ = true;
+        std::copy(wert.begin(), wert.end(), typ_.begin());
+        typLaenge_ = wert.size();
+    } else if (name == "language" && !spracheGesehen_) {
+        spracheGesehen_ = true;
+        std::copy(wert.begin(), wert.end(), sprache_.begin());
+        spracheLaenge_ = wert.size();
+    }
+    nameLaenge_ = wertLaenge_ = 0;
+    attribut_ = TAttribut::VorName;
+}
+
+std::size_t TSkriptLeser::StartTagLesen(std::string_view zeile, std::size_t ab) {
+    // Was nicht in den Puffer passt, fällt weg: Ein so langer Name oder Wert
+    // gleicht keinem, nach dem gefragt wird.
+    auto anhaengen = [](auto& puffer, std::size_t& laenge, char c) {
+        if (laenge < puffer.size()) puffer[laenge++] = KleinASCII(c);
+    };
+    for (std::size_t i = ab; i < zeile.size(); ++i) {
+        const char c = zeile[i];
+        switch (attribut_) {
+        case TAttribut::VorName:
+            if (IstLeerraum(c) || c == '/') continue;
+            if (c == '>') break;
+            anhaengen(name_, nameLaenge_, c);
+            attribut_ = TAttribut::Name;
+            continue;
+        case TAttribut::Name:
+        case TAttribut::NachName:
+            if (IstLeerraum(c)) {
+                attribut_ = TAttribut::NachName;
+                continue;
+            }
+            if (c == '=') {
+                attribut_ = TAttribut::VorWert;
+                continue;
+            }
+            if (c == '>') {
+                AttributBeenden();
+                break;
+            }
+            if (c == '/' || attribut_ == TAttribut::NachName) {
+                AttributBeenden();
+                if (c != '/') {
+                    anhaengen(name_, nameLaenge_, c);
+                    attribut_ = TAttribut::Name;
+                }
+                continue;
+            }
+            anhaengen(name_, nameLaenge_, c);
+            continue;
+        case TAttribut::VorWert:
+            if (IstLeerraum(c)) continue;
+            if (c == '>') {
+                AttributBeenden();
+                break;
+            }
+            if (c == '"' || c == '\'') {
+                wertAnf_ = c;
+                attribut_ = TAttribut::WertInAnf;
+            } else {
+                anhaengen(wert_, wertLaenge_, c);
+                attribut_ = TAttribut::WertOhneAnf;
+            }
+            continue;
+        case TAttribut::WertInAnf:
+            if (c == wertAnf_)
+                AttributBeenden();
+            else
+                anhaengen(wert_, wertLaenge_, c);
+            continue;
+        case TAttribut::WertOhneAnf:
+            if (c == '>') {
+                AttributBeenden();
+                break;
+            }
+            if (IstLeerraum(c))
+                AttributBeenden();
+            else
+                anhaengen(wert_, wertLaenge_, c);
+            continue;
+        }
+        if (!skriptTag_) return i;
+        // Das Tag endet bei i: wie der Browser den Typ bestimmt.
+        const std::string_view typ = Getrimmt({typ_.data(), typLaenge_});
+        const std::string_view sprache = Getrimmt({sprache_.data(), spracheLaenge_});
+        if (typGesehen_)
+            javaScript_ = typ.empty() || IstJavaScriptTyp(typ);
+        else if (spracheGesehen_ && !sprache.empty())
+            javaScript_ = IstJavaScriptTyp(std::string("text/").append(sprache));
+        else
+            javaScript_ = true;
+        return i;
+    }
+    return npos;
+}
+
+void TSkriptLeser::Zuruecksetzen() {
+    literal_ = TLiteral::Keins;
+    inKlasse_ = false;
+    letztes_ = 0;
+    wortLaenge_ = 0;
+    vorlagen_.clear();
+}
+
+void TSkriptLeser::Wortende(std::string_view zeile, std::size_t letzt) {
+    std::size_t anfang = letzt;
+    while (anfang > 0 && IstWortzeichen(zeile[anfang - 1]))
+        --anfang;
+    const std::size_t laenge = letzt + 1 - anfang;
+    if (laenge > wort_.size()) {
+        wortLaenge_ = 0;
+        return;
+    }
+    std::memcpy(wort_.data(), zeile.data() + anfang, laenge);
+    wortLaenge_ = laenge;
+}
+
+void TSkriptLeser::LaufMerken(std::string_view zeile, std::size_t p, std::size_t q) {
+    while (q > p && IstLeerraum(zeile[q - 1]))
+        --q;
+    if (q == p) return;
+    letztes_ = zeile[q - 1];
+    if (IstWortzeichen(letztes_))
+        Wortende(zeile, q - 1);
+    else
+        wortLaenge_ = 0;
+}
+
+void TSkriptLeser::ZeichenMerken(char c) {
+    if (IstLeerraum(c)) return;
+    letztes_ = c;
+    wortLaenge_ = 0;
+}
+
+bool TSkriptLeser::RegAusdruckErlaubt() const {
+    if (letztes_ == 0) return true;
+    if (IstWortzeichen(letztes_)) {
+        const std::string_view wort(wort_.data(), wortLaenge_);
+        return wortLaenge_ > 0 &&
+               std::find(std::begin(SchluesselVorAusdruck), std::end(SchluesselVorAusdruck),
+                         wort) != std::end(SchluesselVorAusdruck);
+    }
+    return ZeichenVorAusdruck.find(letztes_) != std::string_view::npos;
+}
+
+std::size_t TSkriptLeser::LiteralBeginnen(char c, std::string_view zeile, std::size_t ab) {
+    switch (c) {
+    case '\'': literal_ = TLiteral::Einfach; break;
+    case '"': literal_ = TLiteral::Doppelt; break;
+    case '`': literal_ = TLiteral::Vorlage; break;
+    default: literal_ = TLiteral::RegAusdruck; break;
+    }
+    inKlasse_ = false;
+    return LiteralLesen(zeile, ab);
+}
+
+std::size_t TSkriptLeser::LiteralLesen(std::string_view zeile, std::size_t ab) {
+    const std::size_t n = zeile.size();
+    auto schliessen = [this](char c, std::size_t ende) {
+        literal_ = TLiteral::Keins;
+        ZeichenMerken(c);
+        return ende;
+    };
+    for (std::size_t i = ab; i < n; ++i) {
+        const char c = zeile[i];
+        if (c == '<' && TeilIst(zeile, i, "</script>", true)) {
+            literal_ = TLiteral::Keins;
+            return i;
+        }
+        if (c == '\\') {
+            // Ein "\" am Zeilenende setzt Zeichenkette und Vorlage fort.
+            if (i + 1 == n) return literal_ == TLiteral::RegAusdruck ? schliessen('/', n) : n;
+            ++i;
+            continue;
+        }
+        switch (literal_) {
+        case TLiteral::Einfach:
+            if (c == '\'') return schliessen(c, i + 1);
+            break;
+        case TLiteral::Doppelt:
+            if (c == '"') return schliessen(c, i + 1);
+            break;
+        case TLiteral::Vorlage:
+            if (c == '`') return schliessen(c, i + 1);
+            if (c == '$' && i + 1 < n && zeile[i + 1] == '{') {
+                vorlagen_.push_back(0);
+                return schliessen('{', i + 2);
+            }
+            break;
+        case TLiteral::RegAusdruck:
+            if (c == '[') inKlasse_ = true;
+            if (c == ']') inKlasse_ = false;
+            if (c == '/' && !inKlasse_) return schliessen(c, i + 1);
+            break;
+        case TLiteral::Keins: break;
+        }
+    }
+    // Zeichenketten und reguläre Ausdrücke enden spätestens am Zeilenende.
+    switch (literal_) {
+    case TLiteral::Einfach: return schliessen('\'', n);
+    case TLiteral::Doppelt: return schliessen('"', n);
+    case TLiteral::RegAusdruck: return schliessen('/', n);
+    default: return n;
+    }
+}
+
+void TSkriptLeser::KlammerAuf() {
+    ++vorlagen_.back();
+    ZeichenMerken('{');
+}
+
+bool TSkriptLeser::KlammerZu() {
+    if (vorlagen_.back() == 0) {
+        vorlagen_.pop_back();
+        literal_ = TLiteral::Vorlage;
+        inKlasse_ = false;
+        return true;
+    }
+    --vorlagen_.back();
+    ZeichenMerken('}');
+    return false;
+}
+
+} // namespace intern
