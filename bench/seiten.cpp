@@ -35,7 +35,7 @@ std::string EinzeiligesSkript(std::size_t groesse) {
     int i = 0;
     while (s.size() + 9 < groesse) {
         s += "var a" + std::to_string(i) + "=\"http://cdn.example.org/x/" + std::to_string(i) +
-             ".js\",b={c:'//',d:function(e){return e*2}};";
+             ".js\",b={c:'//',d:function(e){return e*2},f:/^https?:\\/\\//,g:`${a}/*`}/2;";
         ++i;
     }
     s += "</script>";

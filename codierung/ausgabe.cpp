@@ -1,10 +1,16 @@
 #include "codierung/ausgabe.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
+
+void intern::TAusgabe::Wachsen(std::size_t n) {
+    constexpr std::size_t block = std::size_t{1} << 20;
+    s_.resize(std::max(benutzt_ + n, std::min(s_.capacity(), benutzt_ + block)));
+}
 
 // Bei großen Ausgaben kosten die ersten Zugriffe auf frische Speicherseiten
 // mehr als das Codieren selbst; große Seiten senken ihre Zahl.

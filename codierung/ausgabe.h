@@ -34,11 +34,8 @@ class TAusgabe {
         return std::move(s_);
     }
 
-    void Platz(std::size_t n) {
-        if (s_.size() - benutzt_ < n) {
-            constexpr std::size_t block = std::size_t{1} << 20;
-            s_.resize(std::max(benutzt_ + n, std::min(s_.capacity(), benutzt_ + block)));
-        }
+    [[gnu::always_inline]] void Platz(std::size_t n) {
+        if (s_.size() - benutzt_ < n) Wachsen(n);
     }
     void Byte(char c) { s_[benutzt_++] = c; }
     void Roh(const char* p, std::size_t n) {
@@ -73,6 +70,7 @@ class TAusgabe {
     char Letztes() const { return s_[benutzt_ - 1]; }
 
   private:
+    void Wachsen(std::size_t n);
     void GrosseSeitenAnfordern();
 
     std::string s_;

@@ -36,9 +36,9 @@ class TSkriptEndeSuche {
     std::size_t fund_ = std::string_view::npos;
 };
 
-class TBereiniger : public intern::TSeitenScanner<TBereiniger> {
+class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
   public:
-    explicit TBereiniger(std::size_t laenge) : TSeitenScanner({&noscript_}), aus_(laenge * 2 + 2) {}
+    explicit TBereiniger(std::size_t laenge) : aus_(laenge * 2 + 2) {}
 
     std::string Bereinigen(std::string_view text) && {
         intern::ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
@@ -46,7 +46,7 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger> {
     }
 
   private:
-    friend class intern::TSeitenScanner<TBereiniger>;
+    friend class intern::TSeitenScanner<TBereiniger, 1>;
 
     bool Weglassen() const {
         return kommentar.an || zeilenKommentar || skriptKommentar.an || noscript_.an ||
@@ -82,7 +82,9 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger> {
 
     void VorTests(std::size_t) {}
     void NachTests(std::size_t p) {
-        if (zeile_[p] != '<') return;
+        if (zeile_[p] != '<' || p + 1 == zeile_.size()) return;
+        const char n = KleinASCII(zeile_[p + 1]);
+        if (n != 'n' && n != '/') return;
         if (TeilIst(zeile_, p, "<noscript>", true)) noscript_.an = true;
         if (noscript_.an && TeilIst(zeile_, p, "</noscript>", true)) noscript_.countdown = 11;
     }
@@ -100,7 +102,7 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger> {
     }
     void SkriptEndet() {}
 
-    intern::TBereich noscript_;
+    intern::TBereich& noscript_ = Eigener(0);
     intern::TAusgabe aus_;
     TSkriptEndeSuche skriptEnde_;
 };

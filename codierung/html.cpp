@@ -39,11 +39,11 @@ void DezimalReferenz(intern::TAusgabe& aus, char32_t cp) {
 
 enum class TAusgabeArt { Weglassen, Kopieren, Referenz };
 
-class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer> {
+class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
   public:
     THtmlCodierer(std::size_t laenge, TCodierOptionen optionen, bool utf8)
-        : TSeitenScanner({&entity_, &tag_}), umbruchBleibt_(optionen.ZeilenumbruchBleibt),
-          loeschen_(optionen.KommentareLoeschen), utf8_(utf8), aus_(laenge * 6 + 16) {}
+        : umbruchBleibt_(optionen.ZeilenumbruchBleibt), loeschen_(optionen.KommentareLoeschen),
+          utf8_(utf8), aus_(laenge * 6 + 16) {}
 
     // Die BOM bleibt ganz vorn und wird nicht codiert.
     void Vorspann(std::string_view v) { aus_.Vorspann(v); }
@@ -54,7 +54,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer> {
     }
 
   private:
-    friend class intern::TSeitenScanner<THtmlCodierer>;
+    friend class intern::TSeitenScanner<THtmlCodierer, 2>;
 
     TAusgabeArt Art() const {
         if (loeschen_) {
@@ -153,7 +153,8 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer> {
     const bool loeschen_;
     const bool utf8_;
     intern::TAusgabe aus_;
-    intern::TBereich entity_, tag_;
+    intern::TBereich& entity_ = Eigener(0);
+    intern::TBereich& tag_ = Eigener(1);
     bool ersteZeile_ = true;
     std::size_t letzterKommentarSchluss_ = std::string_view::npos;
     bool schlussGesucht_ = false;

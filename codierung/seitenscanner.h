@@ -32,7 +32,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 
 namespace intern {
@@ -90,21 +89,23 @@ inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p, std:
 // Elemente, in denen Zeilenumbrüche sichtbar sind.
 enum class TVorformat { Keins, Pre, Listing, Xmp, Textarea };
 
-template <class D> class TSeitenScanner {
+// Eigene: Zahl der eigenen Bereiche von D (Eigener(0) ...). Alle Bereiche
+// liegen in einem Feld, damit Zählen und Weiterzählen kurze Schleifen sind.
+template <class D, std::size_t Eigene> class TSeitenScanner {
   protected:
-    // Die eigenen Bereiche von D zählen und begrenzen Läufe wie die des Kerns.
-    explicit TSeitenScanner(std::initializer_list<TBereich*> eigene) {
-        for (TBereich* b :
-             {&kommentar, &stilKommentar, &skriptKommentar, &skript, &stil, &startTag_, &literal_})
-            bereiche_[anzahl_++] = b;
-        for (TBereich* b : eigene)
-            bereiche_[anzahl_++] = b;
-    }
-
     void ZeileLesen(std::string_view zeile);
     TVorformat Vorformat() const { return vorformat_; }
+    TBereich& Eigener(std::size_t i) { return bereiche_[7 + i]; }
 
-    TBereich skript, stil, kommentar, skriptKommentar, stilKommentar;
+  private:
+    std::array<TBereich, 7 + Eigene> bereiche_{};
+
+  protected:
+    TBereich& skript = bereiche_[0];
+    TBereich& stil = bereiche_[1];
+    TBereich& kommentar = bereiche_[2];
+    TBereich& skriptKommentar = bereiche_[3];
+    TBereich& stilKommentar = bereiche_[4];
     bool zeilenKommentar = false;
     std::string_view zeile_;
 
@@ -116,10 +117,12 @@ template <class D> class TSeitenScanner {
                !literal_.an && !zeilenKommentar && !skriptKommentar.an;
     }
     std::uint8_t Aktiv() const;
-    std::size_t NaechsterTest(std::size_t p) const;
+    std::size_t NaechsterTest(std::size_t p, bool laeuft) const;
     void ZeilenanfangImSkript();
     void Tests(std::size_t p);
     void KleinerTests(std::size_t p);
+    void StartTagTests(std::size_t p);
+    void EndTagTests(std::size_t p);
     void SchraegTests(std::size_t p);
     void SternTests(std::size_t p);
     void MinusTests(std::size_t p);
@@ -129,14 +132,13 @@ template <class D> class TSeitenScanner {
     void LiteralBis(std::size_t ende, std::size_t p);
     void VorformatTests(std::size_t p);
 
-    TBereich startTag_, literal_;
+    TBereich& startTag_ = bereiche_[5];
+    TBereich& literal_ = bereiche_[6];
     TSkriptLeser js_;
     TVorformat vorformat_ = TVorformat::Keins;
-    std::array<TBereich*, 10> bereiche_{};
-    std::size_t anzahl_ = 0;
 };
 
-template <class D> void TSeitenScanner<D>::ZeileLesen(std::string_view zeile) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::string_view zeile) {
     zeile_ = zeile;
     d().ZeileBeginnen();
     zeilenKommentar = false;
@@ -144,17 +146,23 @@ template <class D> void TSeitenScanner<D>::ZeileLesen(std::string_view zeile) {
     const std::size_t n = zeile.size();
     std::size_t p = 0;
     while (p < n) {
-        const std::size_t q = NaechsterTest(p);
+        // Meist läuft kein Countdown; dann entfällt alles Zählen.
+        bool laeuft = false;
+        for (const TBereich& b : bereiche_)
+            laeuft |= b.countdown > 0;
+        const std::size_t q = NaechsterTest(p, laeuft);
         if (q > p) {
             d().Lauf(p, q);
             if (JsCode()) js_.LaufMerken(zeile, p, q);
-            for (std::size_t i = 0; i < anzahl_; ++i)
-                if (bereiche_[i]->countdown > 0) bereiche_[i]->countdown -= q - p;
+            if (laeuft)
+                for (TBereich& b : bereiche_)
+                    if (b.countdown > 0) b.countdown -= q - p;
             p = q;
             if (p == n) break;
         }
-        for (std::size_t i = 0; i < anzahl_; ++i)
-            bereiche_[i]->Zaehlen();
+        if (laeuft)
+            for (TBereich& b : bereiche_)
+                b.Zaehlen();
         d().VorTests(p);
         Tests(p);
         d().NachTests(p);
@@ -163,7 +171,7 @@ template <class D> void TSeitenScanner<D>::ZeileLesen(std::string_view zeile) {
     d().ZeileBeenden();
 }
 
-template <class D> std::uint8_t TSeitenScanner<D>::Aktiv() const {
+template <class D, std::size_t E> std::uint8_t TSeitenScanner<D, E>::Aktiv() const {
     std::uint8_t aktiv = kKleiner | static_cast<const D&>(*this).EigeneTestklassen();
     if (skript.an || stil.an) aktiv |= kSchraegStern;
     if (kommentar.an && !skript.an && !stil.an) aktiv |= kMinus;
@@ -172,15 +180,17 @@ template <class D> std::uint8_t TSeitenScanner<D>::Aktiv() const {
 }
 
 // Der nächste Test: am nächsten Testbyte, spätestens dort, wo ein Countdown abläuft.
-template <class D> std::size_t TSeitenScanner<D>::NaechsterTest(std::size_t p) const {
+template <class D, std::size_t E>
+std::size_t TSeitenScanner<D, E>::NaechsterTest(std::size_t p, bool laeuft) const {
     std::size_t frei = zeile_.size() - p;
-    for (std::size_t i = 0; i < anzahl_; ++i)
-        if (bereiche_[i]->countdown > 0) frei = std::min(frei, bereiche_[i]->countdown - 1);
+    if (laeuft)
+        for (const TBereich& b : bereiche_)
+            if (b.countdown > 0) frei = std::min(frei, b.countdown - 1);
     return NaechstesTestbyte(zeile_, p, p + frei, Aktiv());
 }
 
 // Start-Tags und Literale, die über das Zeilenende reichen, gehen hier weiter.
-template <class D> void TSeitenScanner<D>::ZeilenanfangImSkript() {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeilenanfangImSkript() {
     if (startTag_.an && startTag_.countdown == 0) {
         const std::size_t ende = js_.StartTagLesen(zeile_, 0);
         if (ende != TSkriptLeser::npos) startTag_.EndetVorAmZeilenanfang(ende + 1);
@@ -194,7 +204,7 @@ template <class D> void TSeitenScanner<D>::ZeilenanfangImSkript() {
     }
 }
 
-template <class D> void TSeitenScanner<D>::Tests(std::size_t p) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::Tests(std::size_t p) {
     const char c = zeile_[p];
     switch (c) {
     case '<': KleinerTests(p); break;
@@ -216,36 +226,55 @@ template <class D> void TSeitenScanner<D>::Tests(std::size_t p) {
     }
 }
 
-template <class D> void TSeitenScanner<D>::KleinerTests(std::size_t p) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::KleinerTests(std::size_t p) {
     const bool code = JsCode();
+    // Jedes Token hier beginnt mit "<" und einem dieser Zeichen; an allen
+    // anderen "<" gibt es nichts zu prüfen.
+    switch (p + 1 < zeile_.size() ? KleinASCII(zeile_[p + 1]) : '\0') {
+    case 's': StartTagTests(p); break;
+    case '/': EndTagTests(p); break;
+    case '!':
+        if (TeilIst(zeile_, p, "<!--", false)) {
+            if (!skript.an && !stil.an) kommentar.an = true;
+            // Im Skript liest der Browser "<!--" wie "//".
+            if (code) {
+                d().ZeilenkommentarOeffnen(p);
+                return;
+            }
+        }
+        break;
+    case 'p':
+    case 'l':
+    case 'x':
+    case 't': VorformatTests(p); break;
+    default: break;
+    }
+    if (code && JsCode()) js_.ZeichenMerken('<');
+}
+
+template <class D, std::size_t E> void TSeitenScanner<D, E>::StartTagTests(std::size_t p) {
     if (TeilIst(zeile_, p, "<style", true)) {
         if (!stil.an && !skript.an) StartTagOeffnen(p, false);
         stil.an = true;
     }
-    if (stil.an && TeilIst(zeile_, p, "</style>", true)) stil.countdown = 8;
     if (TeilIst(zeile_, p, "<script", true)) {
         // In einem Skript beginnt "<script" kein neues, wie im Browser.
         if (!skript.an) StartTagOeffnen(p, true);
         skript.an = true;
     }
+}
+
+template <class D, std::size_t E> void TSeitenScanner<D, E>::EndTagTests(std::size_t p) {
+    if (stil.an && TeilIst(zeile_, p, "</style>", true)) stil.countdown = 8;
     if (skript.an && TeilIst(zeile_, p, "</script>", true)) {
         skript.countdown = 9;
         js_.Zuruecksetzen();
         d().SkriptEndet();
     }
-    if (TeilIst(zeile_, p, "<!--", false)) {
-        if (!skript.an && !stil.an) kommentar.an = true;
-        // Im Skript liest der Browser "<!--" wie "//".
-        if (code) {
-            d().ZeilenkommentarOeffnen(p);
-            return;
-        }
-    }
     VorformatTests(p);
-    if (code && JsCode()) js_.ZeichenMerken('<');
 }
 
-template <class D> void TSeitenScanner<D>::SchraegTests(std::size_t p) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::SchraegTests(std::size_t p) {
     const bool code = JsCode();
     const bool zeilenKommentarBeginnt = TeilIst(zeile_, p, "//", false);
     const bool blockKommentarBeginnt = TeilIst(zeile_, p, "/*", false);
@@ -260,7 +289,7 @@ template <class D> void TSeitenScanner<D>::SchraegTests(std::size_t p) {
     }
 }
 
-template <class D> void TSeitenScanner<D>::SternTests(std::size_t p) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::SternTests(std::size_t p) {
     const bool code = JsCode();
     if (TeilIst(zeile_, p, "*/", false)) {
         if (stil.an && stilKommentar.an) stilKommentar.countdown = 2;
@@ -269,7 +298,7 @@ template <class D> void TSeitenScanner<D>::SternTests(std::size_t p) {
     if (code) js_.ZeichenMerken('*');
 }
 
-template <class D> void TSeitenScanner<D>::MinusTests(std::size_t p) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::MinusTests(std::size_t p) {
     if (skript.an || stil.an || !kommentar.an) return;
     // Browser schließen einen Kommentar auch mit "--!>".
     if (TeilIst(zeile_, p, "-->", false))
@@ -278,7 +307,7 @@ template <class D> void TSeitenScanner<D>::MinusTests(std::size_t p) {
         kommentar.countdown = 4;
 }
 
-template <class D> void TSeitenScanner<D>::KlammerTest(char c, std::size_t p) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::KlammerTest(char c, std::size_t p) {
     if (c == '{')
         js_.KlammerAuf();
     else if (js_.KlammerZu())
@@ -286,7 +315,8 @@ template <class D> void TSeitenScanner<D>::KlammerTest(char c, std::size_t p) {
 }
 
 // Im Start-Tag zählt kein Kommentar, bis zu dem ">", das es beendet.
-template <class D> void TSeitenScanner<D>::StartTagOeffnen(std::size_t p, bool istSkript) {
+template <class D, std::size_t E>
+void TSeitenScanner<D, E>::StartTagOeffnen(std::size_t p, bool istSkript) {
     js_.StartTagBeginnen(istSkript);
     if (istSkript) js_.Zuruecksetzen();
     const std::size_t ende = js_.StartTagLesen(zeile_, p + (istSkript ? 7 : 6));
@@ -294,39 +324,39 @@ template <class D> void TSeitenScanner<D>::StartTagOeffnen(std::size_t p, bool i
     startTag_.countdown = ende == TSkriptLeser::npos ? 0 : ende + 1 - p;
 }
 
-template <class D> void TSeitenScanner<D>::LiteralOeffnen(char c, std::size_t p) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::LiteralOeffnen(char c, std::size_t p) {
     LiteralBis(js_.LiteralBeginnen(c, zeile_, p + 1), p);
 }
 
 // Das Literal ab p reicht bis vor ende oder, wenn es offen bleibt, über die Zeile hinaus.
-template <class D> void TSeitenScanner<D>::LiteralBis(std::size_t ende, std::size_t p) {
+template <class D, std::size_t E>
+void TSeitenScanner<D, E>::LiteralBis(std::size_t ende, std::size_t p) {
     literal_.an = true;
     literal_.countdown = js_.LiteralOffen() ? 0 : ende - p;
 }
 
-template <class D> void TSeitenScanner<D>::VorformatTests(std::size_t p) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::VorformatTests(std::size_t p) {
     if (skript.an || stil.an || kommentar.an) return;
-    struct TName {
-        std::string_view start, ende;
-        TVorformat art;
-    };
-    static constexpr TName namen[] = {
-        {"<pre", "</pre", TVorformat::Pre},
-        {"<listing", "</listing", TVorformat::Listing},
-        {"<xmp", "</xmp", TVorformat::Xmp},
-        {"<textarea", "</textarea", TVorformat::Textarea},
-    };
-    // Der Name muss ganz dastehen: "<pre>" oder "<pre class=x>", nicht "<preis>".
-    auto tag = [this, p](std::string_view token) {
-        if (!TeilIst(zeile_, p, token, true)) return false;
-        const std::size_t i = p + token.size();
-        return i == zeile_.size() || zeile_[i] == '>' || zeile_[i] == '/' || zeile_[i] == ' ' ||
-               zeile_[i] == '\t' || zeile_[i] == '\f';
-    };
-    for (const TName& n : namen) {
-        if (vorformat_ == TVorformat::Keins && tag(n.start)) vorformat_ = n.art;
-        if (vorformat_ == n.art && tag(n.ende)) vorformat_ = TVorformat::Keins;
+    const bool ende = zeile_[p + 1] == '/';
+    const std::size_t n = p + (ende ? 2 : 1);
+    if (n >= zeile_.size()) return;
+    std::string_view name;
+    TVorformat art;
+    switch (KleinASCII(zeile_[n])) {
+    case 'p': name = "pre", art = TVorformat::Pre; break;
+    case 'l': name = "listing", art = TVorformat::Listing; break;
+    case 'x': name = "xmp", art = TVorformat::Xmp; break;
+    case 't': name = "textarea", art = TVorformat::Textarea; break;
+    default: return;
     }
+    // Der Name muss ganz dastehen: "<pre>" oder "<pre class=x>", nicht "<preis>".
+    if (!TeilIst(zeile_, n, name, true)) return;
+    const std::size_t e = n + name.size();
+    if (e < zeile_.size() && zeile_[e] != '>' && zeile_[e] != '/' && zeile_[e] != ' ' &&
+        zeile_[e] != '\t' && zeile_[e] != '\f')
+        return;
+    if (!ende && vorformat_ == TVorformat::Keins) vorformat_ = art;
+    if (ende && vorformat_ == art) vorformat_ = TVorformat::Keins;
 }
 
 } // namespace intern
