@@ -90,6 +90,18 @@ void TSkriptLeser::AttributBeenden() {
     attribut_ = TAttribut::VorName;
 }
 
+// Wie der Browser entscheidet, ob er ein Skript als JavaScript ausführt.
+void TSkriptLeser::TypBestimmen() {
+    const std::string_view typ = Getrimmt({typ_.data(), typLaenge_});
+    const std::string_view sprache = Getrimmt({sprache_.data(), spracheLaenge_});
+    if (typGesehen_)
+        javaScript_ = typ.empty() || IstJavaScriptTyp(typ);
+    else if (spracheGesehen_ && !sprache.empty())
+        javaScript_ = IstJavaScriptTyp(std::string("text/").append(sprache));
+    else
+        javaScript_ = true;
+}
+
 std::size_t TSkriptLeser::StartTagLesen(std::string_view zeile, std::size_t ab) {
     // Was nicht in den Puffer passt, fällt weg: Ein so langer Name oder Wert
     // gleicht keinem, nach dem gefragt wird.
@@ -160,16 +172,7 @@ std::size_t TSkriptLeser::StartTagLesen(std::string_view zeile, std::size_t ab) 
                 anhaengen(wert_, wertLaenge_, c);
             continue;
         }
-        if (!skriptTag_) return i;
-        // Das Tag endet bei i: wie der Browser den Typ bestimmt.
-        const std::string_view typ = Getrimmt({typ_.data(), typLaenge_});
-        const std::string_view sprache = Getrimmt({sprache_.data(), spracheLaenge_});
-        if (typGesehen_)
-            javaScript_ = typ.empty() || IstJavaScriptTyp(typ);
-        else if (spracheGesehen_ && !sprache.empty())
-            javaScript_ = IstJavaScriptTyp(std::string("text/").append(sprache));
-        else
-            javaScript_ = true;
+        if (skriptTag_) TypBestimmen();
         return i;
     }
     return npos;

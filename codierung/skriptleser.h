@@ -66,6 +66,7 @@ class TSkriptLeser {
 
     std::size_t LiteralLesen(std::string_view zeile, std::size_t ab);
     void AttributBeenden();
+    void TypBestimmen();
     void Wortende(std::string_view zeile, std::size_t letzt);
 
     // Start-Tag
