@@ -1,11 +1,33 @@
 #include "codierung/seite.h"
 
+#include "codierung/fremdzeichensatz.h"
 #include "codierung/html.h"
 #include "codierung/javascript.h"
 #include "codierung/javascript2.h"
 
-std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen) {
+namespace {
+
+std::string NachModus(std::string_view text, TCodierOptionen optionen) {
     if (optionen.Codierung == cdHTML) return HTMLCodieren(text, optionen);
     if (optionen.Codierung == cdJavaScript) return JavaScriptCodieren(text, optionen);
     return JavaScriptCodierenVer2(text, optionen.Zeichensatz);
+}
+
+} // namespace
+
+// Eine Seite in einem anderen deklarierten Zeichensatz wird als UTF-8 codiert:
+// jedes Zeichen mit seinem Codepunkt. Was die HTML-Codierung unverändert
+// kopiert (Tags, Skripte), geht danach in den Zeichensatz der Seite zurück; die
+// Skript-Codierungen schreiben ohnehin nur ASCII.
+std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen) {
+    if (optionen.Zeichensatz == zsAutomatisch) {
+        const std::string fremd = FremderZeichensatz(text);
+        if (!fremd.empty()) {
+            optionen.Zeichensatz = zsUTF8;
+            std::string ergebnis = NachModus(NachUtf8(text, fremd), optionen);
+            if (optionen.Codierung == cdHTML) return AusUtf8(ergebnis, fremd);
+            return ergebnis;
+        }
+    }
+    return NachModus(text, optionen);
 }
