@@ -141,7 +141,8 @@ std::string FremderZeichensatz(std::string_view text) {
     if (text.size() >= 2 &&
         ((text[0] == '\xFE' && text[1] == '\xFF') || (text[0] == '\xFF' && text[1] == '\xFE')))
         return {};
-    const std::string_view vorn = text.substr(0, Sichtweite);
+    // Hinter einem NUL endet die Seite nach den Zeilenregeln.
+    const std::string_view vorn = text.substr(0, std::min(Sichtweite, text.find('\0')));
     std::string_view deklariert = DeklarierterZeichensatz(vorn);
     if (deklariert.empty()) deklariert = XmlEncoding(vorn);
     const std::string name = Normalisiert(deklariert);

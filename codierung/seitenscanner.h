@@ -218,7 +218,10 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::Tests(std::size_t p
         break;
     case '{':
     case '}':
-        if (JsCode() && js_.InVorlagenAusdruck()) KlammerTest(c, p);
+        if (JsCode() && js_.InVorlagenAusdruck())
+            KlammerTest(c, p);
+        else if (JsCode())
+            js_.ZeichenMerken(c);
         break;
     default:
         if (JsCode()) js_.ZeichenMerken(c);

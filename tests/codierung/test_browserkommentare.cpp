@@ -144,6 +144,8 @@ TEST(Zeichensatzangabe, BleibtInDenErstenBytes) {
     // Bleibt sie ohnehin vorn, kommt nichts hinzu.
     EXPECT_EQ(Html("<meta charset=\"utf-8\"><p>y</p>", false),
               "<meta charset=\"utf-8\"><p>&#121;</p>");
+    // Hinter einem NUL gehört nichts mehr zur Seite, auch keine Angabe.
+    EXPECT_EQ(Html(std::string("x\0", 2) + std::string(1000, 'y') + meta, false), "&#120;");
     // Ohne Doctype ganz vorn.
     const std::string ohne = Html("<title>" + std::string(200, 'x') + "</title>" + meta, false);
     EXPECT_EQ(ohne.substr(0, meta.size() + 7), meta + "<title>");
