@@ -15,6 +15,27 @@ std::size_t LeerraumUeberspringen(std::string_view b, std::size_t i) {
     return i;
 }
 
+constexpr bool IstBuchstabe(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Eine abgeschnittene Datei kann mitten in einem Tag enden ("</html"). Am
+// Dateiende verwirft der Browser ein solches Tag; von einem Skript geschrieben,
+// liefe es dagegen in den Hinweis dahinter und machte ihn zu sichtbarem Text.
+// In einem offenen Skript ist "<" kein Tag.
+std::string_view OhneOffenesTag(std::string_view b) {
+    const std::size_t kleiner = b.rfind('<');
+    if (kleiner == std::string_view::npos || b.find('>', kleiner) != std::string_view::npos)
+        return b;
+    const std::size_t name = b.substr(kleiner + 1, 1) == "/" ? kleiner + 2 : kleiner + 1;
+    if (name >= b.size() || !IstBuchstabe(b[name])) return b;
+    const std::string klein = KleinASCII(b);
+    const std::size_t skript = klein.rfind("<script", kleiner);
+    if (skript != std::string::npos && klein.find("</script", skript) == std::string::npos)
+        return b;
+    return b.substr(0, kleiner);
+}
+
 } // namespace
 
 void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkriptSeite& seite) {
@@ -24,7 +45,7 @@ void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkrip
         text.remove_prefix(Utf8BOM.size());
     }
     seite.bereinigt = QuelltextBereinigen(text);
-    const std::string_view b = seite.bereinigt;
+    const std::string_view b = OhneOffenesTag(seite.bereinigt);
     seite.rest = b;
 
     // Eine XML-Deklaration vor dem Doctype bleibt mit ihm vorn; ohne Doctype

@@ -219,4 +219,16 @@ TEST(JsCodieren, Utf8ZeichenZaehlenNichtAlsBuchstaben) {
               Skript("a%u00E4%62") + NoscriptHinweis());
 }
 
+// Eine abgeschnittene Seite, die mitten in einem Tag endet: Der Browser
+// verwirft das Tag am Dateiende, also schreibt das Skript es nicht; sonst liefe
+// es in den Hinweis hinein. In einem offenen Skript bleibt alles.
+TEST(JsCodieren, OffenesTagAmEndeEntfaellt) {
+    EXPECT_EQ(Codiert("<p>a</p>\r\n</html", 0),
+              Skript("%3Cp%3Ea%3C%2Fp%3E%0D%0A") + NoscriptHinweis());
+    EXPECT_EQ(Codiert("<p>a<img src=x", 0), Skript("%3Cp%3Ea") + NoscriptHinweis());
+    EXPECT_EQ(Codiert("a <3", 0), Skript("a%20%3C3") + NoscriptHinweis());
+    EXPECT_EQ(Codiert("<script>if (a<b", 0),
+              Skript("%3Cscript%3Eif%20%28a%3Cb") + NoscriptHinweis());
+}
+
 } // namespace
