@@ -141,10 +141,10 @@ std::string FremderZeichensatz(std::string_view text) {
     if (text.size() >= 2 &&
         ((text[0] == '\xFE' && text[1] == '\xFF') || (text[0] == '\xFF' && text[1] == '\xFE')))
         return {};
+    std::string_view deklariert = SichtbarerZeichensatz(text);
     // Hinter einem NUL endet die Seite nach den Zeilenregeln.
-    const std::string_view vorn = text.substr(0, std::min(Sichtweite, text.find('\0')));
-    std::string_view deklariert = DeklarierterZeichensatz(vorn);
-    if (deklariert.empty()) deklariert = XmlEncoding(vorn);
+    if (deklariert.empty())
+        deklariert = XmlEncoding(text.substr(0, std::min(Sichtweite, text.find('\0'))));
     const std::string name = Normalisiert(deklariert);
     if (name.empty() || Enthalten(Windows1252Namen, name) || Enthalten(Utf8Namen, name)) return {};
     for (const TUmbenennung& u : Umbenennungen)

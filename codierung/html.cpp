@@ -184,12 +184,8 @@ void THtmlCodierer::ZeileBeginnen() {
 // Doctype, wie bei den Skript-Codierungen.
 void ZeichensatzVornHalten(std::string_view original, std::string& ergebnis) {
     constexpr std::size_t sichtweite = 1024;
-    // Hinter einem NUL endet die Seite nach den Zeilenregeln.
-    original = original.substr(0, original.find('\0'));
-    const std::string_view name = DeklarierterZeichensatz(original.substr(0, sichtweite));
-    if (name.empty() ||
-        !DeklarierterZeichensatz(std::string_view(ergebnis).substr(0, sichtweite)).empty())
-        return;
+    const std::string_view name = SichtbarerZeichensatz(original);
+    if (name.empty() || !SichtbarerZeichensatz(ergebnis).empty()) return;
     std::size_t stelle = 0;
     const std::size_t doctype = intern::FindeKlein(ergebnis, 0, "<!doctype");
     if (doctype != std::string::npos) {

@@ -2,6 +2,7 @@
 
 #include "codierung/intern.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -57,9 +58,16 @@ bool IstNamenszeichen(char c) {
 
 } // namespace
 
-std::string_view DeklarierterZeichensatz(std::string_view text) {
+namespace {
+
+// Nur meta-Tags, deren "<" vor tagBeginntVor steht; gelesen wird das Tag ganz.
+std::string_view MetaZeichensatz(std::string_view text, std::size_t tagBeginntVor) {
+    constexpr std::string_view meta = "<meta";
+    const std::string_view suche =
+        text.substr(0, std::min(text.size(), std::max(tagBeginntVor, tagBeginntVor + meta.size())));
     std::size_t p = 0;
-    while ((p = intern::FindeKlein(text, p, "<meta")) != std::string_view::npos) {
+    while ((p = intern::FindeKlein(suche, p, meta)) != std::string_view::npos &&
+           p < tagBeginntVor) {
         std::size_t ende = text.find('>', p);
         if (ende == std::string_view::npos) ende = text.size();
         const std::string_view tag = text.substr(p, ende - p);
@@ -82,6 +90,16 @@ std::string_view DeklarierterZeichensatz(std::string_view text) {
         p = ende;
     }
     return {};
+}
+
+} // namespace
+
+std::string_view DeklarierterZeichensatz(std::string_view text) {
+    return MetaZeichensatz(text, std::string_view::npos);
+}
+
+std::string_view SichtbarerZeichensatz(std::string_view text) {
+    return MetaZeichensatz(text.substr(0, text.find('\0')), 1024);
 }
 
 namespace {

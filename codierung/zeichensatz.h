@@ -18,6 +18,11 @@ bool IstGueltigesUtf8(std::string_view text);
 // Name des Zeichensatzes, den das erste meta-Tag mit "charset=" angibt, oder leer.
 std::string_view DeklarierterZeichensatz(std::string_view text);
 
+// Ebenso, aber nur aus einem meta-Tag, das in den ersten 1024 Bytes beginnt:
+// So weit sucht der Browser, bevor er zu lesen beginnt. Hinter einem NUL endet
+// die Seite nach den Zeilenregeln.
+std::string_view SichtbarerZeichensatz(std::string_view text);
+
 // Länge (2 bis 4) einer vollständigen, gültigen UTF-8-Folge ab p mit ihrem
 // Codepunkt, oder 0, wenn dort keine beginnt. Im Kopf, damit die Codierer den
 // häufigsten Fall (zwei Bytes: Umlaute) ohne Aufruf erledigen.

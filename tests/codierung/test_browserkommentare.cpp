@@ -144,6 +144,11 @@ TEST(Zeichensatzangabe, BleibtInDenErstenBytes) {
     // Bleibt sie ohnehin vorn, kommt nichts hinzu.
     EXPECT_EQ(Html("<meta charset=\"utf-8\"><p>y</p>", false),
               "<meta charset=\"utf-8\"><p>&#121;</p>");
+    // Es zählt, wo das Tag beginnt: eine lange Angabe darf über Byte 1024 reichen.
+    const std::string lang =
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">";
+    const std::string seite = "<title>" + std::string(950, 'x') + "</title>" + lang;
+    EXPECT_EQ(Html(seite, false).substr(0, 29), "<meta charset=\"utf-8\"><title>");
     // Hinter einem NUL gehört nichts mehr zur Seite, auch keine Angabe.
     EXPECT_EQ(Html(std::string("x\0", 2) + std::string(1000, 'y') + meta, false), "&#120;");
     // Ohne Doctype ganz vorn.
