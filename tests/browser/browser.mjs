@@ -65,7 +65,7 @@ export function serverStarten({ wurzel, verzeichnisse, nebenDateien = null, meld
       antwort.writeHead(404).end();
       return;
     }
-    antwort.writeHead(200, { 'Content-Type': INHALTSTYPEN[path.extname(gefunden)] || 'application/octet-stream' });
+    antwort.writeHead(200, { 'Content-Type': INHALTSTYPEN[path.extname(gefunden).toLowerCase()] || 'application/octet-stream' });
     antwort.end(fs.readFileSync(gefunden));
   });
   return new Promise((fertig) => server.listen(0, '127.0.0.1', () => fertig(server)));
@@ -80,7 +80,8 @@ export async function browserStarten(profil) {
   });
   const nachAussen = [];
   await kontext.route('**/*', (route) => {
-    const ziel = new URL(route.request().url());
+    // Chromium fragt auch Adressen an, die Node nicht zerlegen kann; die gehen nie zum Server.
+    const ziel = URL.canParse(route.request().url()) ? new URL(route.request().url()) : {};
     if (ziel.hostname === '127.0.0.1' || ziel.protocol === 'data:') return route.continue();
     nachAussen.push(route.request().url());
     return route.abort('blockedbyclient');
@@ -92,6 +93,8 @@ export async function browserStarten(profil) {
 function seiteAuslesen() {
   const basis = location.href.replace(/[^/]*$/, '');
   const relativ = (u) => (u.startsWith(basis) ? u.slice(basis.length) : u);
+  // Ein Formularfeld namens "action" verdeckt form.action.
+  const formularZiel = Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, 'action').get;
   const felder = [...document.querySelectorAll('input, textarea, select')]
     .filter((f) => f.type !== 'hidden')
     .map((f) => {
@@ -106,7 +109,7 @@ function seiteAuslesen() {
     ziele: [
       ...[...document.links].map((a) => 'Link ' + relativ(a.href)),
       ...[...document.images].map((b) => 'Bild ' + relativ(b.src)),
-      ...[...document.forms].map((f) => 'Formular ' + relativ(f.action)),
+      ...[...document.forms].map((f) => 'Formular ' + relativ(formularZiel.call(f))),
     ],
     modus: document.compatMode,
     zeichensatz: document.characterSet,
