@@ -226,7 +226,8 @@ async function main() {
     `Laufzeit ${((Date.now() - beginn) / 1000).toFixed(1)} s`);
   console.log(bericht.join('\n'));
 
-  // Auf Wunsch bleiben Texte und Umwandlungen zum Nachsehen liegen, außerhalb des Repositorys.
+  // Auf Wunsch bleiben Texte und Umwandlungen zum Nachsehen liegen; die Seiten sind fremde
+  // Inhalte und gehören nicht ins Repository.
   if (arg.ergebnisse) {
     fs.rmSync(arg.ergebnisse, { recursive: true, force: true });
     fs.mkdirSync(arg.ergebnisse, { recursive: true });
@@ -234,7 +235,7 @@ async function main() {
       const d = aufnahmen.get(`${a.verzeichnis}/${a.name}`);
       const stamm = path.join(arg.ergebnisse, `${a.name}.${a.verzeichnis}`);
       if (d) fs.writeFileSync(`${stamm}.txt`, sichtbarerText(d));
-      if (a.verzeichnis !== 'original') fs.copyFileSync(path.join(wurzel, a.verzeichnis, a.name), `${stamm}.html`);
+      if (ergebnis.has(a.verzeichnis)) fs.copyFileSync(path.join(wurzel, a.verzeichnis, a.name), `${stamm}.html`);
     }
     fs.writeFileSync(path.join(arg.ergebnisse, 'bericht.txt'), bericht.join('\n') + '\n');
   }
