@@ -1,11 +1,11 @@
 // Rendert Hauptfenster (jede Seite) und Optionsdialog als PNG, zum Ansehen.
 #include "oberflaeche/hauptform.h"
 #include "oberflaeche/optionen.h"
+#include "oberflaeche/richedit.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <cstdio>
@@ -16,8 +16,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(ziel);
 
     THauptForm HauptForm;
-    auto* OptionForm = new TOptionForm(&HauptForm);
-    HauptForm.DialogeSetzen(OptionForm, nullptr);
+    TOptionForm* OptionForm = &HauptForm.OptionForm;
     HauptForm.REdKlar->setPlainText(
         QStringLiteral("<html><body>\n<p>Hallo Welt</p>\n</body></html>"));
     HauptForm.show();

@@ -5,6 +5,7 @@
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/hauptform.h"
 #include "oberflaeche/optionen.h"
+#include "oberflaeche/richedit.h"
 #include "oberflaeche/spinedit.h"
 
 #include <QAction>
@@ -23,7 +24,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 
@@ -128,8 +128,7 @@ class THauptFormTest : public QObject {
 
 void THauptFormTest::init() {
     form = std::make_unique<TPruefForm>();
-    optionen = new TOptionForm(form.get());
-    form->DialogeSetzen(optionen, nullptr);
+    optionen = &form->OptionForm;
 }
 
 void THauptFormTest::cleanup() {
@@ -290,7 +289,7 @@ void THauptFormTest::Kopieren() {
     QFETCH(QString, auswahlDanach);
     form->PageControl->setCurrentWidget(mail ? form->TabSheetEMail : form->TabSheetText);
     Zeigen();
-    QTextEdit* editor = mail ? form->REdMailcodiert : form->REdCode;
+    TRichEdit* editor = mail ? form->REdMailcodiert : form->REdCode;
     editor->setPlainText(QStringLiteral("abcdef\nzweite"));
     QTextCursor cursor = editor->textCursor();
     cursor.setPosition(von);
