@@ -1,7 +1,10 @@
 #include "oberflaeche/anwendung.h"
 
+#include "oberflaeche/bilder.h"
 #include "oberflaeche/formular.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 
 void FehlerMelden(const QString& meldung) {
@@ -12,6 +15,18 @@ void FehlerMelden(const QString& meldung) {
 TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
     // Nur der Name, nicht der Anzeigename: der hinge sich an jeden Fenstertitel.
     setApplicationName(AnwendungsTitel);
+    setDesktopFileName(DesktopName);
+    setWindowIcon(ProgrammSymbol());
+    // Fenster erben die Schrift ihres Elternfensters nicht; Menüs, Meldungen und
+    // Dialoge nehmen die der Anwendung.
+    setFont(FormularSchrift());
+    // Deutsch, wie immer das System eingestellt ist; auch Datum und Zahlen im
+    // Dateidialog. Die Zifferneingabe der Optionen folgt weiter dem System.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // Fehlt sie (Paket qt6-translations-l10n), bleiben Qts eigene Texte englisch.
+    if (qtUebersetzung_.load(QStringLiteral("qtbase_de"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&qtUebersetzung_);
 }
 
 bool TAnwendung::notify(QObject* empfaenger, QEvent* ereignis) {
