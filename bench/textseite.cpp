@@ -4,7 +4,7 @@
 // aufgeschobenes Layout nachholt; beides zusammen ist, was der Benutzer als
 // Stocken merkt.
 //
-// Aufruf: messung_textseite [MB] [html]
+// Aufruf: messung_textseite [MB] [js|html]; bench/textseite.sh baut und ruft sie auf.
 #include "oberflaeche/hauptform.h"
 #include "oberflaeche/optionen.h"
 #include "oberflaeche/richedit.h"

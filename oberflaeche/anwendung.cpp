@@ -4,7 +4,6 @@
 #include "oberflaeche/formular.h"
 
 #include <QLibraryInfo>
-#include <QLocale>
 #include <QMessageBox>
 
 void FehlerMelden(const QString& meldung) {
@@ -20,10 +19,8 @@ TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
     // Fenster erben die Schrift ihres Elternfensters nicht; Menüs, Meldungen und
     // Dialoge nehmen die der Anwendung.
     setFont(FormularSchrift());
-    // Deutsch, wie immer das System eingestellt ist; auch Datum und Zahlen im
-    // Dateidialog. Die Zifferneingabe der Optionen folgt weiter dem System.
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    // Fehlt sie (Paket qt6-translations-l10n), bleiben Qts eigene Texte englisch.
+    // Qts eigene Texte deutsch, wie immer das System eingestellt ist. Fehlt die
+    // Übersetzung (Paket qt6-translations-l10n), bleiben sie englisch.
     if (qtUebersetzung_.load(QStringLiteral("qtbase_de"),
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtUebersetzung_);

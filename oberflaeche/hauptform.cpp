@@ -438,6 +438,9 @@ QStringList THauptForm::OpenDialogExecute() {
     QFileDialog dialog(this, DialogTitel);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    // Qts eigener Dialog: deutsch und in der Schrift des Programms, auch wo die
+    // Arbeitsumgebung einen anderen anböte.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(
         {QStringLiteral("HTML-Dateien (*.htm *.html)"), QStringLiteral("alle Dateien (*)")});
     dialog.setDefaultSuffix(QStringLiteral("htm"));
