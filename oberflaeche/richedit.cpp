@@ -63,38 +63,45 @@ class TFokusRahmen : public QWidget {
     }
 };
 
-// Text in Absätzen: jeder Zeilenumbruch (CR LF, CR, LF) beendet einen, und eine
-// Zeile über ZeilenAbschnitt Zeichen wird auf Fortsetzungsabsätze verteilt.
+// Text in Absätzen, durch LF getrennt: jeder Zeilenumbruch (CR LF, CR, LF)
+// beendet einen, und eine Zeile über ZeilenAbschnitt Zeichen wird auf
+// Fortsetzungsabsätze verteilt. Zeilenweise kopiert, nicht Zeichen für Zeichen:
+// Ergebnisse haben leicht viele Megabyte.
 struct TAbsaetze {
-    std::vector<QStringView> text;
-    std::vector<bool> fortsetzung;
+    QString text;
+    // Stellen der LF, hinter denen eine Fortsetzung beginnt, aufsteigend.
+    std::vector<qsizetype> fortsetzungen;
 };
 
-TAbsaetze Aufteilen(QStringView text) {
+TAbsaetze Aufteilen(QStringView eingabe) {
+    constexpr qsizetype N = TRichEdit::ZeilenAbschnitt;
     TAbsaetze absaetze;
-    const auto anhaengen = [&](QStringView zeile) {
-        bool fortsetzung = false;
-        while (zeile.size() > TRichEdit::ZeilenAbschnitt) {
-            qsizetype schnitt = TRichEdit::ZeilenAbschnitt;
+    absaetze.text.reserve(eingabe.size() + eingabe.size() / (N - 1) + 1);
+    const auto naechstes = [&](char zeichen, qsizetype ab) {
+        const qsizetype stelle = eingabe.indexOf(QLatin1Char(zeichen), ab);
+        return stelle < 0 ? eingabe.size() : stelle;
+    };
+    qsizetype cr = naechstes('\r', 0);
+    qsizetype lf = naechstes('\n', 0);
+    qsizetype anfang = 0;
+    while (true) {
+        const qsizetype ende = std::min(cr, lf);
+        QStringView zeile = eingabe.sliced(anfang, ende - anfang);
+        while (zeile.size() > N) {
             // Ein Ersatzzeichenpaar bleibt beisammen.
-            if (zeile[schnitt].isLowSurrogate()) --schnitt;
-            absaetze.text.push_back(zeile.first(schnitt));
-            absaetze.fortsetzung.push_back(fortsetzung);
-            fortsetzung = true;
+            const qsizetype schnitt = zeile[N - 1].isHighSurrogate() ? N - 1 : N;
+            absaetze.text += zeile.first(schnitt);
+            absaetze.fortsetzungen.push_back(absaetze.text.size());
+            absaetze.text += QLatin1Char('\n');
             zeile = zeile.sliced(schnitt);
         }
-        absaetze.text.push_back(zeile);
-        absaetze.fortsetzung.push_back(fortsetzung);
-    };
-    qsizetype anfang = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar z = text[i];
-        if (z != QLatin1Char('\n') && z != QLatin1Char('\r')) continue;
-        anhaengen(text.sliced(anfang, i - anfang));
-        if (z == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) ++i;
-        anfang = i + 1;
+        absaetze.text += zeile;
+        if (ende == eingabe.size()) break;
+        absaetze.text += QLatin1Char('\n');
+        anfang = ende + (ende == cr && lf == cr + 1 ? 2 : 1);
+        if (cr < anfang) cr = naechstes('\r', anfang);
+        if (lf < anfang) lf = naechstes('\n', anfang);
     }
-    anhaengen(text.sliced(anfang));
     return absaetze;
 }
 
@@ -145,51 +152,46 @@ QString TRichEdit::Text() const {
 }
 
 void TRichEdit::TextSetzen(const QString& text) {
+    const TAbsaetze absaetze = Aufteilen(text);
+    // setPlainText ist Qts schneller Weg für einen ganzen Text; danach werden nur
+    // die Fortsetzungen markiert, ohne Rückgängig in den Zustand dazwischen.
+    setPlainText(absaetze.text);
+    if (absaetze.fortsetzungen.empty()) return;
     QTextDocument* dokument = document();
-    // Wie beim Setzen des ganzen Textes üblich: kein Rückgängig in den alten Inhalt.
     dokument->setUndoRedoEnabled(false);
     QTextCursor cursor(dokument);
     cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    cursor.setBlockFormat(QTextBlockFormat());
-    setTextCursor(cursor);
-    KlartextEinfuegen(text);
+    for (const qsizetype lf : absaetze.fortsetzungen) {
+        cursor.setPosition(static_cast<int>(lf + 1));
+        cursor.setBlockFormat(Markiert(cursor.blockFormat(), true));
+    }
     cursor.endEditBlock();
     dokument->setUndoRedoEnabled(true);
-    moveCursor(QTextCursor::Start);
 }
 
-void TRichEdit::KlartextEinfuegen(const QString& text) {
+QTextCursor TRichEdit::KlartextEinfuegen(QTextCursor cursor, const QString& text) {
     const TAbsaetze absaetze = Aufteilen(text);
-    QTextCursor cursor = textCursor();
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     // Neue Absätze erben das Format des laufenden; ausdrücklich gesetzt wird es
     // nur, wo das Merkmal wechselt. Dazwischen fügt ein Aufruf viele Zeilen ein.
     bool markiert = IstFortsetzung(cursor.block());
-    QString stapel;
-    const auto abgeben = [&] {
-        cursor.insertText(stapel);
-        stapel.clear();
-    };
-    for (std::size_t i = 0; i < absaetze.text.size(); ++i) {
-        if (i > 0) {
-            const bool fortsetzung = absaetze.fortsetzung[i];
-            if (fortsetzung == markiert) {
-                stapel += QLatin1Char('\n');
-            } else {
-                abgeben();
-                cursor.insertBlock(Markiert(cursor.blockFormat(), fortsetzung));
-                markiert = fortsetzung;
-            }
-        }
-        stapel += absaetze.text[i];
+    qsizetype offen = 0;
+    auto naechsteFortsetzung = absaetze.fortsetzungen.begin();
+    for (qsizetype lf = absaetze.text.indexOf(QLatin1Char('\n')); lf >= 0;
+         lf = absaetze.text.indexOf(QLatin1Char('\n'), lf + 1)) {
+        const bool fortsetzung =
+            naechsteFortsetzung != absaetze.fortsetzungen.end() && *naechsteFortsetzung == lf;
+        if (fortsetzung) ++naechsteFortsetzung;
+        if (fortsetzung == markiert) continue;
+        cursor.insertText(absaetze.text.sliced(offen, lf - offen));
+        cursor.insertBlock(Markiert(cursor.blockFormat(), fortsetzung));
+        markiert = fortsetzung;
+        offen = lf + 1;
     }
-    abgeben();
+    cursor.insertText(absaetze.text.sliced(offen));
     cursor.endEditBlock();
-    setTextCursor(cursor);
-    ensureCursorVisible();
+    return cursor;
 }
 
 bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const {
@@ -205,7 +207,8 @@ void TRichEdit::insertFromMimeData(const QMimeData* source) {
         setTextCursor(cursor);
         ensureCursorVisible();
     } else if (source->hasText()) {
-        KlartextEinfuegen(source->text());
+        setTextCursor(KlartextEinfuegen(textCursor(), source->text()));
+        ensureCursorVisible();
     }
 }
 

@@ -35,6 +35,7 @@ class TRichEdit : public QPlainTextEdit {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    // Fügt Klartext an der Schreibmarke ein, lange Zeilen in Abschnitten.
-    void KlartextEinfuegen(const QString& text);
+    // Fügt Klartext am Cursor ein, lange Zeilen in Abschnitten; gibt den Cursor
+    // hinter dem Eingefügten zurück.
+    QTextCursor KlartextEinfuegen(QTextCursor cursor, const QString& text);
 };
