@@ -109,6 +109,7 @@ class THauptFormTest : public QObject {
     void Registerwechsel_data();
     void Registerwechsel();
     void AltKNurVordersteSeite();
+    void MenueOptionenZeigtEigenenDialog();
     void Dateidialog();
     void DateienWaehlen_data();
     void DateienWaehlen();
@@ -331,6 +332,24 @@ void THauptFormTest::AltKNurVordersteSeite() {
     // Ein Kürzel drückt den Knopf sichtbar und löst ihn erst danach aus.
     QTRY_VERIFY(!form->REdCode->toPlainText().isEmpty());
     QVERIFY(faenger.Meldungen.isEmpty());
+}
+
+// Der Dialog des Menüs ist der, dessen Einstellungen die Umwandlung liest.
+void THauptFormTest::MenueOptionenZeigtEigenenDialog() {
+    Zeigen();
+    QWidget* gezeigt = nullptr;
+    QTimer::singleShot(0, [&] {
+        gezeigt = QApplication::activeModalWidget();
+        optionen->RBHTMLCodierung->click();
+        optionen->BOptionenSchliessen->click();
+    });
+    form->MMOptionen->trigger();
+    QCOMPARE(gezeigt, static_cast<QWidget*>(&form->OptionForm));
+    QVERIFY(optionen->isHidden());
+    form->REdKlar->setPlainText(QStringLiteral("<p>ä</p>"));
+    form->BTextCodieren->click();
+    QVERIFY2(form->REdCode->toPlainText().startsWith(QStringLiteral("<p>&#228;</p>")),
+             qPrintable(form->REdCode->toPlainText()));
 }
 
 void THauptFormTest::Dateidialog() {
