@@ -59,7 +59,9 @@ std::string Zufallsname(const std::string& name) {
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::uniform_int_distribution<std::size_t> wahl(0, zeichen.size() - 1);
     // Sehr lange Namen kürzen, damit der versteckte Name noch erlaubt ist.
-    std::string ergebnis = "." + name.substr(0, 100) + ".";
+    // Angehängt statt "." + …: g++ 12 warnt bei diesem Ausdruck fälschlich (-Wrestrict).
+    std::string ergebnis = ".";
+    ergebnis.append(name, 0, 100).append(".");
     for (int i = 0; i < 6; ++i)
         ergebnis += zeichen[wahl(zufall)];
     return ergebnis;

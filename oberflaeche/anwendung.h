@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QObject>
 #include <QString>
+#include <QTranslator>
 
 #include <exception>
 
@@ -29,9 +30,17 @@ void Verbinden(const Sender* sender, Signal signal, Ziel* ziel, void (Ziel::*beh
                      [ziel, behandlung] { Abgesichert([&] { (ziel->*behandlung)(); }); });
 }
 
+// Name der Desktop-Datei (ohne .desktop), unter der das Programm im Menü steht.
+inline const QString DesktopName = QStringLiteral("seitenmantel");
+
+// Deutsch, Schrift und Symbol für alles, was Qt selbst zeigt: Dateidialog,
+// Kontextmenüs, Meldungskästen, Menüs. Muss vor dem ersten Fenster laufen.
 class TAnwendung : public QApplication {
   public:
     TAnwendung(int& argc, char** argv);
     // Letztes Netz für Fehler aus Ereignissen, die nicht über Verbinden laufen.
     bool notify(QObject* empfaenger, QEvent* ereignis) override;
+
+  private:
+    QTranslator qtUebersetzung_;
 };

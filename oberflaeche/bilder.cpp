@@ -1,6 +1,7 @@
 #include "oberflaeche/bilder.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 
 namespace {
@@ -29,7 +30,112 @@ QPixmap Leer() {
     return bild;
 }
 
+// Farben aus seitenmantel.svg.
+const QColor Umriss(0x4a, 0x55, 0x60);
+const QColor Ecke(0xdf, 0xe4, 0xe8);
+const QColor Code(0x7d, 0x8a, 0x96);
+const QColor Mantel(0x2a, 0x5d, 0x9f);
+const QColor MantelRand(0x1b, 0x3f, 0x6e);
+
+// Das Symbol im Raster von 64 Einheiten, wie die SVG-Datei; Schrift auf dem
+// Mantel erst, wenn sie lesbar ist.
+void SymbolGross(QPainter& maler, int groesse) {
+    maler.setRenderHint(QPainter::Antialiasing);
+    maler.scale(groesse / 64.0, groesse / 64.0);
+    const auto stift = [&](const QColor& farbe, double breite) {
+        QPen p(farbe, breite, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        maler.setPen(p);
+    };
+    stift(Umriss, 2);
+    maler.setBrush(Qt::white);
+    maler.drawPolygon(QPolygonF({{14, 4}, {40, 4}, {52, 16}, {52, 60}, {14, 60}}));
+    maler.setBrush(Ecke);
+    maler.drawPolygon(QPolygonF({{40, 4}, {40, 16}, {52, 16}}));
+    stift(Code, 2.5);
+    maler.drawPolyline(QPolygonF({{24, 14}, {19, 19}, {24, 24}}));
+    maler.drawPolyline(QPolygonF({{34, 14}, {39, 19}, {34, 24}}));
+    maler.drawLine(QPointF(31, 12), QPointF(27, 26));
+    QPainterPath mantel(QPointF(8, 30));
+    mantel.cubicTo(16, 26, 24, 25, 32, 25);
+    mantel.cubicTo(40, 25, 48, 26, 56, 30);
+    mantel.lineTo(53, 60);
+    mantel.lineTo(11, 60);
+    mantel.closeSubpath();
+    stift(MantelRand, 2);
+    maler.setBrush(Mantel);
+    maler.drawPath(mantel);
+    maler.drawLine(QPointF(32, 25), QPointF(32, 60));
+    if (groesse >= 48) {
+        QFont schrift(QStringLiteral("DejaVu Sans Mono"));
+        schrift.setStyleHint(QFont::TypeWriter);
+        schrift.setPixelSize(9);
+        schrift.setBold(true);
+        maler.setFont(schrift);
+        maler.setPen(Qt::white);
+        maler.drawText(QPointF(14, 42), QStringLiteral("%3C"));
+        maler.drawText(QPointF(36, 42), QStringLiteral("%3E"));
+        maler.drawText(QPointF(14, 54), QStringLiteral("&#"));
+        maler.drawText(QPointF(36, 54), QStringLiteral("%2F"));
+    } else {
+        stift(Qt::white, 3);
+        for (const double y : {40.0, 50.0}) {
+            maler.drawLine(QPointF(16, y), QPointF(27, y));
+            maler.drawLine(QPointF(37, y), QPointF(48, y));
+        }
+    }
+}
+
+// 16 Pixel, auf ganze Pixel gesetzt und ohne Kantenglättung: Blatt, Zeichen
+// "<>" und Mantel bleiben so als Formen erkennbar statt zu verschwimmen.
+void SymbolKlein(QPainter& maler) {
+    maler.setPen(Qt::NoPen);
+    const auto flaeche = [&](const QColor& farbe, const QPolygon& form) {
+        maler.setBrush(farbe);
+        maler.drawPolygon(form);
+    };
+    const auto punkte = [&](const QColor& farbe, std::initializer_list<QPoint> liste) {
+        for (const QPoint& p : liste)
+            maler.fillRect(QRect(p, QSize(1, 1)), farbe);
+    };
+    // Blatt mit Eselsohr oben rechts.
+    flaeche(Umriss, QPolygon({{3, 0}, {10, 0}, {13, 3}, {13, 16}, {3, 16}}));
+    flaeche(Qt::white, QPolygon({{4, 1}, {10, 1}, {12, 3}, {12, 15}, {4, 15}}));
+    flaeche(Ecke, QPolygon({{10, 1}, {10, 3}, {12, 3}}));
+    punkte(Code, {{6, 2}, {5, 3}, {6, 4}, {9, 2}, {10, 3}, {9, 4}});
+    // Mantel über der unteren Hälfte, oben leicht gewölbt.
+    flaeche(MantelRand, QPolygon({{1, 8}, {4, 7}, {12, 7}, {15, 8}, {14, 16}, {2, 16}}));
+    flaeche(Mantel, QPolygon({{2, 9}, {4, 8}, {12, 8}, {14, 9}, {13, 15}, {3, 15}}));
+    punkte(MantelRand, {{8, 8}, {8, 9}, {8, 10}, {8, 11}, {8, 12}, {8, 13}, {8, 14}});
+    punkte(Qt::white, {{4, 11},
+                       {5, 11},
+                       {6, 11},
+                       {10, 11},
+                       {11, 11},
+                       {4, 13},
+                       {5, 13},
+                       {10, 13},
+                       {11, 13},
+                       {12, 11}});
+}
+
 } // namespace
+
+QIcon ProgrammSymbol() {
+    QIcon symbol;
+    for (const int groesse : {16, 32, 48, 64, 128, 256}) {
+        QPixmap bild(groesse, groesse);
+        bild.fill(Qt::transparent);
+        QPainter maler(&bild);
+        if (groesse < 32) {
+            SymbolKlein(maler);
+        } else {
+            SymbolGross(maler, groesse);
+        }
+        maler.end();
+        symbol.addPixmap(bild);
+    }
+    return symbol;
+}
 
 QIcon KopierenBild() {
     QPixmap bild = Leer();

@@ -8,7 +8,9 @@
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/formular.h"
 #include "oberflaeche/optionen.h"
+#include "oberflaeche/richedit.h"
 #include "oberflaeche/shell.h"
+#include "oberflaeche/ueber.h"
 #include "oberflaeche/zeichensatz.h"
 
 #include <QCheckBox>
@@ -28,13 +30,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <vector>
 
 namespace {
 
@@ -62,32 +64,10 @@ QPushButton* BildKnopf(QWidget* eltern, const QString& text, const QIcon& bild, 
     return knopf;
 }
 
-QTextEdit* Editor(QWidget* eltern, const QRect& lage) {
-    auto* editor = new QTextEdit(eltern);
+TRichEdit* Editor(QWidget* eltern, const QRect& lage) {
+    auto* editor = new TRichEdit(eltern);
     editor->setGeometry(lage);
-    editor->setFont(EditorSchrift());
-    // Tab wechselt das Eingabefeld wie bei den übrigen Elementen.
-    editor->setTabChangesFocus(true);
     return editor;
-}
-
-// Der ganze Klartext eines Editors, Absätze durch CR LF getrennt. toPlainText
-// machte aus einem geschützten Leerzeichen ein gewöhnliches.
-QString EditorText(const QTextEdit& editor) {
-    QString text = editor.document()->toRawText();
-    text.remove(QChar(0xFDD0)); // Rahmenmarken, kein Text
-    text.remove(QChar(0xFDD1));
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return text;
-}
-
-// Ersetzt den Inhalt durch Klartext; jeder Zeilenumbruch wird ein Absatz, auch
-// CR LF als einer.
-void EditorFuellen(QTextEdit& editor, QString text) {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    editor.setPlainText(text);
 }
 
 // Schrift des Editors in 8 Punkt und die automatische Farbe; fett, kursiv,
@@ -104,35 +84,53 @@ QTextCharFormat Vereinheitlicht(QTextCharFormat format) {
     return format;
 }
 
+// Ein Bereich des Dokuments, dessen Zeichen oder Absätze dasselbe Format haben.
+struct TLauf {
+    int anfang, ende;
+    int format;
+};
+
+// Hängt einen Bereich an oder verlängert den letzten, wenn das Format gleich
+// ist; dazwischen liegen dann nur Absatzgrenzen und leere Absätze.
+void Anhaengen(std::vector<TLauf>& laeufe, int anfang, int ende, int format) {
+    if (!laeufe.empty() && laeufe.back().format == format) {
+        laeufe.back().ende = ende;
+    } else {
+        laeufe.push_back({anfang, ende, format});
+    }
+}
+
 // Gibt dem ganzen Inhalt ein einheitliches Aussehen und setzt die Schreibmarke
-// ohne Auswahl an den Anfang der bisherigen Auswahl.
-void EinheitlichFormatieren(QTextEdit& editor) {
+// ohne Auswahl an den Anfang der bisherigen Auswahl. Ein Aufruf je Bereich
+// gleichen Formats statt je Stück: eine eingefügte Seite hat zehntausende
+// Absätze, aber nur wenige Formate.
+void EinheitlichFormatieren(TRichEdit& editor) {
+    QTextDocument& dokument = *editor.document();
     const int anfang = editor.textCursor().selectionStart();
-    struct TStueck {
-        int anfang, laenge;
-        QTextCharFormat format;
-    };
     // Erst sammeln, dann ändern: das Ändern verschmilzt Stücke.
-    std::vector<TStueck> stuecke;
-    std::vector<TStueck> absaetze;
-    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+    std::vector<TLauf> stuecke;
+    std::vector<TLauf> absaetze;
+    for (QTextBlock block = dokument.begin(); block.isValid(); block = block.next()) {
         // Das Format des Absatzes bestimmt die Höhe leerer Zeilen.
-        absaetze.push_back({block.position(), 0, block.charFormat()});
+        Anhaengen(absaetze, block.position(), block.position(), block.charFormatIndex());
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment teil = it.fragment();
-            stuecke.push_back({teil.position(), teil.length(), teil.charFormat()});
+            Anhaengen(stuecke, teil.position(), teil.position() + teil.length(),
+                      teil.charFormatIndex());
         }
     }
-    QTextCursor cursor(editor.document());
+    const QList<QTextFormat> formate = dokument.allFormats();
+    QTextCursor cursor(&dokument);
     cursor.beginEditBlock();
-    for (const TStueck& absatz : absaetze) {
-        cursor.setPosition(absatz.anfang);
-        cursor.setBlockCharFormat(Vereinheitlicht(absatz.format));
+    for (const TLauf& lauf : absaetze) {
+        cursor.setPosition(lauf.anfang);
+        cursor.setPosition(lauf.ende, QTextCursor::KeepAnchor);
+        cursor.setBlockCharFormat(Vereinheitlicht(formate[lauf.format].toCharFormat()));
     }
-    for (const TStueck& stueck : stuecke) {
-        cursor.setPosition(stueck.anfang);
-        cursor.setPosition(stueck.anfang + stueck.laenge, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(Vereinheitlicht(stueck.format));
+    for (const TLauf& lauf : stuecke) {
+        cursor.setPosition(lauf.anfang);
+        cursor.setPosition(lauf.ende, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(Vereinheitlicht(formate[lauf.format].toCharFormat()));
     }
     cursor.endEditBlock();
     QTextCursor schreibmarke = editor.textCursor();
@@ -140,7 +138,7 @@ void EinheitlichFormatieren(QTextEdit& editor) {
     editor.setTextCursor(schreibmarke);
 }
 
-void Kopieren(QTextEdit& editor) {
+void Kopieren(TRichEdit& editor) {
     if (!editor.textCursor().hasSelection()) editor.selectAll();
     editor.copy();
     editor.setFocus();
@@ -180,7 +178,8 @@ class TFortschritt : public QDialog {
 
 } // namespace
 
-THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
+THauptForm::THauptForm(QWidget* parent)
+    : QMainWindow(parent), OptionForm(*new TOptionForm(this)), UeberForm(*new TUeberForm(this)) {
     FensterAnlegen();
     SeiteDateienAnlegen();
     SeiteTextAnlegen();
@@ -192,11 +191,6 @@ THauptForm::THauptForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 THauptForm::~THauptForm() = default;
-
-void THauptForm::DialogeSetzen(TOptionForm* optionForm, QDialog* ueberForm) {
-    OptionForm = optionForm;
-    UeberForm = ueberForm;
-}
 
 void THauptForm::FensterAnlegen() {
     setWindowTitle(QStringLiteral("Seitenmantel"));
@@ -268,7 +262,6 @@ void THauptForm::SeiteTextAnlegen() {
     ankerText_ = std::make_unique<TAnkerliste>(seite, SeitenEntwurf);
     Label1 = Beschriftung(seite, QStringLiteral("Klartext"), {6, 2, 35, 13});
     REdKlar = Editor(seite, {0, 18, 559, 127});
-    REdKlar->setLineWrapMode(QTextEdit::NoWrap);
     BBTextEinfuegen =
         BildKnopf(seite, QStringLiteral("Einfügen"), EinfuegenBild(), {476, 150, 75, 25});
     BTextCodieren = Knopf(seite, QStringLiteral("&Konvertieren"), {48, 162, 127, 37});
@@ -276,7 +269,6 @@ void THauptForm::SeiteTextAnlegen() {
         BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 180, 75, 25});
     LabelCode = Beschriftung(seite, QStringLiteral("Code"), {6, 192, 25, 13});
     REdCode = Editor(seite, {0, 222, 559, 127});
-    REdCode->setLineWrapMode(QTextEdit::NoWrap);
 
     ankerText_->Setzen(REdKlar, akLeft | akTop | akRight);
     ankerText_->Setzen(BBTextEinfuegen, akTop | akRight);
@@ -303,7 +295,7 @@ void THauptForm::SeiteEMailAnlegen() {
     BBMailKopieren =
         BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 144, 75, 25});
     REdMailcodiert = Editor(seite, {0, 180, 557, 175});
-    REdMailcodiert->setLineWrapMode(QTextEdit::WidgetWidth);
+    REdMailcodiert->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     REdMailcodiert->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     REdMailcodiert->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
@@ -360,8 +352,8 @@ void THauptForm::Verdrahten() {
     Verbinden(BDateienWaehlen, &QPushButton::clicked, this, &THauptForm::BDateienWaehlenClick);
     Verbinden(BDateienKonvertieren, &QPushButton::clicked, this,
               &THauptForm::BDateienKonvertierenClick);
-    Verbinden(REdKlar, &QTextEdit::textChanged, this, &THauptForm::REdKlarChange);
-    Verbinden(REdCode, &QTextEdit::textChanged, this, &THauptForm::REdCodeChange);
+    Verbinden(REdKlar, &TRichEdit::textChanged, this, &THauptForm::REdKlarChange);
+    Verbinden(REdCode, &TRichEdit::textChanged, this, &THauptForm::REdCodeChange);
     Verbinden(BTextCodieren, &QPushButton::clicked, this, &THauptForm::BTextCodierenClick);
     Verbinden(BBTextEinfuegen, &QPushButton::clicked, this, &THauptForm::BBTextEinfuegenClick);
     Verbinden(BBTextkopieren, &QPushButton::clicked, this, &THauptForm::BBTextkopierenClick);
@@ -446,6 +438,9 @@ QStringList THauptForm::OpenDialogExecute() {
     QFileDialog dialog(this, DialogTitel);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    // Qts eigener Dialog: deutsch und in der Schrift des Programms, auch wo die
+    // Arbeitsumgebung einen anderen anböte.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setNameFilters(
         {QStringLiteral("HTML-Dateien (*.htm *.html)"), QStringLiteral("alle Dateien (*)")});
     dialog.setDefaultSuffix(QStringLiteral("htm"));
@@ -469,7 +464,7 @@ void THauptForm::BDateienKonvertierenClick() {
         pfade.push_back(QFile::encodeName(LBDateien->item(i)->text()).toStdString());
     }
     const bool sicherungskopie = CBSicherungskopien->isChecked();
-    const TCodierOptionen optionen = OptionForm->AktuelleOptionen();
+    const TCodierOptionen optionen = OptionForm.AktuelleOptionen();
     DateienKonvertieren(pfade, sicherungskopie, optionen);
     QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
 }
@@ -512,12 +507,12 @@ void THauptForm::REdCodeChange() {
 }
 
 void THauptForm::BTextCodierenClick() {
-    TCodierOptionen optionen = OptionForm->AktuelleOptionen();
-    const QString klartext = EditorText(*REdKlar);
+    TCodierOptionen optionen = OptionForm.AktuelleOptionen();
+    const QString klartext = REdKlar->Text();
     optionen.Zeichensatz = ZeichensatzFuer({klartext}, optionen.Zeichensatz);
     const std::string ergebnis =
         SeiteCodieren(TextAlsBytes(klartext, optionen.Zeichensatz), optionen);
-    EditorFuellen(*REdCode, BytesAlsText(ergebnis, optionen.Zeichensatz));
+    REdCode->TextSetzen(BytesAlsText(ergebnis, optionen.Zeichensatz));
 }
 
 void THauptForm::BBTextEinfuegenClick() {
@@ -537,12 +532,12 @@ void THauptForm::BMailCodierenClick() {
     const QString adresse = EdEmail->text();
     if (adresse.isEmpty()) return;
     const QString beschreibung = EdBeschreibungstext->text();
-    TCodierOptionen optionen = OptionForm->AktuelleOptionen();
+    TCodierOptionen optionen = OptionForm.AktuelleOptionen();
     optionen.Zeichensatz = ZeichensatzFuer({adresse, beschreibung}, optionen.Zeichensatz);
     const std::string ergebnis = MailLinkCodieren(TextAlsBytes(adresse, optionen.Zeichensatz),
                                                   TextAlsBytes(beschreibung, optionen.Zeichensatz),
                                                   CBBeschrCodieren->isChecked(), optionen);
-    EditorFuellen(*REdMailcodiert, BytesAlsText(ergebnis, optionen.Zeichensatz));
+    REdMailcodiert->TextSetzen(BytesAlsText(ergebnis, optionen.Zeichensatz));
 }
 
 void THauptForm::BBMailKopierenClick() {
@@ -558,7 +553,7 @@ void THauptForm::MMBeendenClick() {
 }
 
 void THauptForm::MMOptionenClick() {
-    OptionForm->exec();
+    OptionForm.exec();
 }
 
 void THauptForm::MMLiesmichClick() {
@@ -566,7 +561,7 @@ void THauptForm::MMLiesmichClick() {
 }
 
 void THauptForm::MMUeberClick() {
-    if (UeberForm) UeberForm->exec();
+    UeberForm.exec();
 }
 
 void THauptForm::TimerKlartextTimer() {

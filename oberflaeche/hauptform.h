@@ -12,16 +12,16 @@
 
 class QAction;
 class QCheckBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
-class QTextEdit;
 class QTimer;
 class TDateiListe;
+class TRichEdit;
 class TOptionForm;
+class TUeberForm;
 struct TCodierOptionen;
 
 class THauptForm : public QMainWindow {
@@ -30,8 +30,10 @@ class THauptForm : public QMainWindow {
     explicit THauptForm(QWidget* parent = nullptr);
     ~THauptForm() override;
 
-    // Die Dialoge entstehen nach dem Hauptfenster und werden ihm danach bekannt gemacht.
-    void DialogeSetzen(TOptionForm* optionForm, QDialog* ueberForm);
+    // Die Dialoge entstehen mit dem Hauptfenster und leben so lange wie es;
+    // Schließen verbirgt sie nur.
+    TOptionForm& OptionForm;
+    TUeberForm& UeberForm;
 
     // Steuerelemente; öffentlich wie die Felder eines Formulars.
     QTabWidget* PageControl;
@@ -49,12 +51,12 @@ class THauptForm : public QMainWindow {
     QLabel* Label2;
 
     QLabel* Label1;
-    QTextEdit* REdKlar;
+    TRichEdit* REdKlar;
     QPushButton* BBTextEinfuegen;
     QPushButton* BTextCodieren;
     QPushButton* BBTextkopieren;
     QLabel* LabelCode;
-    QTextEdit* REdCode;
+    TRichEdit* REdCode;
 
     QLabel* Label3;
     QLineEdit* EdEmail;
@@ -64,7 +66,7 @@ class THauptForm : public QMainWindow {
     QLineEdit* EdBeschreibungstext;
     QPushButton* BMailCodieren;
     QPushButton* BBMailKopieren;
-    QTextEdit* REdMailcodiert;
+    TRichEdit* REdMailcodiert;
 
     QMenu* MMProgramm;
     QAction* MMBeenden;
@@ -119,8 +121,6 @@ class THauptForm : public QMainWindow {
     void DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                              const TCodierOptionen& optionen);
 
-    TOptionForm* OptionForm = nullptr;
-    QDialog* UeberForm = nullptr;
     std::unique_ptr<TAnkerliste> ankerFenster_;
     std::unique_ptr<TAnkerliste> ankerDateien_;
     std::unique_ptr<TAnkerliste> ankerText_;

@@ -41,7 +41,12 @@ bool PasstIn1252(QStringView text) {
 std::string Als1252(QStringView text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
-    for (const char32_t c : text.toUcs4()) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
         const int b = Cp1252Byte(c);
         if (b >= 0) {
             bytes.push_back(static_cast<char>(b));
@@ -52,12 +57,13 @@ std::string Als1252(QStringView text) {
     return bytes;
 }
 
+// Ohne Anhängen Zeichen für Zeichen: Ergebnisse haben leicht viele Megabyte.
 QString Aus1252(std::string_view bytes) {
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
+    QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* ziel = text.data();
     for (const char z : bytes) {
         const auto b = static_cast<unsigned char>(z);
-        text.append(QChar(b >= 0x80 && b < 0xA0 ? Cp1252Oben[b - 0x80] : char16_t{b}));
+        *ziel++ = QChar(b >= 0x80 && b < 0xA0 ? Cp1252Oben[b - 0x80] : char16_t{b});
     }
     return text;
 }

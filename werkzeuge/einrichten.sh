@@ -8,6 +8,8 @@ PAKETE=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libicu-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-translations-l10n
+    desktop-file-utils
     fonts-liberation fonts-dejavu-core
     xvfb xauth
     chromium

@@ -1,47 +1,183 @@
-// Rendert Hauptfenster (jede Seite) und Optionsdialog als PNG, zum Ansehen.
+// Rendert alle Fenster und Dialoge als PNG, zum Ansehen: Hauptfenster (jede
+// Seite, auch in kleinster Größe), Menüs, Kontextmenü eines Editors,
+// Optionen, Über, Dateidialog, Fortschritt, Meldungen und das Programmsymbol.
+#include "oberflaeche/anwendung.h"
+#include "oberflaeche/dateiliste.h"
 #include "oberflaeche/hauptform.h"
 #include "oberflaeche/optionen.h"
+#include "oberflaeche/richedit.h"
+#include "oberflaeche/ueber.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
 #include <QTabWidget>
-#include <QTextEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString ziel;
+bool gut = true;
+
+void Speichern(QWidget& fenster, const QString& name) {
+    const QString pfad = ziel + QLatin1Char('/') + name + QStringLiteral(".png");
+    gut = fenster.grab().save(pfad) && gut;
+    std::printf("%s\n", qPrintable(pfad));
+}
+
+// Das Hauptfenster mit dem echten Dateidialog statt eines Testersatzes.
+class TFotoForm : public THauptForm {
+  public:
+    QStringList EchterDialog() { return THauptForm::OpenDialogExecute(); }
+};
+
+// Fotografiert jedes modale Fenster, das während der Aktion erscheint, einmal
+// (ohne Namen keins); Meldungen und der Dateidialog werden danach geschlossen.
+void ModalFotografieren(const std::function<QString(QWidget&)>& name,
+                        const std::function<void()>& aktion) {
+    QList<QWidget*> gesehen;
+    QTimer faenger;
+    QObject::connect(&faenger, &QTimer::timeout, [&] {
+        QWidget* fenster = QApplication::activeModalWidget();
+        if (!fenster || gesehen.contains(fenster)) return;
+        gesehen << fenster;
+        if (const QString n = name(*fenster); !n.isEmpty()) Speichern(*fenster, n);
+        if (auto* kasten = qobject_cast<QMessageBox*>(fenster)) {
+            kasten->done(QMessageBox::Ok);
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(fenster)) {
+            dialog->reject();
+        }
+    });
+    faenger.start(5);
+    aktion();
+}
+
+void MenueFotografieren(QMenu& menue, const QPoint& ort, const QString& name) {
+    menue.popup(ort);
+    QApplication::processEvents();
+    Speichern(menue, name);
+    menue.hide();
+}
+
+void SymbolFotografieren() {
+    const QIcon symbol = QApplication::windowIcon();
+    QImage bild(560, 300, QImage::Format_ARGB32);
+    bild.fill(QColor(0xef, 0xef, 0xef));
+    QPainter maler(&bild);
+    int x = 8;
+    for (const int groesse : {16, 32, 48, 64, 128}) {
+        maler.drawPixmap(x, 8, symbol.pixmap(groesse, groesse));
+        x += groesse + 12;
+    }
+    // 16 und 32 Pixel achtfach und vierfach vergrößert, Pixel für Pixel.
+    maler.drawImage(QRect(8, 150, 128, 128), symbol.pixmap(16, 16).toImage());
+    maler.drawImage(QRect(150, 150, 128, 128), symbol.pixmap(32, 32).toImage());
+    maler.end();
+    const QString pfad = ziel + QStringLiteral("/symbol.png");
+    gut = bild.save(pfad) && gut;
+    std::printf("%s\n", qPrintable(pfad));
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QApplication anwendung(argc, argv);
-    const QString ziel = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    TAnwendung anwendung(argc, argv);
+    ziel = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(ziel);
+    QTemporaryDir ordner;
 
-    THauptForm HauptForm;
-    auto* OptionForm = new TOptionForm(&HauptForm);
-    HauptForm.DialogeSetzen(OptionForm, nullptr);
-    HauptForm.REdKlar->setPlainText(
+    TFotoForm HauptForm;
+    HauptForm.REdKlar->TextSetzen(
         QStringLiteral("<html><body>\n<p>Hallo Welt</p>\n</body></html>"));
+    HauptForm.EdEmail->setText(QStringLiteral("info@example.org"));
+    HauptForm.BMailCodieren->click();
+    HauptForm.BTextCodieren->click();
     HauptForm.show();
-    OptionForm->show();
 
-    bool gut = true;
-    const auto speichern = [&](QWidget& fenster, const QString& name) {
-        const QString pfad = ziel + QLatin1Char('/') + name + QStringLiteral(".png");
-        gut = fenster.grab().save(pfad) && gut;
-        std::printf("%s\n", qPrintable(pfad));
-    };
     QTimer::singleShot(0, [&] {
+        // Viele Dateien, damit der Fortschritt lange genug steht.
+        QStringList dateien;
+        for (int i = 0; i < 400; ++i) {
+            const QString pfad = ordner.filePath(QStringLiteral("seite%1.htm").arg(i));
+            QFile datei(pfad);
+            gut = datei.open(QIODevice::WriteOnly) && gut;
+            datei.write(QByteArray("<html><body><p>Gr\xFC\xDF"
+                                   "e</p></body></html>\r\n")
+                            .repeated(2000));
+            dateien << pfad;
+        }
+        HauptForm.LBDateien->addItems(dateien.mid(0, 3));
+
         const char* namen[] = {"hauptfenster-dateien", "hauptfenster-text", "hauptfenster-email"};
         for (int seite = 0; seite < 3; ++seite) {
             HauptForm.PageControl->setCurrentIndex(seite);
-            speichern(HauptForm, QString::fromLatin1(namen[seite]));
+            if (seite == 1) HauptForm.REdKlar->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            Speichern(HauptForm, QString::fromLatin1(namen[seite]));
         }
+
+        HauptForm.PageControl->setCurrentIndex(1);
+        std::unique_ptr<QMenu> kontext(HauptForm.REdKlar->createStandardContextMenu());
+        MenueFotografieren(*kontext, HauptForm.REdKlar->mapToGlobal(QPoint(40, 20)),
+                           QStringLiteral("kontextmenue-editor"));
+        std::unique_ptr<QMenu> feldKontext(HauptForm.EdEmail->createStandardContextMenu());
+        MenueFotografieren(*feldKontext, HauptForm.mapToGlobal(QPoint(40, 80)),
+                           QStringLiteral("kontextmenue-feld"));
+        MenueFotografieren(*HauptForm.MMProgramm, HauptForm.mapToGlobal(QPoint(0, 20)),
+                           QStringLiteral("menue-programm"));
+        MenueFotografieren(*HauptForm.MMHilfe, HauptForm.mapToGlobal(QPoint(80, 20)),
+                           QStringLiteral("menue-hilfe"));
+
+        ModalFotografieren([](QWidget&) { return QStringLiteral("optionen"); },
+                           [&] {
+                               QTimer::singleShot(50, &HauptForm.OptionForm, &QDialog::close);
+                               HauptForm.MMOptionen->trigger();
+                           });
+        ModalFotografieren([](QWidget&) { return QStringLiteral("ueber"); },
+                           [&] {
+                               QTimer::singleShot(50, &HauptForm.UeberForm, &QDialog::close);
+                               HauptForm.MMUeber->trigger();
+                           });
+        ModalFotografieren([](QWidget&) { return QStringLiteral("dateidialog"); },
+                           [&] { HauptForm.EchterDialog(); });
+
+        HauptForm.PageControl->setCurrentIndex(0);
+        HauptForm.LBDateien->clear();
+        HauptForm.LBDateien->addItems(dateien);
+        ModalFotografieren(
+            [](QWidget& fenster) {
+                return qobject_cast<QMessageBox*>(&fenster) ? QStringLiteral("meldung-fertig")
+                                                            : QStringLiteral("fortschritt");
+            },
+            [&] { HauptForm.BDateienKonvertieren->click(); });
+        HauptForm.LBDateien->clear();
+        HauptForm.LBDateien->addItem(ordner.filePath(QStringLiteral("fehlt.htm")));
+        ModalFotografieren(
+            [](QWidget& fenster) {
+                return qobject_cast<QMessageBox*>(&fenster) ? QStringLiteral("meldung-fehler")
+                                                            : QString();
+            },
+            [&] { HauptForm.BDateienKonvertieren->click(); });
+
         // Kleinste Fenstergröße: nichts darf sich überdecken.
         HauptForm.resize(HauptForm.minimumSizeHint());
         for (int seite = 0; seite < 3; ++seite) {
             HauptForm.PageControl->setCurrentIndex(seite);
-            speichern(HauptForm, QString::fromLatin1(namen[seite]) + QStringLiteral("-minimal"));
+            QApplication::processEvents();
+            Speichern(HauptForm, QString::fromLatin1(namen[seite]) + QStringLiteral("-minimal"));
         }
-        speichern(*OptionForm, QStringLiteral("optionen"));
+        SymbolFotografieren();
         anwendung.exit(gut ? 0 : 1);
     });
     return anwendung.exec();

@@ -1,10 +1,25 @@
-// Allgemeine Fehlerbehandlung: ein Fehler aus einem Ereignis endet als
-// Fehlerkasten und verlässt die Ereignisverteilung nicht.
+// Das Anwendungsobjekt: allgemeine Fehlerbehandlung (ein Fehler aus einem
+// Ereignis endet als Fehlerkasten), Deutsch auch in Qts eigenen Teilen, eine
+// Schrift für alle Fenster, Programmsymbol und Desktop-Name.
 #include "oberflaeche/anwendung.h"
+#include "oberflaeche/hauptform.h"
+#include "oberflaeche/optionen.h"
+#include "oberflaeche/richedit.h"
+#include "oberflaeche/ueber.h"
 
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
+#include <set>
 
 #include <stdexcept>
 
@@ -22,6 +37,44 @@ class TWerfer : public QObject {
     }
 };
 
+// Die Texte der Einträge ohne Tastenkürzel; Trennlinien fallen weg.
+QStringList Eintraege(const QMenu& menue) {
+    QStringList texte;
+    for (const QAction* aktion : menue.actions()) {
+        if (!aktion->isSeparator()) texte << aktion->text().section(QLatin1Char('\t'), 0, 0);
+    }
+    return texte;
+}
+
+enum TQtTeil { qtEditorMenue, qtFeldMenue, qtDateidialog };
+
+QStringList Texte(TQtTeil teil) {
+    switch (teil) {
+    case qtEditorMenue: {
+        TRichEdit editor;
+        editor.setPlainText(QStringLiteral("x"));
+        const std::unique_ptr<QMenu> menue(editor.createStandardContextMenu());
+        return Eintraege(*menue);
+    }
+    case qtFeldMenue: {
+        QLineEdit feld(QStringLiteral("x"));
+        const std::unique_ptr<QMenu> menue(feld.createStandardContextMenu());
+        return Eintraege(*menue);
+    }
+    case qtDateidialog: {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QStringList texte;
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            texte << dialog.findChild<QLabel*>(QLatin1String(name))->text();
+        for (const QAbstractButton* knopf : dialog.findChild<QDialogButtonBox*>()->buttons())
+            texte << knopf->text();
+        return texte;
+    }
+    }
+    return {};
+}
+
 } // namespace
 
 class TAnwendungTest : public QObject {
@@ -29,6 +82,10 @@ class TAnwendungTest : public QObject {
   private slots:
     void FehlerAusEreignis_data();
     void FehlerAusEreignis();
+    void QtSprichtDeutsch_data();
+    void QtSprichtDeutsch();
+    void EineSchrift();
+    void Symbol();
 };
 
 void TAnwendungTest::FehlerAusEreignis_data() {
@@ -61,6 +118,66 @@ void TAnwendungTest::FehlerAusEreignis() {
     QCOMPARE(titel, QStringLiteral("Seiten-Mantel"));
     QCOMPARE(text, meldung);
     QCOMPARE(symbol, QMessageBox::Critical);
+}
+
+void TAnwendungTest::QtSprichtDeutsch_data() {
+    QTest::addColumn<int>("teil");
+    QTest::addColumn<QStringList>("erwartet");
+    const QStringList bearbeiten{"&Rückgängig", "Wieder&herstellen", "&Ausschneiden",  "&Kopieren",
+                                 "Einf&ügen",   "Löschen",           "Alles auswählen"};
+    QTest::newRow("Kontextmenü eines Editors") << int(qtEditorMenue) << bearbeiten;
+    QTest::newRow("Kontextmenü eines Eingabefelds") << int(qtFeldMenue) << bearbeiten;
+    QTest::newRow("Dateidialog") << int(qtDateidialog)
+                                 << QStringList{"Suchen in:", "Datei&name:", "Dateien des Typs:",
+                                                "&Öffnen", "Abbrechen"};
+}
+
+void TAnwendungTest::QtSprichtDeutsch() {
+    QFETCH(int, teil);
+    QFETCH(QStringList, erwartet);
+    QCOMPARE(Texte(TQtTeil(teil)), erwartet);
+}
+
+// Menüs, Meldungen, Dialoge und der Fortschritt sind eigene Fenster und erben
+// die Schrift des Hauptfensters nicht von selbst.
+void TAnwendungTest::EineSchrift() {
+    THauptForm form;
+    const QFontInfo soll(form.font());
+    QMessageBox kasten(&form);
+    QFileDialog dialog(&form);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QDialog fortschritt(&form);
+    auto* balken = new QProgressBar(&fortschritt);
+    const QWidget* fenster[] = {form.MMProgramm,
+                                form.MMHilfe,
+                                &kasten,
+                                &dialog,
+                                dialog.findChild<QLabel*>(QStringLiteral("lookInLabel")),
+                                balken};
+    for (const QWidget* w : fenster) {
+        const QFontInfo ist(w->font());
+        QCOMPARE(ist.family(), soll.family());
+        QCOMPARE(ist.pixelSize(), soll.pixelSize());
+    }
+}
+
+void TAnwendungTest::Symbol() {
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("seitenmantel"));
+    THauptForm form;
+    QMessageBox kasten(&form);
+    const QWidget* fenster[] = {&form, &form.OptionForm, &form.UeberForm, &kasten};
+    for (const QWidget* w : fenster) {
+        const QIcon symbol = w->windowIcon();
+        QVERIFY(symbol.availableSizes().contains(QSize(16, 16)));
+        QVERIFY(symbol.availableSizes().contains(QSize(256, 256)));
+    }
+    // Lesbar heißt hier: ein eigenes Bild mit mehreren Farben, keine leere Fläche.
+    const QImage klein = form.windowIcon().pixmap(16, 16).toImage();
+    std::set<QRgb> farben;
+    for (int y = 0; y < klein.height(); ++y)
+        for (int x = 0; x < klein.width(); ++x)
+            farben.insert(klein.pixel(x, y));
+    QVERIFY(farben.size() >= 5);
 }
 
 int main(int argc, char** argv) {

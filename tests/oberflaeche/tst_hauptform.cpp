@@ -5,6 +5,7 @@
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/hauptform.h"
 #include "oberflaeche/optionen.h"
+#include "oberflaeche/richedit.h"
 #include "oberflaeche/spinedit.h"
 
 #include <QAction>
@@ -23,7 +24,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
 
@@ -109,6 +109,7 @@ class THauptFormTest : public QObject {
     void Registerwechsel_data();
     void Registerwechsel();
     void AltKNurVordersteSeite();
+    void MenueOptionenZeigtEigenenDialog();
     void Dateidialog();
     void DateienWaehlen_data();
     void DateienWaehlen();
@@ -128,8 +129,7 @@ class THauptFormTest : public QObject {
 
 void THauptFormTest::init() {
     form = std::make_unique<TPruefForm>();
-    optionen = new TOptionForm(form.get());
-    form->DialogeSetzen(optionen, nullptr);
+    optionen = &form->OptionForm;
 }
 
 void THauptFormTest::cleanup() {
@@ -290,7 +290,7 @@ void THauptFormTest::Kopieren() {
     QFETCH(QString, auswahlDanach);
     form->PageControl->setCurrentWidget(mail ? form->TabSheetEMail : form->TabSheetText);
     Zeigen();
-    QTextEdit* editor = mail ? form->REdMailcodiert : form->REdCode;
+    TRichEdit* editor = mail ? form->REdMailcodiert : form->REdCode;
     editor->setPlainText(QStringLiteral("abcdef\nzweite"));
     QTextCursor cursor = editor->textCursor();
     cursor.setPosition(von);
@@ -332,6 +332,24 @@ void THauptFormTest::AltKNurVordersteSeite() {
     // Ein Kürzel drückt den Knopf sichtbar und löst ihn erst danach aus.
     QTRY_VERIFY(!form->REdCode->toPlainText().isEmpty());
     QVERIFY(faenger.Meldungen.isEmpty());
+}
+
+// Der Dialog des Menüs ist der, dessen Einstellungen die Umwandlung liest.
+void THauptFormTest::MenueOptionenZeigtEigenenDialog() {
+    Zeigen();
+    QWidget* gezeigt = nullptr;
+    QTimer::singleShot(0, [&] {
+        gezeigt = QApplication::activeModalWidget();
+        optionen->RBHTMLCodierung->click();
+        optionen->BOptionenSchliessen->click();
+    });
+    form->MMOptionen->trigger();
+    QCOMPARE(gezeigt, static_cast<QWidget*>(&form->OptionForm));
+    QVERIFY(optionen->isHidden());
+    form->REdKlar->setPlainText(QStringLiteral("<p>ä</p>"));
+    form->BTextCodieren->click();
+    QVERIFY2(form->REdCode->toPlainText().startsWith(QStringLiteral("<p>&#228;</p>")),
+             qPrintable(form->REdCode->toPlainText()));
 }
 
 void THauptFormTest::Dateidialog() {

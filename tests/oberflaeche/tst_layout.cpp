@@ -1,7 +1,7 @@
 // Anordnung der Text- und e-Mail-Seite bei jeder Fenstergröße und die
 // Neuformatierung der beiden Editoren der Textseite.
 #include "oberflaeche/hauptform.h"
-#include "oberflaeche/optionen.h"
+#include "oberflaeche/richedit.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -11,7 +11,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -25,7 +24,7 @@ struct TFormat {
 
 // Alle Stücke gleichen Formats, in Reihenfolge; vor jedem Absatz dessen eigenes
 // Format, das die Höhe einer leeren Zeile bestimmt, mit leerem Text.
-QList<TFormat> Stuecke(const QTextEdit& editor) {
+QList<TFormat> Stuecke(const TRichEdit& editor) {
     QList<TFormat> stuecke;
     for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
         stuecke.append({QString(), block.charFormat()});
@@ -36,7 +35,7 @@ QList<TFormat> Stuecke(const QTextEdit& editor) {
     return stuecke;
 }
 
-bool Einheitlich(const QTextEdit& editor) {
+bool Einheitlich(const TRichEdit& editor) {
     const QList<TFormat> stuecke = Stuecke(editor);
     for (const TFormat& s : stuecke) {
         const QFont schrift = s.format.font();
@@ -72,7 +71,6 @@ class TLayoutTest : public QObject {
 
 void TLayoutTest::init() {
     form = std::make_unique<THauptForm>();
-    form->DialogeSetzen(new TOptionForm(form.get()), nullptr);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
 }

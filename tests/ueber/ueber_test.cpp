@@ -2,7 +2,6 @@
 // übergeben.
 #include "codierung/einstellungen.h"
 #include "oberflaeche/hauptform.h"
-#include "oberflaeche/optionen.h"
 #include "oberflaeche/shell.h"
 #include "oberflaeche/ueber.h"
 
@@ -307,9 +306,7 @@ void UeberTest::menueLiesmich() {
 
 void UeberTest::menueUeber() {
     THauptForm hauptForm;
-    auto* optionForm = new TOptionForm(&hauptForm);
-    auto* ueberForm = new TUeberForm(&hauptForm);
-    hauptForm.DialogeSetzen(optionForm, ueberForm);
+    TUeberForm* ueberForm = &hauptForm.UeberForm;
     bool modalGezeigt = false;
     QTimer::singleShot(0, ueberForm, [&] {
         modalGezeigt = ueberForm->isVisible() && QApplication::activeModalWidget() == ueberForm;

@@ -1,0 +1,252 @@
+#include "oberflaeche/richedit.h"
+
+#include "oberflaeche/formular.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocumentFragment>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Merkmal im Absatzformat: so übersteht es Rückgängig und Wiederholen, die
+// Absatzformate mit ihrem Absatz wiederherstellen.
+constexpr int Fortsetzung = QTextFormat::UserProperty + 1;
+
+// Rahmen in der Hervorhebungsfarbe über dem Rand des Editors, solange er den
+// Eingabefokus hat; die Stile zeichnen bei mehrzeiligen Editoren keinen.
+class TFokusRahmen : public QWidget {
+  public:
+    explicit TFokusRahmen(QWidget* editor) : QWidget(editor) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        hide();
+        editor->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* ereignis) override {
+        switch (ereignis->type()) {
+        case QEvent::FocusIn:
+            Anpassen();
+            show();
+            raise();
+            break;
+        case QEvent::FocusOut:
+            // Ein Kontextmenü nimmt den Fokus nur geliehen.
+            if (static_cast<QFocusEvent*>(ereignis)->reason() != Qt::PopupFocusReason) hide();
+            break;
+        case QEvent::Resize: Anpassen(); break;
+        default: break;
+        }
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter maler(this);
+        maler.fillRect(rect(), palette().color(QPalette::Highlight));
+    }
+
+  private:
+    static constexpr int Breite = 2;
+
+    // Nur der Rand gehört zum Rahmen; was innen neu gezeichnet wird, berührt ihn nicht.
+    void Anpassen() {
+        const QRect flaeche = parentWidget()->rect();
+        setGeometry(flaeche);
+        setMask(QRegion(rect()) - QRegion(rect().adjusted(Breite, Breite, -Breite, -Breite)));
+    }
+};
+
+// Text in Absätzen, durch LF getrennt: jeder Zeilenumbruch (CR LF, CR, LF)
+// beendet einen, und eine Zeile über ZeilenAbschnitt Zeichen wird auf
+// Fortsetzungsabsätze verteilt. Zeilenweise kopiert, nicht Zeichen für Zeichen:
+// Ergebnisse haben leicht viele Megabyte.
+struct TAbsaetze {
+    QString text;
+    // Stellen der LF, hinter denen eine Fortsetzung beginnt, aufsteigend.
+    std::vector<qsizetype> fortsetzungen;
+};
+
+TAbsaetze Aufteilen(QStringView eingabe) {
+    constexpr qsizetype N = TRichEdit::ZeilenAbschnitt;
+    TAbsaetze absaetze;
+    absaetze.text.reserve(eingabe.size() + eingabe.size() / (N - 1) + 1);
+    const auto naechstes = [&](char zeichen, qsizetype ab) {
+        const qsizetype stelle = eingabe.indexOf(QLatin1Char(zeichen), ab);
+        return stelle < 0 ? eingabe.size() : stelle;
+    };
+    qsizetype cr = naechstes('\r', 0);
+    qsizetype lf = naechstes('\n', 0);
+    qsizetype anfang = 0;
+    while (true) {
+        const qsizetype ende = std::min(cr, lf);
+        QStringView zeile = eingabe.sliced(anfang, ende - anfang);
+        while (zeile.size() > N) {
+            // Ein Ersatzzeichenpaar bleibt beisammen.
+            const qsizetype schnitt = zeile[N - 1].isHighSurrogate() ? N - 1 : N;
+            absaetze.text += zeile.first(schnitt);
+            absaetze.fortsetzungen.push_back(absaetze.text.size());
+            absaetze.text += QLatin1Char('\n');
+            zeile = zeile.sliced(schnitt);
+        }
+        absaetze.text += zeile;
+        if (ende == eingabe.size()) break;
+        absaetze.text += QLatin1Char('\n');
+        anfang = ende + (ende == cr && lf == cr + 1 ? 2 : 1);
+        if (cr < anfang) cr = naechstes('\r', anfang);
+        if (lf < anfang) lf = naechstes('\n', anfang);
+    }
+    return absaetze;
+}
+
+QTextBlockFormat Markiert(QTextBlockFormat format, bool fortsetzung) {
+    if (fortsetzung) {
+        format.setProperty(Fortsetzung, true);
+    } else {
+        format.clearProperty(Fortsetzung);
+    }
+    return format;
+}
+
+} // namespace
+
+TRichEdit::TRichEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    setFont(EditorSchrift());
+    // Tab wechselt das Eingabefeld wie bei den übrigen Elementen.
+    setTabChangesFocus(true);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    new TFokusRahmen(this);
+}
+
+bool TRichEdit::IstFortsetzung(const QTextBlock& absatz) {
+    return absatz.blockFormat().boolProperty(Fortsetzung);
+}
+
+QString TRichEdit::Auszug(int von, int bis) const {
+    QString text;
+    for (QTextBlock absatz = document()->findBlock(von);
+         absatz.isValid() && absatz.position() <= bis; absatz = absatz.next()) {
+        const int anfang = absatz.position();
+        if (anfang > von && !IstFortsetzung(absatz)) text += QLatin1Char('\n');
+        const int a = std::max(von, anfang) - anfang;
+        const int e = std::min(bis, anfang + absatz.length() - 1) - anfang;
+        if (e > a) text += QStringView(absatz.text()).sliced(a, e - a);
+    }
+    // Zeilenumbrüche innerhalb eines eingefügten Absatzes, Rahmenmarken sind kein Text.
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.remove(QChar(0xFDD0));
+    text.remove(QChar(0xFDD1));
+    return text;
+}
+
+QString TRichEdit::Text() const {
+    QString text = Auszug(0, document()->characterCount() - 1);
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+void TRichEdit::TextSetzen(const QString& text) {
+    const TAbsaetze absaetze = Aufteilen(text);
+    // setPlainText ist Qts schneller Weg für einen ganzen Text; danach werden nur
+    // die Fortsetzungen markiert, ohne Rückgängig in den Zustand dazwischen.
+    setPlainText(absaetze.text);
+    if (absaetze.fortsetzungen.empty()) return;
+    QTextDocument* dokument = document();
+    dokument->setUndoRedoEnabled(false);
+    QTextCursor cursor(dokument);
+    cursor.beginEditBlock();
+    for (const qsizetype lf : absaetze.fortsetzungen) {
+        cursor.setPosition(static_cast<int>(lf + 1));
+        cursor.setBlockFormat(Markiert(cursor.blockFormat(), true));
+    }
+    cursor.endEditBlock();
+    dokument->setUndoRedoEnabled(true);
+}
+
+QTextCursor TRichEdit::KlartextEinfuegen(QTextCursor cursor, const QString& text) {
+    const TAbsaetze absaetze = Aufteilen(text);
+    cursor.beginEditBlock();
+    cursor.removeSelectedText();
+    // Neue Absätze erben das Format des laufenden; ausdrücklich gesetzt wird es
+    // nur, wo das Merkmal wechselt. Dazwischen fügt ein Aufruf viele Zeilen ein.
+    bool markiert = IstFortsetzung(cursor.block());
+    qsizetype offen = 0;
+    auto naechsteFortsetzung = absaetze.fortsetzungen.begin();
+    for (qsizetype lf = absaetze.text.indexOf(QLatin1Char('\n')); lf >= 0;
+         lf = absaetze.text.indexOf(QLatin1Char('\n'), lf + 1)) {
+        const bool fortsetzung =
+            naechsteFortsetzung != absaetze.fortsetzungen.end() && *naechsteFortsetzung == lf;
+        if (fortsetzung) ++naechsteFortsetzung;
+        if (fortsetzung == markiert) continue;
+        cursor.insertText(absaetze.text.sliced(offen, lf - offen));
+        cursor.insertBlock(Markiert(cursor.blockFormat(), fortsetzung));
+        markiert = fortsetzung;
+        offen = lf + 1;
+    }
+    cursor.insertText(absaetze.text.sliced(offen));
+    cursor.endEditBlock();
+    return cursor;
+}
+
+bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const {
+    return source->hasHtml() || QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+// Formatierter Text kommt mit Schriften und Farben an; die Neuformatierung
+// des Hauptfensters vereinheitlicht sie später.
+void TRichEdit::insertFromMimeData(const QMimeData* source) {
+    if (source->hasHtml()) {
+        QTextCursor cursor = textCursor();
+        cursor.insertFragment(QTextDocumentFragment::fromHtml(source->html(), document()));
+        setTextCursor(cursor);
+        ensureCursorVisible();
+    } else if (source->hasText()) {
+        setTextCursor(KlartextEinfuegen(textCursor(), source->text()));
+        ensureCursorVisible();
+    }
+}
+
+QMimeData* TRichEdit::createMimeDataFromSelection() const {
+    const QTextCursor cursor = textCursor();
+    auto* daten = new QMimeData;
+    daten->setText(Auszug(cursor.selectionStart(), cursor.selectionEnd()));
+    return daten;
+}
+
+// An der Grenze zweier Abschnitte wirken Rück- und Entfernentaste auf das
+// Zeichen dahinter, nicht auf die unsichtbare Grenze; Enter beginnt eine neue
+// Zeile, keine Fortsetzung.
+void TRichEdit::keyPressEvent(QKeyEvent* event) {
+    QTextCursor cursor = textCursor();
+    const bool schlicht = !cursor.hasSelection() && !isReadOnly() &&
+                          (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (schlicht && event->key() == Qt::Key_Backspace && cursor.atBlockStart() &&
+        IstFortsetzung(cursor.block()) && cursor.block().previous().length() > 1) {
+        cursor.setPosition(cursor.position() - 1);
+        cursor.deletePreviousChar();
+        setTextCursor(cursor);
+        return;
+    }
+    if (schlicht && event->key() == Qt::Key_Delete && cursor.atBlockEnd() &&
+        IstFortsetzung(cursor.block().next()) && cursor.block().next().length() > 1) {
+        cursor.setPosition(cursor.position() + 1);
+        cursor.deleteChar();
+        cursor.setPosition(cursor.position() - 1);
+        setTextCursor(cursor);
+        return;
+    }
+    if (!isReadOnly() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        cursor.insertBlock(Markiert(cursor.blockFormat(), false));
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}

@@ -1,0 +1,41 @@
+// Die Editoren des Hauptfensters: mehrzeilig, nehmen formatierten Text an und
+// bleiben auch bei Seiten von vielen Megabyte bedienbar.
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QString>
+
+// Qt legt jeden Absatz als Ganzes an; eine Zeile von Megabytes (ein Ergebnis
+// der Skriptcodierung, ein minifiziertes Skript) hielte das Fenster sekundenlang
+// fest. Der Editor zeigt deshalb lange Zeilen in Abschnitten von höchstens
+// ZeilenAbschnitt Zeichen, je einer als Absatz, und merkt sich, welche Absätze
+// eine Zeile nur fortsetzen. Text, Auswahl und Zwischenablage fügen sie wieder
+// zusammen: nach außen bleibt die Zeile eine Zeile.
+class TRichEdit : public QPlainTextEdit {
+    Q_OBJECT
+  public:
+    static constexpr int ZeilenAbschnitt = 4096;
+
+    explicit TRichEdit(QWidget* parent = nullptr);
+
+    // Der ganze Klartext, Zeilen durch CR LF getrennt, ohne Formatierung.
+    QString Text() const;
+    // Ersetzt den Inhalt durch Klartext; CR LF, CR und LF beenden je eine Zeile.
+    // Meldet eine Änderung wie jede andere.
+    void TextSetzen(const QString& text);
+    // Der Text zwischen zwei Positionen des Dokuments, Zeilen durch LF getrennt.
+    QString Auszug(int von, int bis) const;
+    // Wahr, wenn der Absatz keine neue Zeile beginnt, sondern die vorige fortsetzt.
+    static bool IstFortsetzung(const QTextBlock& absatz);
+
+  protected:
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    // Fügt Klartext am Cursor ein, lange Zeilen in Abschnitten; gibt den Cursor
+    // hinter dem Eingefügten zurück.
+    QTextCursor KlartextEinfuegen(QTextCursor cursor, const QString& text);
+};
