@@ -2,9 +2,8 @@
 
 #include "codierung/intern.h"
 
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <utility>
 
 TZeilenliste TextInZeilen(std::string_view text) {
     TZeilenliste zeilen;
@@ -26,40 +25,42 @@ std::string ZeilenAlsText(const TZeilenliste& zeilen) {
     return text;
 }
 
-std::string MeldungNichtGeoeffnet(const std::string& pfad) {
-    return "Datei " + pfad + " kann nicht geöffnet werden";
-}
-
-std::string MeldungNichtErstellt(const std::string& pfad) {
-    return "Datei " + pfad + " kann nicht erstellt werden";
-}
-
 namespace {
-struct DateiSchliessen {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using DateiZeiger = std::unique_ptr<std::FILE, DateiSchliessen>;
+
+// Jedes LF steht hinter einem CR, jedes CR vor einem LF, und kein NUL kommt vor.
+bool NurCRLF(std::string_view text) {
+    const char* const anfang = text.data();
+    const char* const ende = anfang + text.size();
+    std::size_t lf = 0;
+    for (const char* p = anfang;; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(ende - p)));
+        if (!p) break;
+        if (p == anfang || p[-1] != '\r') return false;
+        ++lf;
+    }
+    std::size_t cr = 0;
+    for (const char* p = anfang;; ++p) {
+        p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(ende - p)));
+        if (!p) break;
+        ++cr;
+    }
+    return cr == lf && !std::memchr(anfang, '\0', text.size());
+}
+
 } // namespace
 
-TZeilenliste ZeilenLaden(const std::string& pfad) {
-    DateiZeiger f(std::fopen(pfad.c_str(), "rb"));
-    if (!f) throw EDateiFehler(MeldungNichtGeoeffnet(pfad));
-    std::string inhalt;
-    char puffer[1 << 16];
-    std::size_t gelesen;
-    while ((gelesen = std::fread(puffer, 1, sizeof puffer, f.get())) > 0)
-        inhalt.append(puffer, gelesen);
-    if (std::ferror(f.get())) throw EDateiFehler(MeldungNichtGeoeffnet(pfad));
-    return TextInZeilen(inhalt);
-}
-
-void ZeilenSpeichern(const TZeilenliste& zeilen, const std::string& pfad) {
-    DateiZeiger f(std::fopen(pfad.c_str(), "wb"));
-    if (!f) throw EDateiFehler(MeldungNichtErstellt(pfad));
-    const std::string text = ZeilenAlsText(zeilen);
-    if (std::fwrite(text.data(), 1, text.size(), f.get()) != text.size())
-        throw EDateiFehler(MeldungSchreibfehler);
-    if (std::fclose(f.release()) != 0) throw EDateiFehler(MeldungSchreibfehler);
+void ZeilenNormalisieren(std::string& text) {
+    if (NurCRLF(text)) {
+        if (!text.empty() && text.back() != '\n') text += "\r\n";
+        return;
+    }
+    std::string ergebnis;
+    // Genug für Zeilen ab etwa acht Bytes, deren LF zu CR LF wird; sonst wächst
+    // der Text beim Anhängen.
+    ergebnis.reserve(text.size() + text.size() / 8 + 2);
+    intern::ZeilenDurchgehen(
+        text, [&ergebnis](std::string_view zeile) { ergebnis.append(zeile).append("\r\n", 2); });
+    text = std::move(ergebnis);
 }
 
 std::string KleinASCII(std::string_view text) {

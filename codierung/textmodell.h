@@ -4,18 +4,11 @@
 // im Code ab 0; wo die Regeln von "Position 1" sprechen, ist das Index 0.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using TZeilenliste = std::vector<std::string>;
-
-// Fehler beim Dateizugriff; die Meldung ist der deutsche Text mit vollem Pfad.
-class EDateiFehler : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // Zerlegt nach den Zeilenregeln: CR LF, einzelnes CR oder einzelnes LF beenden
 // eine Zeile; ein Umbruch ganz am Ende beginnt keine weitere Zeile; das erste
@@ -25,14 +18,11 @@ TZeilenliste TextInZeilen(std::string_view text);
 // Jede Zeile gefolgt von CR LF, die letzte eingeschlossen.
 std::string ZeilenAlsText(const TZeilenliste& zeilen);
 
-// Ganze Datei lesen bzw. schreiben; werfen EDateiFehler.
-TZeilenliste ZeilenLaden(const std::string& pfad);
-void ZeilenSpeichern(const TZeilenliste& zeilen, const std::string& pfad);
-
-// Meldungstexte der Dateifehler, %s ist der Pfad.
-std::string MeldungNichtGeoeffnet(const std::string& pfad);
-std::string MeldungNichtErstellt(const std::string& pfad);
-inline constexpr const char* MeldungSchreibfehler = "Stream-Write-Fehler";
+// Macht aus text ZeilenAlsText(TextInZeilen(text)), ohne Zeilenliste. Steht
+// schon jede Zeile mit CR LF da (etwa in jedem Ergebnis der
+// Skript-Codierungen), fehlt höchstens das letzte CR LF, und der Text wird
+// nicht kopiert.
+void ZeilenNormalisieren(std::string& text);
 
 // Nur A-Z werden zu a-z; keine Locale, keine Codepage.
 constexpr char KleinASCII(char c) {

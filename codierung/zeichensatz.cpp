@@ -39,14 +39,6 @@ TTextArt TextArt(std::string_view text) {
     return hoch ? TTextArt::Utf8 : TTextArt::NurASCII;
 }
 
-} // namespace
-
-bool IstGueltigesUtf8(std::string_view text) {
-    return TextArt(text) != TTextArt::Anders;
-}
-
-namespace {
-
 bool IstLeerraum(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
 }

@@ -13,8 +13,6 @@ inline constexpr std::string_view Utf8BOM = "\xEF\xBB\xBF";
 // meta-Tag charset=utf-8 angibt.
 TZeichensatz ZeichensatzErmitteln(std::string_view text, TZeichensatz gewaehlt);
 
-bool IstGueltigesUtf8(std::string_view text);
-
 // Name des Zeichensatzes, den das erste meta-Tag mit "charset=" angibt, oder leer.
 std::string_view DeklarierterZeichensatz(std::string_view text);
 

@@ -1,43 +1,16 @@
 #include "dateien/dateien.h"
 
-#include "codierung/seite.h"
+#include "codierung/textmodell.h"
 #include "dateien/dateizugriff.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string_view>
-#include <sys/resource.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 #include <utility>
 
-namespace {
-
-// Zeichen, nach denen ein Punkt nicht mehr zur Endung gehört.
-#ifdef _WIN32
-constexpr std::string_view PfadTrenner = "\\/:";
-#else
-constexpr std::string_view PfadTrenner = "/";
-#endif
-
-// Endung samt Punkt, oder leer, wenn nach dem letzten Punkt ein Trenner steht.
-std::string_view Endung(std::string_view pfad) {
-    const auto punkt = pfad.rfind('.');
-    if (punkt == std::string_view::npos) return {};
-    if (pfad.find_first_of(PfadTrenner, punkt) != std::string_view::npos) return {};
-    return pfad.substr(punkt);
-}
-
-} // namespace
-
-std::string MeldungNulByte(const std::string& pfad) {
-    return "Datei " + pfad +
-           " enthält ein NUL-Byte (UTF-16 oder Binärdatei) und wird nicht umgewandelt";
-}
-
 std::string SicherungskopieName(const std::string& pfad) {
-    const std::string_view endung = Endung(pfad);
+    const std::string_view endung = PfadZerlegen(pfad).Endung;
     const std::string stamm = pfad.substr(0, pfad.size() - endung.size()) + ".";
     const std::string_view kern = endung.empty() ? endung : endung.substr(1);
     std::string tilden = "~";
@@ -46,7 +19,8 @@ std::string SicherungskopieName(const std::string& pfad) {
     return stamm + tilden + std::string(kern);
 }
 
-std::string SeitentextLesen(const std::string& pfad, mode_t* rechte, int* offen) {
+std::string SeitentextLesen(const std::string& pfad, plattform::TRechte* rechte,
+                            plattform::TDatei* offen) {
     std::string text = DateiInhaltLesen(pfad, rechte, offen);
     // Die Zeilenregeln enden beim ersten NUL; alles danach ginge verloren.
     OhneNulByte(text, pfad);
@@ -56,23 +30,26 @@ std::string SeitentextLesen(const std::string& pfad, mode_t* rechte, int* offen)
     return text;
 }
 
-std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen) {
-    std::string ergebnis = SeiteCodieren(text, optionen);
+std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen,
+                               const std::string& ziel, TCodierer codierer) {
+    std::string ergebnis = codierer(text, optionen);
+    ErgebnisPruefen(ergebnis, ziel);
     ZeilenNormalisieren(ergebnis);
     return ergebnis;
 }
 
 namespace {
 
-// Eine Datei umwandeln; original bekommt auf Wunsch den noch offenen
-// Deskriptor der gelesenen (nun ersetzten) Datei. Gibt die Größe ihres Textes
-// zurück.
+// Eine Datei umwandeln; original bekommt auf Wunsch die noch offene gelesene
+// (nun ersetzte) Datei. Gibt die Größe ihres Textes zurück. Codiert wird vor
+// der Sicherung: ein abgewiesenes Ergebnis hinterlässt keine.
 std::size_t Umwandeln(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
-                      int* original) {
-    mode_t rechte = 0;
+                      TCodierer codierer, plattform::TDatei* original) {
+    plattform::TRechte rechte = 0;
     const std::string text = SeitentextLesen(pfad, &rechte, original);
+    const std::string ergebnis = SeitentextCodieren(text, optionen, pfad, codierer);
     if (sicherungskopie) SicherungskopieAnlegen(pfad, text, rechte);
-    DateiErsetzen(pfad, SeitentextCodieren(text, optionen));
+    DateiErsetzen(pfad, ergebnis);
     return text.size();
 }
 
@@ -86,93 +63,59 @@ std::size_t Umwandeln(const std::string& pfad, bool sicherungskopie, TCodierOpti
 // bleiben belegt, solange sie offen sind.
 class TOriginalHalter {
   public:
-    TOriginalHalter() {
-        rlimit grenze{};
-        if (::getrlimit(RLIMIT_NOFILE, &grenze) != 0) return;
-        alt_ = grenze;
-        constexpr rlim_t gewuenscht = 65536;
-        if (grenze.rlim_cur < gewuenscht && grenze.rlim_cur < grenze.rlim_max) {
-            rlimit neu = grenze;
-            neu.rlim_cur = std::min(gewuenscht, grenze.rlim_max);
-            if (::setrlimit(RLIMIT_NOFILE, &neu) == 0) {
-                grenze = neu;
-                erhoeht_ = true;
-            }
-        }
+    TOriginalHalter() : grenze_(65536) {
         // Reserve für alles andere, was der Prozess offen hat.
-        constexpr rlim_t reserve = 256;
-        if (grenze.rlim_cur > reserve) maxOffen_ = static_cast<std::size_t>(grenze.rlim_cur - reserve);
-    }
-    TOriginalHalter(const TOriginalHalter&) = delete;
-    TOriginalHalter& operator=(const TOriginalHalter&) = delete;
-    ~TOriginalHalter() {
-        while (!offen_.empty())
-            Freigeben();
-        // Kindprozesse sollen die gewohnte Grenze erben.
-        if (erhoeht_) ::setrlimit(RLIMIT_NOFILE, &alt_);
+        constexpr std::size_t reserve = 256;
+        if (grenze_.Grenze() > reserve) maxOffen_ = grenze_.Grenze() - reserve;
     }
 
-    // Übernimmt den Deskriptor einer Datei von groesse Bytes.
-    void Halten(int fd, std::uint64_t groesse) {
-        if (fd < 0) return;
-        if (maxOffen_ == 0) {
-            ::close(fd);
-            return;
-        }
+    // Übernimmt die Datei von groesse Bytes.
+    void Halten(plattform::TDatei datei, std::uint64_t groesse) {
+        if (!datei.Offen() || maxOffen_ == 0) return;
         // Der freie Platz wird nur ab und zu erfragt, nicht je Datei.
         if (bytes_ + groesse >= naechstePruefung_) {
-            struct statvfs platte {};
-            frei_ = ::fstatvfs(fd, &platte) == 0
-                        ? static_cast<std::uint64_t>(platte.f_bavail) * platte.f_frsize
-                        : 0;
+            frei_ = datei.FreierPlatz();
             naechstePruefung_ = bytes_ + groesse + (std::uint64_t{16} << 20);
         }
-        offen_.emplace_back(fd, groesse);
+        offen_.emplace_back(std::move(datei), groesse);
         bytes_ += groesse;
         constexpr std::uint64_t hoechstens = std::uint64_t{256} << 20;
         while (!offen_.empty() &&
-               (offen_.size() > maxOffen_ || bytes_ > std::min(hoechstens, frei_ / 4)))
-            Freigeben();
+               (offen_.size() > maxOffen_ || bytes_ > std::min(hoechstens, frei_ / 4))) {
+            bytes_ -= offen_.front().second;
+            offen_.pop_front();
+        }
     }
 
   private:
-    void Freigeben() {
-        ::close(offen_.front().first);
-        bytes_ -= offen_.front().second;
-        offen_.pop_front();
-    }
-
-    std::deque<std::pair<int, std::uint64_t>> offen_;
+    // Vor den Dateien gebaut, danach abgebaut: die alte Grenze gilt erst
+    // wieder, wenn alle geschlossen sind.
+    plattform::TDateiGrenze grenze_;
+    std::deque<std::pair<plattform::TDatei, std::uint64_t>> offen_;
     std::uint64_t bytes_ = 0;
     std::uint64_t frei_ = 0;
     std::uint64_t naechstePruefung_ = 0;
     std::size_t maxOffen_ = 0;
-    rlimit alt_{};
-    bool erhoeht_ = false;
 };
 
 } // namespace
 
-void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen) {
-    Umwandeln(pfad, sicherungskopie, optionen, nullptr);
+void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
+                       TCodierer codierer) {
+    Umwandeln(pfad, sicherungskopie, optionen, codierer, nullptr);
 }
 
 void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                             TCodierOptionen optionen,
                             const std::function<void(std::size_t)>& vorher,
-                            const std::function<void(std::size_t)>& nachher) {
+                            const std::function<void(std::size_t)>& nachher, TCodierer codierer) {
     TOriginalHalter halter;
     for (std::size_t i = 0; i < pfade.size(); ++i) {
         if (vorher) vorher(i);
-        int original = -1;
-        std::size_t groesse = 0;
-        try {
-            groesse = Umwandeln(pfade[i], sicherungskopie, optionen, &original);
-        } catch (...) {
-            if (original >= 0) ::close(original);
-            throw;
-        }
-        halter.Halten(original, groesse);
+        plattform::TDatei original;
+        const std::size_t groesse =
+            Umwandeln(pfade[i], sicherungskopie, optionen, codierer, &original);
+        halter.Halten(std::move(original), groesse);
         if (nachher) nachher(i);
     }
 }

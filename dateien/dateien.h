@@ -2,49 +2,39 @@
 #pragma once
 
 #include "codierung/optionen.h"
-#include "codierung/textmodell.h"
+#include "codierung/seite.h"
+#include "dateien/dateifehler.h"
+#include "dateien/plattform.h"
 
 #include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
-#include <utility>
 #include <vector>
 
-// Dateifehler samt Pfad der betroffenen Datei; what() ist die Meldung. Der Pfad
-// steckt auch dort, wo die Meldung ihn nicht nennt ("Stream-Write-Fehler").
-class EDateiPfadFehler : public EDateiFehler {
-  public:
-    EDateiPfadFehler(const std::string& meldung, std::string pfad)
-        : EDateiFehler(meldung), pfad_(std::move(pfad)) {}
-    const std::string& Pfad() const { return pfad_; }
-
-  private:
-    std::string pfad_;
-};
-
-// Meldung für eine Datei mit NUL-Byte, die die Zeilenregeln abschneiden würden.
-std::string MeldungNulByte(const std::string& pfad);
+// Wie SeiteCodieren; Tests setzen hier einen fehlerhaften Codierer ein.
+using TCodierer = std::string (*)(std::string_view text, TCodierOptionen optionen);
 
 // Pfad der Sicherungskopie: "~" vor die Endung, eine mehr für jede schon
 // vorhandene Datei dieses Namens ("index.htm" -> "index.~htm" -> "index.~~htm").
 // Legt nichts an.
 std::string SicherungskopieName(const std::string& pfad);
 
-// Liest die Datei, schreibt auf Wunsch zuerst die Sicherungskopie, codiert den
-// Inhalt mit SeiteCodieren und ersetzt die Datei durch das Ergebnis. Wirft
+// Liest die Datei, codiert den Inhalt mit SeiteCodieren, schreibt auf Wunsch
+// die Sicherungskopie und ersetzt die Datei durch das Ergebnis. Wirft
 // EDateiFehler (als EDateiPfadFehler) mit der deutschen Meldung samt vollem
 // Pfad; die Datei bleibt dann, wie sie war.
-void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen);
+void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
+                       TCodierer codierer = SeiteCodieren);
 
 // Die beiden Hälften davon ohne Schreiben, auch für die Kommandozeile: der Text
 // der Datei, wie er codiert und gesichert wird (jede Zeile mit CR LF; eine
-// Datei mit NUL-Byte wird abgewiesen), und das Ergebnis für die Datei.
-// rechte und offen wie bei DateiInhaltLesen.
-std::string SeitentextLesen(const std::string& pfad, mode_t* rechte = nullptr,
-                            int* offen = nullptr);
-std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen);
+// Datei mit NUL-Byte wird abgewiesen), und das Ergebnis für die Datei ziel
+// (ErgebnisPruefen). rechte und offen wie bei DateiInhaltLesen.
+std::string SeitentextLesen(const std::string& pfad, plattform::TRechte* rechte = nullptr,
+                            plattform::TDatei* offen = nullptr);
+std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen,
+                               const std::string& ziel, TCodierer codierer = SeiteCodieren);
 
 // Wandelt die Dateien der Liste der Reihe nach um, wie DateiKonvertieren je
 // Datei, und bricht beim ersten Fehler mit diesem ab: die Dateien davor sind
@@ -54,4 +44,5 @@ std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen);
 void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                             TCodierOptionen optionen,
                             const std::function<void(std::size_t)>& vorher = {},
-                            const std::function<void(std::size_t)>& nachher = {});
+                            const std::function<void(std::size_t)>& nachher = {},
+                            TCodierer codierer = SeiteCodieren);

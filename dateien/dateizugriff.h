@@ -1,40 +1,44 @@
-// Bausteine der Dateiumwandlung, auch für die Kommandozeile: Lesen, exklusives
-// Anlegen der Sicherungskopie, Ersetzen über eine temporäre Datei.
+// Bausteine der Dateiumwandlung, auch für die Kommandozeile: Pfade zerlegen,
+// Lesen, exklusives Anlegen der Sicherungskopie, Ersetzen über eine temporäre
+// Datei.
 #pragma once
+
+#include "dateien/plattform.h"
 
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
-// Schreibt alles auf den Deskriptor oder meldet false; kurze Schreibvorgänge
-// werden fortgesetzt, bis write einen Fehler liefert.
-bool AllesSchreiben(int fd, std::string_view inhalt);
+// Ein Pfad in Teilen, die auf ihn zeigen: der Ordner samt Trenner am Ende
+// (leer, wenn keiner), der Name dahinter und dessen Endung ab dem letzten
+// Punkt (leer, wenn er keinen hat).
+struct TPfadTeile {
+    std::string_view Ordner;
+    std::string_view Name;
+    std::string_view Endung;
+};
+TPfadTeile PfadZerlegen(std::string_view pfad);
 
 // Eine Datei (kein Ordner, auch kein Link auf einen) dieses Namens gibt es.
 // Ein ins Leere zeigender Link zählt mit: an seiner Stelle darf nichts entstehen.
 bool DateiExistiert(const std::string& pfad);
 
 // Ganzer Inhalt einer gewöhnlichen Datei als Bytes; wirft die Öffnen-Meldung.
-// rechte bekommt auf Wunsch ihre Zugriffsrechte, offen den noch offenen
-// Deskriptor, den dann der Aufrufer schließt.
-std::string DateiInhaltLesen(const std::string& pfad, mode_t* rechte = nullptr,
-                             int* offen = nullptr);
-
-// Dasselbe wie ZeilenAlsText(TextInZeilen(text)) in einem Durchgang, ohne
-// Zeilenliste: jede Zeile mit CR LF, alles ab dem ersten NUL entfällt.
-std::string ZeilenNormalisiert(std::string_view text);
-
-// Dasselbe an Ort und Stelle: steht schon jede Zeile mit CR LF da (etwa in
-// jedem Ergebnis der Skript-Codierungen), fehlt höchstens das letzte CR LF,
-// und der Text wird nicht kopiert.
-void ZeilenNormalisieren(std::string& text);
+// rechte bekommt auf Wunsch ihre Zugriffsrechte, offen die noch offene Datei.
+std::string DateiInhaltLesen(const std::string& pfad, plattform::TRechte* rechte = nullptr,
+                             plattform::TDatei* offen = nullptr);
 
 // Wirft MeldungNulByte, wenn der Inhalt ein NUL-Byte enthält.
 void OhneNulByte(std::string_view inhalt, const std::string& pfad);
 
+// Wirft "Stream-Write-Fehler" für ziel, wenn ein Ergebnis ein NUL-Byte
+// enthält: das kann nur ein Fehler der Codierung sein, und die Zeilenregeln
+// schnitten alles dahinter ab.
+void ErgebnisPruefen(std::string_view ergebnis, const std::string& ziel);
+
 // Schreibt die Sicherungskopie zu pfad und gibt ihr erst dann, exklusiv, ihren
 // Namen (nie über eine vorhandene Datei); gibt ihren Pfad zurück.
-std::string SicherungskopieAnlegen(const std::string& pfad, std::string_view inhalt, mode_t rechte);
+std::string SicherungskopieAnlegen(const std::string& pfad, std::string_view inhalt,
+                                   plattform::TRechte rechte);
 
 // Ersetzt den Inhalt der Datei als Ganzes: erst wenn alles in einer temporären
 // Datei im selben Ordner steht, tritt sie per rename an die Stelle des Originals.

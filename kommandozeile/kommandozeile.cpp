@@ -2,23 +2,22 @@
 
 #include "codierung/einstellungen.h"
 #include "codierung/maillink.h"
-#include "codierung/seite.h"
 #include "codierung/textmodell.h"
 #include "dateien/dateien.h"
 #include "dateien/dateizugriff.h"
+#include "dateien/plattform.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <exception>
 #include <filesystem>
+#include <initializer_list>
 #include <new>
 #include <set>
 #include <string_view>
-#include <sys/stat.h>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -212,40 +211,31 @@ std::optional<std::string> Zusammenpassend(TAufruf& aufruf) {
     return std::nullopt;
 }
 
+constexpr std::string_view NameStandardausgabe = "Standardausgabe";
+constexpr std::string_view NameStandardeingabe = "Standardeingabe";
+
 void Standardausgabe(std::string_view text) {
-    if (!AllesSchreiben(STDOUT_FILENO, text))
-        throw EDateiPfadFehler(MeldungSchreibfehler, "Standardausgabe");
+    if (!plattform::StromSchreiben(plattform::TStrom::Ausgabe, text))
+        throw EDateiPfadFehler(MeldungSchreibfehler, std::string(NameStandardausgabe));
 }
 
-// Liest die Standardeingabe als Bytes. Bei einer Datei wird genau passend
-// reserviert; sonst wächst der Text beim Anhängen, und nur Beschriebenes
-// belegt Speicher.
+// Die Standardeingabe als Bytes; mit NUL-Byte (auch UTF-16) abgewiesen wie
+// eine Datei, denn die Zeilenregeln schnitten alles dahinter ab.
 std::string StandardeingabeLesen() {
-    std::string text;
-    struct stat info {};
-    if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
-        const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
-        if (position >= 0 && position <= info.st_size)
-            text.reserve(static_cast<std::size_t>(info.st_size - position));
-    }
-    std::array<char, 1 << 16> block;
-    for (;;) {
-        const ssize_t n = ::read(STDIN_FILENO, block.data(), block.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw EDateiPfadFehler("Standardeingabe kann nicht gelesen werden", "Standardeingabe");
-        }
-        if (n == 0) break;
-        text.append(block.data(), static_cast<std::size_t>(n));
-    }
-    return text;
+    std::optional<std::string> text = plattform::StandardeingabeLesen();
+    if (!text)
+        throw EDateiPfadFehler("Standardeingabe kann nicht gelesen werden",
+                               std::string(NameStandardeingabe));
+    if (text->find('\0') != std::string::npos)
+        throw EDateiPfadFehler(MeldungNulByteStandardeingabe(), std::string(NameStandardeingabe));
+    return std::move(*text);
 }
 
 // Schreibt ein Ergebnis nach --ausgabe; eine dort vorhandene Datei bekommt
 // vorher wie jede umgeschriebene Datei ihre Sicherungskopie, Byte für Byte.
 void ZielSchreiben(const std::string& ziel, std::string_view inhalt, bool sicherungskopie) {
     if (sicherungskopie && DateiExistiert(ziel)) {
-        mode_t rechte = 0;
+        plattform::TRechte rechte = 0;
         const std::string alt = DateiInhaltLesen(ziel, &rechte);
         SicherungskopieAnlegen(ziel, alt, rechte);
     }
@@ -254,23 +244,27 @@ void ZielSchreiben(const std::string& ziel, std::string_view inhalt, bool sicher
 
 // Eine Datei mit --ausgabe: dieselben Regeln wie beim Umwandeln an Ort und Stelle.
 void DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
-    ZielSchreiben(*aufruf.Ausgabe,
-                  SeitentextCodieren(SeitentextLesen(quelle), aufruf.Optionen),
-                  aufruf.Sicherungskopien);
+    const std::string& ziel = *aufruf.Ausgabe;
+    ZielSchreiben(
+        ziel, SeitentextCodieren(SeitentextLesen(quelle), aufruf.Optionen, ziel, aufruf.Codierer),
+        aufruf.Sicherungskopien);
 }
 
 void StandardeingabeUmwandeln(const TAufruf& aufruf) {
-    const std::string ergebnis = SeiteCodieren(StandardeingabeLesen(), aufruf.Optionen);
+    const std::string ergebnis = aufruf.Codierer(StandardeingabeLesen(), aufruf.Optionen);
+    ErgebnisPruefen(ergebnis, aufruf.Ausgabe.value_or(std::string(NameStandardausgabe)));
     if (aufruf.Ausgabe)
         ZielSchreiben(*aufruf.Ausgabe, ergebnis, aufruf.Sicherungskopien);
     else
         Standardausgabe(ergebnis);
 }
 
-bool IstSeite(const fs::path& datei) {
-    std::string endung = datei.extension().string();
-    std::transform(endung.begin(), endung.end(), endung.begin(),
-                   [](char c) { return KleinASCII(c); });
+// Ein Name, der nur aus der Endung besteht (".htm"), ist eine versteckte
+// Datei, keine Seite.
+bool IstSeite(const std::string& pfad) {
+    const TPfadTeile teile = PfadZerlegen(pfad);
+    if (teile.Endung.size() == teile.Name.size()) return false;
+    const std::string endung = KleinASCII(teile.Endung);
     return endung == ".htm" || endung == ".html";
 }
 
@@ -283,7 +277,7 @@ void SeitenSammeln(const fs::path& ordner, std::vector<std::string>& seiten) {
         std::error_code artFehler;
         if (!it->is_symlink(artFehler) && it->is_directory(artFehler))
             SeitenSammeln(it->path(), seiten);
-        else if (it->is_regular_file(artFehler) && IstSeite(it->path()))
+        else if (it->is_regular_file(artFehler) && IstSeite(it->path().string()))
             seiten.push_back(it->path().string());
     }
     if (fehler)
@@ -297,7 +291,7 @@ std::vector<std::string> DateienSammeln(const TAufruf& aufruf) {
     std::vector<std::string> dateien;
     // Links in den Ordnern können auf dieselbe Seite zeigen; sie wird nur
     // einmal umgewandelt, sonst stünde sie doppelt codiert da.
-    std::set<std::pair<dev_t, ino_t>> gefunden;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> gefunden;
     for (const std::string& eingabe : aufruf.Eingaben) {
         std::error_code fehler;
         if (eingabe == Standardeingabe || !fs::is_directory(eingabe, fehler)) {
@@ -309,10 +303,8 @@ std::vector<std::string> DateienSammeln(const TAufruf& aufruf) {
                                        " ist ein Ordner; Ordner nur mit --rekursiv umwandeln",
                                    eingabe);
         for (std::string& seite : SeitenImOrdner(eingabe)) {
-            struct stat info {};
-            if (::stat(seite.c_str(), &info) == 0 &&
-                !gefunden.emplace(info.st_dev, info.st_ino).second)
-                continue;
+            const auto info = plattform::ZielInfo(seite);
+            if (info && !gefunden.emplace(info->Geraet, info->Nummer).second) continue;
             dateien.push_back(std::move(seite));
         }
     }
@@ -342,7 +334,7 @@ void DateienUmwandeln(const TAufruf& aufruf, const TFortschritt& fortschritt,
             [&](std::size_t i) {
                 if (fortschritt) fortschritt(i + 1, dateien.size(), dateien[i]);
             },
-            [&](std::size_t) { ++umgewandelt; });
+            [&](std::size_t) { ++umgewandelt; }, aufruf.Codierer);
         return;
     }
     for (std::size_t i = 0; i < dateien.size(); ++i) {
@@ -353,7 +345,7 @@ void DateienUmwandeln(const TAufruf& aufruf, const TFortschritt& fortschritt,
             DateiNachAusgabe(VollerPfad(arbeitsordner, dateien[i]), aufruf);
         else
             DateiKonvertieren(VollerPfad(arbeitsordner, dateien[i]), aufruf.Sicherungskopien,
-                              aufruf.Optionen);
+                              aufruf.Optionen, aufruf.Codierer);
         ++umgewandelt;
     }
 }
@@ -363,11 +355,38 @@ void DateienUmwandeln(const TAufruf& aufruf, const TFortschritt& fortschritt,
 void FortschrittZeigen(std::size_t n, std::size_t m, const std::string& pfad) {
     const std::string zeile =
         "\r\033[KDatei " + std::to_string(n) + " von " + std::to_string(m) + ": " + pfad;
-    AllesSchreiben(STDERR_FILENO, zeile);
+    plattform::StromSchreiben(plattform::TStrom::Fehler, zeile);
 }
 
-void Fehler(std::string_view meldung) {
-    AllesSchreiben(STDERR_FILENO, std::string(ProgrammName) + ": " + std::string(meldung) + "\n");
+// Stückweise, ohne neuen Speicher: auch bei erschöpftem Speicher kommt die
+// Meldung an.
+void Fehler(std::initializer_list<std::string_view> teile) {
+    plattform::StromSchreiben(plattform::TStrom::Fehler, ProgrammName);
+    plattform::StromSchreiben(plattform::TStrom::Fehler, ": ");
+    for (const std::string_view teil : teile)
+        plattform::StromSchreiben(plattform::TStrom::Fehler, teil);
+    plattform::StromSchreiben(plattform::TStrom::Fehler, "\n");
+}
+
+// Meldet die gerade behandelte Ausnahme, welche es auch sei.
+void AusnahmeMelden() {
+    try {
+        throw;
+    } catch (const EDateiPfadFehler& e) {
+        const std::string_view meldung = e.what();
+        if (meldung.find(e.Pfad()) == std::string_view::npos)
+            Fehler({meldung, " (", e.Pfad(), ")"});
+        else
+            Fehler({meldung});
+    } catch (const EDateiFehler& e) {
+        Fehler({e.what()});
+    } catch (const std::bad_alloc&) {
+        Fehler({"zu wenig Arbeitsspeicher"});
+    } catch (const std::exception& e) {
+        Fehler({"unerwarteter Fehler (", e.what(), ")"});
+    } catch (...) {
+        Fehler({"unerwarteter Fehler"});
+    }
 }
 
 std::string Anzahl(std::size_t n) {
@@ -461,7 +480,7 @@ void Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::siz
                                             aufruf.BeschreibungCodieren, aufruf.Optionen);
         // Auf dem Terminal endet die Ausgabe mit einem Zeilenumbruch, in einer
         // Pipe steht genau der Link.
-        if (::isatty(STDOUT_FILENO)) link += '\n';
+        if (plattform::IstTerminal(plattform::TStrom::Ausgabe)) link += '\n';
         Standardausgabe(link);
         return;
     }
@@ -470,23 +489,25 @@ void Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::siz
     }
 }
 
-int Hauptprogramm(int argc, char** argv) {
+namespace {
+
+int Starten(int argc, char** argv, TCodierer codierer, bool& fortschrittGezeigt) {
     const std::vector<std::string> argumente(argv + std::min(argc, 1), argv + argc);
     TAufruf aufruf;
+    aufruf.Codierer = codierer;
     std::string text;
     const int ergebnis = ArgumenteLesen(argumente, aufruf, text);
     if (ergebnis == ExitFertig) {
-        if (AllesSchreiben(STDOUT_FILENO, text)) return ExitFertig;
-        Fehler(std::string(MeldungSchreibfehler) + " (Standardausgabe)");
+        if (plattform::StromSchreiben(plattform::TStrom::Ausgabe, text)) return ExitFertig;
+        Fehler({MeldungSchreibfehler, " (", NameStandardausgabe, ")"});
         return ExitDateifehler;
     }
     if (ergebnis != Weiter) {
-        Fehler(text + " (Hilfe: seitenmantel-cli --help)");
+        Fehler({text, " (Hilfe: seitenmantel-cli --help)"});
         return ergebnis;
     }
 
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    bool fortschrittGezeigt = false;
+    const bool terminal = plattform::IstTerminal(plattform::TStrom::Fehler);
     const TFortschritt fortschritt = [&](std::size_t n, std::size_t m, const std::string& pfad) {
         if (!terminal || m < 2) return;
         FortschrittZeigen(n, m, pfad);
@@ -496,21 +517,27 @@ int Hauptprogramm(int argc, char** argv) {
     int exitCode = ExitFertig;
     try {
         Ausfuehren(aufruf, fortschritt, umgewandelt);
-    } catch (const EDateiPfadFehler& e) {
-        if (fortschrittGezeigt) AllesSchreiben(STDERR_FILENO, "\r\033[K");
+    } catch (...) {
+        if (fortschrittGezeigt) plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K");
         fortschrittGezeigt = false;
-        const std::string meldung = e.what();
-        Fehler(meldung.find(e.Pfad()) == std::string::npos ? meldung + " (" + e.Pfad() + ")"
-                                                           : meldung);
-        exitCode = ExitDateifehler;
-    } catch (const EDateiFehler& e) {
-        Fehler(e.what());
-        exitCode = ExitDateifehler;
-    } catch (const std::bad_alloc&) {
-        Fehler("zu wenig Arbeitsspeicher");
+        AusnahmeMelden();
         exitCode = ExitDateifehler;
     }
-    if (fortschrittGezeigt) AllesSchreiben(STDERR_FILENO, "\r\033[K");
-    if (aufruf.Art == TArt::Dateien) AllesSchreiben(STDERR_FILENO, Anzahl(umgewandelt));
+    if (fortschrittGezeigt) plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K");
+    if (aufruf.Art == TArt::Dateien)
+        plattform::StromSchreiben(plattform::TStrom::Fehler, Anzahl(umgewandelt));
     return exitCode;
+}
+
+} // namespace
+
+int Hauptprogramm(int argc, char** argv, TCodierer codierer) {
+    bool fortschrittGezeigt = false;
+    try {
+        return Starten(argc, argv, codierer, fortschrittGezeigt);
+    } catch (...) {
+        if (fortschrittGezeigt) plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K");
+        AusnahmeMelden();
+        return ExitDateifehler;
+    }
 }

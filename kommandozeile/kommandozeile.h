@@ -6,6 +6,7 @@
 #pragma once
 
 #include "codierung/optionen.h"
+#include "dateien/dateien.h"
 
 #include <cstddef>
 #include <functional>
@@ -33,6 +34,7 @@ struct TAufruf {
     std::string Mail;
     std::optional<std::string> Beschreibung;
     bool BeschreibungCodieren = true;
+    TCodierer Codierer = SeiteCodieren;
 };
 
 // Liest die Argumente (ohne den Programmnamen) nach aufruf. Gibt Weiter zurück,
@@ -50,4 +52,5 @@ void Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::siz
 // Alle *.htm und *.html unter dem Ordner, sortiert, ohne Links auf Ordner zu folgen.
 std::vector<std::string> SeitenImOrdner(const std::string& ordner);
 
-int Hauptprogramm(int argc, char** argv);
+// Meldet jeden Fehler auf Deutsch und gibt den Exit-Code zurück; wirft nie.
+int Hauptprogramm(int argc, char** argv, TCodierer codierer = SeiteCodieren);

@@ -38,6 +38,34 @@ TEST(Zusammenfuegen, ZerlegenUndZusammenfuegenSindUmkehrbar) {
     EXPECT_EQ(ZeilenAlsText(TextInZeilen("a\nb\rc")), "a\r\nb\r\nc\r\n");
 }
 
+TEST(ZeilenNormalisieren, WieZerlegenUndZusammenfuegen) {
+    for (const std::string& text : {""s,
+                                    "a"s,
+                                    "a\r\nb"s,
+                                    "a\rb\nc"s,
+                                    "a\n\rb"s,
+                                    "a\r\n"s,
+                                    "\r\n"s,
+                                    "\r\n\r\n"s,
+                                    "\n"s,
+                                    "\r"s,
+                                    "ende\r"s,
+                                    "x\n\n"s,
+                                    "a\r\r\nb"s,
+                                    "a\0b\r\nc"s,
+                                    "\0abc"s,
+                                    "a\r\0\nb"s,
+                                    "\r\na\r\nb"s,
+                                    "a\r\nb\r"s,
+                                    "a\r\nb\n"s,
+                                    "a\r\n\nb\r\n"s,
+                                    "a\r\nb\r\n\0"s}) {
+        std::string vorOrt = text;
+        ZeilenNormalisieren(vorOrt);
+        EXPECT_EQ(vorOrt, ZeilenAlsText(TextInZeilen(text))) << testing::PrintToString(text);
+    }
+}
+
 TEST(KleinASCII, NurAbisZ) {
     std::string alle;
     for (int c = 0; c < 256; ++c)

@@ -1,5 +1,4 @@
 #include "dateien/dateien.h"
-#include "dateien/dateizugriff.h"
 
 #include "hilfen.h"
 
@@ -10,7 +9,6 @@
 #include <tuple>
 
 namespace fs = std::filesystem;
-using namespace std::string_literals;
 using testhilfen::Eintraege;
 using testhilfen::ImKindprozess;
 using testhilfen::Lesen;
@@ -74,20 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) ? "MitSicherung" : "OhneSicherung");
     });
-
-TEST(ZeilenNormalisiert, WieZerlegenUndZusammenfuegen) {
-    for (const std::string& text :
-         {""s, "a"s, "a\r\nb"s, "a\rb\nc"s, "a\n\rb"s, "a\r\n"s, "\r\n"s, "\r\n\r\n"s, "\n"s, "\r"s,
-          "ende\r"s, "x\n\n"s, "a\r\r\nb"s, "a\0b\r\nc"s, "\0abc"s, "a\r\0\nb"s,
-          "\r\na\r\nb"s, "a\r\nb\r"s, "a\r\nb\n"s, "a\r\n\nb\r\n"s, "a\r\nb\r\n\0"s}) {
-        const std::string erwartet = ZeilenAlsText(TextInZeilen(text));
-        EXPECT_EQ(ZeilenNormalisiert(text), erwartet) << testing::PrintToString(text);
-        // Die Fassung ohne Kopie muss in jedem Fall dasselbe liefern.
-        std::string vorOrt = text;
-        ZeilenNormalisieren(vorOrt);
-        EXPECT_EQ(vorOrt, erwartet) << testing::PrintToString(text);
-    }
-}
 
 TEST(DateiKonvertieren, ZweimalHinterlegtBeideGenerationen) {
     TTempOrdner tmp;
@@ -179,12 +163,14 @@ TEST(DateilisteKonvertieren, WieEinzelneAufrufe) {
 
     std::vector<std::string> ablauf;
     DateilisteKonvertieren(
-        pfade, true, HtmlModus(), [&](std::size_t i) { ablauf.push_back("vor" + std::to_string(i)); },
+        pfade, true, HtmlModus(),
+        [&](std::size_t i) { ablauf.push_back("vor" + std::to_string(i)); },
         [&](std::size_t i) { ablauf.push_back("nach" + std::to_string(i)); });
     for (const auto& name : namen)
         DateiKonvertieren(einzeln / name, true, HtmlModus());
 
-    EXPECT_EQ(ablauf, (std::vector<std::string>{"vor0", "nach0", "vor1", "nach1", "vor2", "nach2"}));
+    EXPECT_EQ(ablauf,
+              (std::vector<std::string>{"vor0", "nach0", "vor1", "nach1", "vor2", "nach2"}));
     const std::set<std::string> erwartet = {"a.htm", "a.~htm", "a.~~htm", "b.html", "b.~html"};
     EXPECT_EQ(Eintraege(liste.Pfad()), erwartet);
     EXPECT_EQ(Eintraege(einzeln.Pfad()), erwartet);
@@ -201,8 +187,8 @@ TEST(DateilisteKonvertieren, ErsterFehlerBeendetDenLauf) {
     Schreiben(tmp / "c.htm", "c");
     std::vector<std::size_t> fertig;
     try {
-        DateilisteKonvertieren({tmp / "a.htm", tmp / "fehlt.htm", tmp / "c.htm"}, true,
-                               HtmlModus(), {}, [&](std::size_t i) { fertig.push_back(i); });
+        DateilisteKonvertieren({tmp / "a.htm", tmp / "fehlt.htm", tmp / "c.htm"}, true, HtmlModus(),
+                               {}, [&](std::size_t i) { fertig.push_back(i); });
         FAIL() << "kein Fehler gemeldet";
     } catch (const EDateiPfadFehler& e) {
         EXPECT_EQ(std::string(e.what()), MeldungNichtGeoeffnet(tmp / "fehlt.htm"));

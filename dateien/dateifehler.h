@@ -1,0 +1,33 @@
+// Fehler beim Dateizugriff und ihre Meldungstexte.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+// Fehler beim Dateizugriff; die Meldung ist der deutsche Text mit vollem Pfad.
+class EDateiFehler : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Dateifehler samt Pfad der betroffenen Datei; what() ist die Meldung. Der Pfad
+// steckt auch dort, wo die Meldung ihn nicht nennt ("Stream-Write-Fehler").
+class EDateiPfadFehler : public EDateiFehler {
+  public:
+    EDateiPfadFehler(const std::string& meldung, std::string pfad)
+        : EDateiFehler(meldung), pfad_(std::move(pfad)) {}
+    const std::string& Pfad() const { return pfad_; }
+
+  private:
+    std::string pfad_;
+};
+
+std::string MeldungNichtGeoeffnet(const std::string& pfad);
+std::string MeldungNichtErstellt(const std::string& pfad);
+inline constexpr const char* MeldungSchreibfehler = "Stream-Write-Fehler";
+
+// Meldung für eine Eingabe mit NUL-Byte, die die Zeilenregeln abschneiden
+// würden: eine Datei bzw. die Standardeingabe.
+std::string MeldungNulByte(const std::string& pfad);
+std::string MeldungNulByteStandardeingabe();

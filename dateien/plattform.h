@@ -1,0 +1,148 @@
+// Alles, was dateien/ und die Kommandozeile vom Betriebssystem brauchen, an
+// einer Stelle. Die Umsetzung für POSIX steht in plattform_posix.cpp; ein
+// anderes System bekommt eine weitere Datei daneben.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plattform {
+
+// Zeichen, die Ordner im Pfad trennen; nach ihnen gehört ein Punkt nicht mehr
+// zur Endung.
+#ifdef _WIN32
+inline constexpr std::string_view PfadTrenner = "\\/:";
+#else
+inline constexpr std::string_view PfadTrenner = "/";
+#endif
+
+// Zugriffsrechte wie im Dateisystem, die Bits 07777.
+using TRechte = std::uint32_t;
+
+enum class TArt { Datei, Ordner, Link, Anderes };
+
+struct TInfo {
+    TArt Art = TArt::Anderes;
+    TRechte Rechte = 0;
+    std::uint64_t Groesse = 0;
+    std::uint32_t Eigentuemer = 0;
+    std::uint32_t Gruppe = 0;
+    // Gerät und Nummer zusammen benennen eine Datei, unter welchem Pfad auch immer.
+    std::uint64_t Geraet = 0;
+    std::uint64_t Nummer = 0;
+};
+
+// Der Eintrag selbst (ein Link als TArt::Link) bzw. das, worauf er zeigt;
+// nichts, wenn es ihn nicht gibt.
+std::optional<TInfo> EintragInfo(const std::string& pfad);
+std::optional<TInfo> ZielInfo(const std::string& pfad);
+
+// Absoluter Pfad ohne Links, oder nichts.
+std::optional<std::string> EchterPfad(const std::string& pfad);
+
+// Ließe sich die vorhandene Datei zum Schreiben öffnen?
+bool Beschreibbar(const std::string& pfad);
+
+// Rechte, die der Prozess neuen Dateien wegnimmt; alle, wenn unbekannt.
+TRechte Umask();
+std::uint32_t EigenerBenutzer();
+std::uint32_t EigeneGruppe();
+
+// Eine offene Datei; am Ende ihres Blocks geschlossen, falls niemand sie
+// vorher abschließt.
+class TDatei {
+  public:
+    TDatei() = default;
+    explicit TDatei(std::intptr_t griff) : griff_(griff) {}
+    TDatei(TDatei&& andere) noexcept;
+    TDatei& operator=(TDatei&& andere) noexcept;
+    ~TDatei();
+
+    bool Offen() const { return griff_ != Keiner; }
+    std::optional<TInfo> Info() const;
+    // Liest höchstens n Bytes; 0 am Ende, -1 bei einem Fehler.
+    std::ptrdiff_t Lesen(char* ziel, std::size_t n);
+    // Schreibt alles oder meldet false; kurze Schreibvorgänge werden
+    // fortgesetzt, bis das System einen Fehler meldet.
+    bool Schreiben(std::string_view inhalt);
+    // Freie Bytes auf ihrem Datenträger, 0 wenn unbekannt.
+    std::uint64_t FreierPlatz() const;
+    // Schließen mit Prüfung: manche Schreibfehler meldet erst das Schließen.
+    bool Schliessen();
+
+  private:
+    friend class TNeueDatei;
+    static constexpr std::intptr_t Keiner = -1;
+    std::intptr_t griff_ = Keiner;
+};
+
+// Öffnet eine vorhandene Datei nur zum Lesen, ohne auf einen Schreiber zu
+// warten (eine FIFO dieses Namens).
+TDatei ZumLesenOeffnen(const std::string& pfad);
+
+enum class TBenennung { Gelungen, NameVergeben, Fehler };
+
+// Eine neue Datei im Ordner (leer: der Arbeitsordner; sonst mit dem Trenner am
+// Ende), die erst einen Namen bekommt, wenn ihr Inhalt vollständig ist. Wo
+// möglich, entsteht sie ohne Namen: endet der Prozess mitten im Schreiben, auch
+// durch ein Signal, bleibt nichts zurück. Sonst trägt sie bis dahin einen
+// versteckten Zufallsnamen nach name, den ein Fehler wieder entfernt.
+class TNeueDatei {
+  public:
+    TNeueDatei(const std::string& ordner, const std::string& name, TRechte rechte);
+    TNeueDatei(const TNeueDatei&) = delete;
+    TNeueDatei& operator=(const TNeueDatei&) = delete;
+    ~TNeueDatei();
+
+    bool Offen() const { return datei_.Offen(); }
+    bool Schreiben(std::string_view inhalt) { return datei_.Schreiben(inhalt); }
+    bool EigentuemerSetzen(std::uint32_t benutzer, std::uint32_t gruppe);
+    bool RechteSetzen(TRechte rechte);
+
+    // Gibt der Datei exklusiv den Namen pfad: nie über eine vorhandene Datei.
+    // Bis Behalten() entfernt ein Fehler ihn wieder.
+    TBenennung Benennen(const std::string& pfad);
+    // Unter einem versteckten Namen sichtbar machen, um sie danach per
+    // UmbenennenZu an die Stelle einer anderen Datei zu setzen.
+    bool Verstecken();
+    bool Abschliessen() { return datei_.Schliessen(); }
+    // Ersetzt ziel in einem Schritt.
+    bool UmbenennenZu(const std::string& ziel);
+    void Behalten() { sichtbar_.clear(); }
+
+  private:
+    std::string ordner_;
+    std::string name_;
+    std::string sichtbar_;
+    TDatei datei_;
+};
+
+// Hebt die Grenze offener Dateien des Prozesses an, solange es sie gibt, und
+// stellt danach die alte wieder her: Kindprozesse sollen die gewohnte erben.
+class TDateiGrenze {
+  public:
+    explicit TDateiGrenze(std::size_t gewuenscht);
+    TDateiGrenze(const TDateiGrenze&) = delete;
+    TDateiGrenze& operator=(const TDateiGrenze&) = delete;
+    ~TDateiGrenze();
+    // Wie viele Dateien der Prozess nun offen haben darf; 0, wenn unbekannt.
+    std::size_t Grenze() const { return grenze_; }
+
+  private:
+    std::size_t grenze_ = 0;
+    std::uint64_t altAktuell_ = 0;
+    std::uint64_t altHoechstens_ = 0;
+    bool erhoeht_ = false;
+};
+
+enum class TStrom { Ausgabe, Fehler };
+
+bool StromSchreiben(TStrom strom, std::string_view text);
+bool IstTerminal(TStrom strom);
+// Die ganze Standardeingabe als Bytes, oder nichts bei einem Lesefehler.
+std::optional<std::string> StandardeingabeLesen();
+
+} // namespace plattform

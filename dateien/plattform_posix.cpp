@@ -1,0 +1,299 @@
+#include "dateien/plattform.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <random>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utility>
+
+namespace plattform {
+
+namespace {
+
+// Öffnet ohne Steuerterminal und ohne Vererbung an Kindprozesse.
+constexpr int OeffnenGrundFlags = O_CLOEXEC | O_NOCTTY;
+
+int Nummer(std::intptr_t griff) {
+    return static_cast<int>(griff);
+}
+
+TInfo AlsInfo(const struct stat& eintrag) {
+    TInfo info;
+    info.Art = S_ISREG(eintrag.st_mode)   ? TArt::Datei
+               : S_ISDIR(eintrag.st_mode) ? TArt::Ordner
+               : S_ISLNK(eintrag.st_mode) ? TArt::Link
+                                          : TArt::Anderes;
+    info.Rechte = eintrag.st_mode & 07777;
+    info.Groesse = static_cast<std::uint64_t>(eintrag.st_size);
+    info.Eigentuemer = eintrag.st_uid;
+    info.Gruppe = eintrag.st_gid;
+    info.Geraet = eintrag.st_dev;
+    info.Nummer = eintrag.st_ino;
+    return info;
+}
+
+// Kurze Schreibvorgänge (Dateigrößen-Grenze, volle Platte) werden fortgesetzt,
+// bis write einen Fehler liefert.
+bool AllesSchreiben(int fd, std::string_view inhalt) {
+    while (!inhalt.empty()) {
+        const ssize_t n = ::write(fd, inhalt.data(), inhalt.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        inhalt.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::ptrdiff_t Lesen(int fd, char* ziel, std::size_t n) {
+    for (;;) {
+        const ssize_t gelesen = ::read(fd, ziel, n);
+        if (gelesen >= 0 || errno != EINTR) return gelesen;
+    }
+}
+
+// Zufälliger versteckter Name für eine Datei name.
+std::string Zufallsname(const std::string& name) {
+    static std::mt19937 zufall{std::random_device{}()};
+    static constexpr std::string_view zeichen =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<std::size_t> wahl(0, zeichen.size() - 1);
+    // Sehr lange Namen kürzen, damit der versteckte Name noch erlaubt ist.
+    // Angehängt statt "." + …: g++ 12 warnt bei diesem Ausdruck fälschlich (-Wrestrict).
+    std::string ergebnis = ".";
+    ergebnis.append(name, 0, 100).append(".");
+    for (int i = 0; i < 6; ++i)
+        ergebnis += zeichen[wahl(zufall)];
+    return ergebnis;
+}
+
+} // namespace
+
+std::optional<TInfo> EintragInfo(const std::string& pfad) {
+    struct stat eintrag {};
+    if (::lstat(pfad.c_str(), &eintrag) != 0) return std::nullopt;
+    return AlsInfo(eintrag);
+}
+
+std::optional<TInfo> ZielInfo(const std::string& pfad) {
+    struct stat eintrag {};
+    if (::stat(pfad.c_str(), &eintrag) != 0) return std::nullopt;
+    return AlsInfo(eintrag);
+}
+
+std::optional<std::string> EchterPfad(const std::string& pfad) {
+    const std::unique_ptr<char, decltype(&std::free)> echt(::realpath(pfad.c_str(), nullptr),
+                                                           &std::free);
+    if (!echt) return std::nullopt;
+    return std::string(echt.get());
+}
+
+bool Beschreibbar(const std::string& pfad) {
+    return TDatei(::open(pfad.c_str(), O_WRONLY | O_NONBLOCK | OeffnenGrundFlags)).Offen();
+}
+
+// Aus /proc gelesen, denn umask() selbst müsste sie verändern.
+TRechte Umask() {
+    static const TRechte maske = [] {
+        TDatei status(::open("/proc/self/status", O_RDONLY | OeffnenGrundFlags));
+        std::array<char, 4096> puffer;
+        const std::ptrdiff_t n = status.Offen() ? status.Lesen(puffer.data(), puffer.size()) : 0;
+        if (n <= 0) return TRechte{0777};
+        const std::string_view text(puffer.data(), static_cast<std::size_t>(n));
+        const auto p = text.find("\nUmask:\t");
+        if (p == std::string_view::npos) return TRechte{0777};
+        TRechte wert = 0;
+        for (std::size_t i = p + 8; i < text.size() && text[i] >= '0' && text[i] <= '7'; ++i)
+            wert = wert * 8 + static_cast<TRechte>(text[i] - '0');
+        return wert;
+    }();
+    return maske;
+}
+
+std::uint32_t EigenerBenutzer() {
+    return ::geteuid();
+}
+
+std::uint32_t EigeneGruppe() {
+    return ::getegid();
+}
+
+TDatei::TDatei(TDatei&& andere) noexcept : griff_(std::exchange(andere.griff_, Keiner)) {}
+
+TDatei& TDatei::operator=(TDatei&& andere) noexcept {
+    if (this != &andere) {
+        if (Offen()) ::close(Nummer(griff_));
+        griff_ = std::exchange(andere.griff_, Keiner);
+    }
+    return *this;
+}
+
+TDatei::~TDatei() {
+    if (Offen()) ::close(Nummer(griff_));
+}
+
+std::optional<TInfo> TDatei::Info() const {
+    struct stat eintrag {};
+    if (::fstat(Nummer(griff_), &eintrag) != 0) return std::nullopt;
+    return AlsInfo(eintrag);
+}
+
+std::ptrdiff_t TDatei::Lesen(char* ziel, std::size_t n) {
+    return plattform::Lesen(Nummer(griff_), ziel, n);
+}
+
+bool TDatei::Schreiben(std::string_view inhalt) {
+    return AllesSchreiben(Nummer(griff_), inhalt);
+}
+
+std::uint64_t TDatei::FreierPlatz() const {
+    struct statvfs platte {};
+    if (::fstatvfs(Nummer(griff_), &platte) != 0) return 0;
+    return static_cast<std::uint64_t>(platte.f_bavail) * platte.f_frsize;
+}
+
+bool TDatei::Schliessen() {
+    return ::close(Nummer(std::exchange(griff_, Keiner))) == 0;
+}
+
+TDatei ZumLesenOeffnen(const std::string& pfad) {
+    return TDatei(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | OeffnenGrundFlags));
+}
+
+// Ohne Namen heißt: O_TMPFILE, benannt wird über /proc/self/fd.
+TNeueDatei::TNeueDatei(const std::string& ordner, const std::string& name, TRechte rechte)
+    : ordner_(ordner), name_(name) {
+    static const bool procDa = ::access("/proc/self/fd", F_OK) == 0;
+    if (procDa) {
+        const std::string offen = ordner_.empty() ? "." : ordner_;
+        datei_ = TDatei(::open(offen.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, rechte));
+        if (Offen() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return;
+    }
+    for (int versuch = 0; !Offen() && versuch < 100; ++versuch) {
+        const std::string pfad = ordner_ + Zufallsname(name_);
+        datei_ =
+            TDatei(::open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | OeffnenGrundFlags, rechte));
+        if (Offen())
+            sichtbar_ = pfad;
+        else if (errno != EEXIST)
+            return;
+    }
+}
+
+TNeueDatei::~TNeueDatei() {
+    datei_ = TDatei();
+    if (!sichtbar_.empty()) ::unlink(sichtbar_.c_str());
+}
+
+bool TNeueDatei::EigentuemerSetzen(std::uint32_t benutzer, std::uint32_t gruppe) {
+    return ::fchown(Nummer(datei_.griff_), benutzer, gruppe) == 0;
+}
+
+bool TNeueDatei::RechteSetzen(TRechte rechte) {
+    return ::fchmod(Nummer(datei_.griff_), rechte) == 0;
+}
+
+TBenennung TNeueDatei::Benennen(const std::string& pfad) {
+    const auto gescheitert = [] {
+        return errno == EEXIST ? TBenennung::NameVergeben : TBenennung::Fehler;
+    };
+    if (sichtbar_.empty()) {
+        const std::string eigene = "/proc/self/fd/" + std::to_string(datei_.griff_);
+        if (::linkat(AT_FDCWD, eigene.c_str(), AT_FDCWD, pfad.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            return gescheitert();
+    } else {
+        if (::link(sichtbar_.c_str(), pfad.c_str()) != 0) return gescheitert();
+        // Bliebe der versteckte Name stehen, hätte die Datei zwei; dann lieber
+        // keinen neuen.
+        if (::unlink(sichtbar_.c_str()) != 0) {
+            ::unlink(pfad.c_str());
+            return TBenennung::Fehler;
+        }
+    }
+    sichtbar_ = pfad;
+    return TBenennung::Gelungen;
+}
+
+bool TNeueDatei::Verstecken() {
+    if (!sichtbar_.empty()) return true;
+    for (int versuch = 0; versuch < 100; ++versuch) {
+        switch (Benennen(ordner_ + Zufallsname(name_))) {
+        case TBenennung::Gelungen: return true;
+        case TBenennung::NameVergeben: continue;
+        case TBenennung::Fehler: return false;
+        }
+    }
+    return false;
+}
+
+bool TNeueDatei::UmbenennenZu(const std::string& ziel) {
+    if (::rename(sichtbar_.c_str(), ziel.c_str()) != 0) return false;
+    sichtbar_.clear();
+    return true;
+}
+
+TDateiGrenze::TDateiGrenze(std::size_t gewuenscht) {
+    rlimit grenze{};
+    if (::getrlimit(RLIMIT_NOFILE, &grenze) != 0) return;
+    altAktuell_ = grenze.rlim_cur;
+    altHoechstens_ = grenze.rlim_max;
+    if (grenze.rlim_cur < gewuenscht && grenze.rlim_cur < grenze.rlim_max) {
+        rlimit neu = grenze;
+        neu.rlim_cur = std::min<rlim_t>(gewuenscht, grenze.rlim_max);
+        if (::setrlimit(RLIMIT_NOFILE, &neu) == 0) {
+            grenze = neu;
+            erhoeht_ = true;
+        }
+    }
+    grenze_ = static_cast<std::size_t>(grenze.rlim_cur);
+}
+
+TDateiGrenze::~TDateiGrenze() {
+    const rlimit alt{altAktuell_, altHoechstens_};
+    if (erhoeht_) ::setrlimit(RLIMIT_NOFILE, &alt);
+}
+
+namespace {
+
+int Deskriptor(TStrom strom) {
+    return strom == TStrom::Ausgabe ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+} // namespace
+
+bool StromSchreiben(TStrom strom, std::string_view text) {
+    return AllesSchreiben(Deskriptor(strom), text);
+}
+
+bool IstTerminal(TStrom strom) {
+    return ::isatty(Deskriptor(strom)) == 1;
+}
+
+// Bei einer Datei wird genau passend reserviert; sonst wächst der Text beim
+// Anhängen, und nur Beschriebenes belegt Speicher.
+std::optional<std::string> StandardeingabeLesen() {
+    std::string text;
+    struct stat info {};
+    if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+        const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+        if (position >= 0 && position <= info.st_size)
+            text.reserve(static_cast<std::size_t>(info.st_size - position));
+    }
+    std::array<char, 1 << 16> block;
+    for (;;) {
+        const std::ptrdiff_t n = Lesen(STDIN_FILENO, block.data(), block.size());
+        if (n < 0) return std::nullopt;
+        if (n == 0) return text;
+        text.append(block.data(), static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace plattform
