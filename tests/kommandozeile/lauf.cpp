@@ -1,6 +1,7 @@
 #include "lauf.h"
 
 #include "hilfen.h"
+#include "kommandozeile/kommandozeile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -15,8 +16,10 @@ namespace testhilfen {
 
 namespace {
 
-// Führt das Programm im Kindprozess aus; nur dort aufrufen.
-[[noreturn]] void Ausfuehren(const std::vector<std::string>& argumente, const fs::path& ordner) {
+// Führt das Programm im Kindprozess aus, mit dem Codierer ohne neues
+// Programm; nur dort aufrufen.
+[[noreturn]] void Ausfuehren(const std::vector<std::string>& argumente, const fs::path& ordner,
+                             TCodierer codierer = nullptr) {
     std::vector<char*> argv;
     std::string programm = SEITENMANTEL_CLI;
     argv.push_back(programm.data());
@@ -24,7 +27,9 @@ namespace {
     for (auto& a : kopie)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (::chdir(ordner.c_str()) == 0) ::execv(programm.c_str(), argv.data());
+    if (::chdir(ordner.c_str()) != 0) ::_exit(127);
+    if (codierer) ::_exit(Hauptprogramm(static_cast<int>(argv.size() - 1), argv.data(), codierer));
+    ::execv(programm.c_str(), argv.data());
     ::_exit(127);
 }
 
@@ -41,10 +46,8 @@ int Oeffnen(const fs::path& pfad, int flags) {
     return fd;
 }
 
-} // namespace
-
-TLauf Starten(const std::vector<std::string>& argumente, const std::string& eingabe,
-              const fs::path& ordner, const fs::path& ausgabeNach) {
+TLauf Laufen(const std::vector<std::string>& argumente, const std::string& eingabe,
+             const fs::path& ordner, const fs::path& ausgabeNach, TCodierer codierer) {
     // Über Dateien statt Pipes: keine Verklemmung bei großen Ausgaben.
     TTempOrdner puffer;
     Schreiben(puffer / "ein", eingabe);
@@ -56,13 +59,25 @@ TLauf Starten(const std::vector<std::string>& argumente, const std::string& eing
                                 O_WRONLY | O_CREAT | O_TRUNC);
         const int fehler = Oeffnen(puffer / "fehler", O_WRONLY | O_CREAT | O_TRUNC);
         if (::dup2(ein, 0) < 0 || ::dup2(aus, 1) < 0 || ::dup2(fehler, 2) < 0) ::_exit(127);
-        Ausfuehren(argumente, ordner);
+        Ausfuehren(argumente, ordner, codierer);
     }
     TLauf lauf;
     lauf.exitCode = Warten(kind);
     if (ausgabeNach.empty()) lauf.ausgabe = Lesen(puffer / "aus");
     lauf.fehler = Lesen(puffer / "fehler");
     return lauf;
+}
+
+} // namespace
+
+TLauf Starten(const std::vector<std::string>& argumente, const std::string& eingabe,
+              const fs::path& ordner, const fs::path& ausgabeNach) {
+    return Laufen(argumente, eingabe, ordner, ausgabeNach, nullptr);
+}
+
+TLauf StartenMitCodierer(TCodierer codierer, const std::vector<std::string>& argumente,
+                         const std::string& eingabe, const fs::path& ordner) {
+    return Laufen(argumente, eingabe, ordner, {}, codierer);
 }
 
 TLauf StartenMitTerminal(const std::vector<std::string>& argumente, const fs::path& ordner) {

@@ -1,6 +1,8 @@
 // Startet das gebaute Kommandozeilenprogramm und fängt seine Ausgaben ein.
 #pragma once
 
+#include "dateien/dateien.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,11 @@ struct TLauf {
 TLauf Starten(const std::vector<std::string>& argumente, const std::string& eingabe = {},
               const std::filesystem::path& ordner = std::filesystem::current_path(),
               const std::filesystem::path& ausgabeNach = {});
+
+// Wie Starten, aber ohne neues Programm: ein Kindprozess dieses Tests ruft
+// Hauptprogramm mit dem Codierer auf (Prüfstelle für dessen Fehler).
+TLauf StartenMitCodierer(TCodierer codierer, const std::vector<std::string>& argumente,
+                         const std::string& eingabe, const std::filesystem::path& ordner);
 
 // Wie Starten, aber Standardfehler ist ein Terminal; gibt alles zurück, was
 // dort ankommt. Die Standardausgabe geht ins Leere.

@@ -1,0 +1,142 @@
+// Fehler, die sich auf echten Dateien nicht herbeiführen lassen, über
+// Prüfstellen: ein fehlerhafter Codierer und ein scheiterndes fchown.
+#include "dateien/dateien.h"
+
+#include "hilfen.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testhilfen::Eintraege;
+using testhilfen::Lesen;
+using testhilfen::Schreiben;
+using testhilfen::TTempOrdner;
+
+namespace {
+
+bool fchownScheitert = false;
+
+} // namespace
+
+// Das Linken leitet jedes fchown hierher (-Wl,--wrap=fchown).
+extern "C" int __real_fchown(int fd, uid_t benutzer, gid_t gruppe);
+extern "C" int __wrap_fchown(int fd, uid_t benutzer, gid_t gruppe) {
+    if (fchownScheitert) {
+        errno = EPERM;
+        return -1;
+    }
+    return __real_fchown(fd, benutzer, gruppe);
+}
+
+namespace {
+
+TCodierOptionen HtmlModus() {
+    TCodierOptionen optionen;
+    optionen.Codierung = cdHTML;
+    return optionen;
+}
+
+// Wie ein Überlauf in einem Codierer: ein NUL mitten im Ergebnis, bei jeder
+// Seite, die "kaputt" enthält. Die Zeilenregeln schnitten die Datei dort ab.
+std::string NulImErgebnis(std::string_view text, TCodierOptionen optionen) {
+    std::string ergebnis = SeiteCodieren(text, optionen);
+    if (text.find("kaputt") != std::string_view::npos)
+        ergebnis.insert(ergebnis.size() / 2, 1, '\0');
+    return ergebnis;
+}
+
+const std::string Kaputt = "<p>kaputt</p>\n<p>mehr</p>\n";
+
+struct TNulFall {
+    const char* name;
+    bool liste;
+    bool sicherung;
+};
+
+void PrintTo(const TNulFall& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+class ErgebnisMitNul : public testing::TestWithParam<TNulFall> {};
+
+// Die Datei davor ist umgewandelt, die mit dem NUL-Ergebnis bleibt, wie sie
+// war, ohne Sicherung, und die danach ist unberührt.
+TEST_P(ErgebnisMitNul, WirdNieGeschrieben) {
+    const TNulFall& fall = GetParam();
+    TTempOrdner tmp;
+    Schreiben(tmp / "a.htm", "a");
+    Schreiben(tmp / "b.htm", Kaputt);
+    Schreiben(tmp / "c.htm", "c");
+    std::vector<std::string> fertig;
+    try {
+        if (fall.liste) {
+            DateilisteKonvertieren(
+                {tmp / "a.htm", tmp / "b.htm", tmp / "c.htm"}, fall.sicherung, HtmlModus(), {},
+                [&](std::size_t i) { fertig.push_back(std::to_string(i)); }, NulImErgebnis);
+        } else {
+            for (const char* name : {"a.htm", "b.htm", "c.htm"}) {
+                DateiKonvertieren(tmp / name, fall.sicherung, HtmlModus(), NulImErgebnis);
+                fertig.push_back(name);
+            }
+        }
+        ADD_FAILURE() << "kein Fehler";
+    } catch (const EDateiPfadFehler& e) {
+        EXPECT_STREQ(e.what(), MeldungSchreibfehler);
+        EXPECT_EQ(e.Pfad(), tmp / "b.htm");
+    }
+    EXPECT_EQ(fertig.size(), 1u);
+    EXPECT_EQ(Lesen(tmp / "a.htm"), "&#97;\r\n");
+    EXPECT_EQ(Lesen(tmp / "b.htm"), Kaputt);
+    EXPECT_EQ(Lesen(tmp / "c.htm"), "c");
+    std::set<std::string> erwartet{"a.htm", "b.htm", "c.htm"};
+    if (fall.sicherung) erwartet.insert("a.~htm");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), erwartet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aufrufe, ErgebnisMitNul,
+                         testing::Values(TNulFall{"EinzelnMitSicherung", false, true},
+                                         TNulFall{"EinzelnOhneSicherung", false, false},
+                                         TNulFall{"ListeMitSicherung", true, true},
+                                         TNulFall{"ListeOhneSicherung", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Eine Datei eines anderen Eigentümers behält ihn; wo er sich nicht setzen
+// lässt, bleibt sie, wie sie war, statt still den Eigentümer zu wechseln.
+class FremdeDatei : public testing::TestWithParam<bool> {
+  protected:
+    void TearDown() override { fchownScheitert = false; }
+};
+
+TEST_P(FremdeDatei, BehaeltEigentuemerOderBleibtUnveraendert) {
+    if (::geteuid() != 0) GTEST_SKIP() << "eine fremde Datei anlegen kann nur root";
+    const bool scheitert = GetParam();
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "x");
+    constexpr uid_t nobody = 65534;
+    ASSERT_EQ(::chown((tmp / "index.htm").c_str(), nobody, nobody), 0);
+
+    fchownScheitert = scheitert;
+    try {
+        DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
+        EXPECT_FALSE(scheitert) << "kein Fehler";
+    } catch (const EDateiPfadFehler& e) {
+        EXPECT_TRUE(scheitert) << e.what();
+        EXPECT_EQ(e.what(), MeldungNichtErstellt(tmp / "index.htm"));
+    }
+
+    struct stat info {};
+    ASSERT_EQ(::stat((tmp / "index.htm").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, nobody);
+    EXPECT_EQ(info.st_gid, nobody);
+    EXPECT_EQ(Lesen(tmp / "index.htm"), scheitert ? "x" : "&#120;\r\n");
+    // Wie bei jedem Fehler beim Ersetzen: die Sicherung ist schon geschrieben.
+    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fchown, FremdeDatei, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Scheitert" : "Gelingt");
+});
+
+} // namespace
