@@ -1,11 +1,15 @@
 // Fehler, die sich auf echten Dateien nicht herbeiführen lassen, über
-// Prüfstellen: ein fehlerhafter Codierer und ein scheiterndes fchown.
+// Prüfstellen: ein fehlerhafter Codierer, ein scheiterndes fchown oder unlink
+// und ein Dateisystem ohne O_TMPFILE.
 #include "dateien/dateien.h"
 
 #include "hilfen.h"
 
 #include <cerrno>
+#include <cstdarg>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +21,13 @@ using testhilfen::TTempOrdner;
 namespace {
 
 bool fchownScheitert = false;
+bool ohneTmpfile = false;
+// So oft scheitert unlink eines versteckten Namens noch.
+int unlinkScheitert = 0;
 
 } // namespace
 
-// Das Linken leitet jedes fchown hierher (-Wl,--wrap=fchown).
+// Das Linken leitet jedes fchown, open und unlink hierher (-Wl,--wrap=...).
 extern "C" int __real_fchown(int fd, uid_t benutzer, gid_t gruppe);
 extern "C" int __wrap_fchown(int fd, uid_t benutzer, gid_t gruppe) {
     if (fchownScheitert) {
@@ -28,6 +35,32 @@ extern "C" int __wrap_fchown(int fd, uid_t benutzer, gid_t gruppe) {
         return -1;
     }
     return __real_fchown(fd, benutzer, gruppe);
+}
+
+extern "C" int __real_open(const char* pfad, int flags, ...);
+extern "C" int __wrap_open(const char* pfad, int flags, ...) {
+    mode_t rechte = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list argumente;
+        va_start(argumente, flags);
+        rechte = va_arg(argumente, mode_t);
+        va_end(argumente);
+    }
+    if (ohneTmpfile && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return __real_open(pfad, flags, rechte);
+}
+
+extern "C" int __real_unlink(const char* pfad);
+extern "C" int __wrap_unlink(const char* pfad) {
+    if (unlinkScheitert > 0 && std::string_view(pfad).find("/.") != std::string_view::npos) {
+        --unlinkScheitert;
+        errno = EIO;
+        return -1;
+    }
+    return __real_unlink(pfad);
 }
 
 namespace {
@@ -136,6 +169,44 @@ TEST_P(FremdeDatei, BehaeltEigentuemerOderBleibtUnveraendert) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fchown, FremdeDatei, testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Scheitert" : "Gelingt");
+});
+
+// Ohne O_TMPFILE trägt die neue Datei bis zum Umbenennen einen versteckten
+// Namen. Lässt er sich nach dem Benennen der Sicherung nicht entfernen, hätte
+// sie zwei Namen: dann lieber keine Sicherung und eine Meldung, und die Seite
+// bleibt, wie sie war.
+class OhneTmpfile : public testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override { ohneTmpfile = true; }
+    void TearDown() override {
+        ohneTmpfile = false;
+        unlinkScheitert = 0;
+    }
+};
+
+TEST_P(OhneTmpfile, VersteckterNameBleibtNieZurueck) {
+    const bool scheitert = GetParam();
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "x");
+
+    unlinkScheitert = scheitert ? 1 : 0;
+    try {
+        DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
+        EXPECT_FALSE(scheitert) << "kein Fehler";
+    } catch (const EDateiPfadFehler& e) {
+        EXPECT_TRUE(scheitert) << e.what();
+        EXPECT_EQ(e.what(), MeldungNichtErstellt(tmp / "index.~htm"));
+    }
+
+    EXPECT_EQ(Lesen(tmp / "index.htm"), scheitert ? "x" : "&#120;\r\n");
+    const std::set<std::string> erwartet = scheitert
+                                               ? std::set<std::string>{"index.htm"}
+                                               : std::set<std::string>{"index.htm", "index.~htm"};
+    EXPECT_EQ(Eintraege(tmp.Pfad()), erwartet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Unlink, OhneTmpfile, testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "Scheitert" : "Gelingt");
 });
 
