@@ -358,6 +358,10 @@ void FortschrittZeigen(std::size_t n, std::size_t m, const std::string& pfad) {
     plattform::StromSchreiben(plattform::TStrom::Fehler, zeile);
 }
 
+void FortschrittLoeschen() {
+    plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K");
+}
+
 // Stückweise, ohne neuen Speicher: auch bei erschöpftem Speicher kommt die
 // Meldung an.
 void Fehler(std::initializer_list<std::string_view> teile) {
@@ -491,7 +495,7 @@ void Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::siz
 
 namespace {
 
-int Starten(int argc, char** argv, TCodierer codierer, bool& fortschrittGezeigt) {
+int Starten(int argc, char** argv, TCodierer codierer) {
     const std::vector<std::string> argumente(argv + std::min(argc, 1), argv + argc);
     TAufruf aufruf;
     aufruf.Codierer = codierer;
@@ -508,6 +512,7 @@ int Starten(int argc, char** argv, TCodierer codierer, bool& fortschrittGezeigt)
     }
 
     const bool terminal = plattform::IstTerminal(plattform::TStrom::Fehler);
+    bool fortschrittGezeigt = false;
     const TFortschritt fortschritt = [&](std::size_t n, std::size_t m, const std::string& pfad) {
         if (!terminal || m < 2) return;
         FortschrittZeigen(n, m, pfad);
@@ -518,12 +523,12 @@ int Starten(int argc, char** argv, TCodierer codierer, bool& fortschrittGezeigt)
     try {
         Ausfuehren(aufruf, fortschritt, umgewandelt);
     } catch (...) {
-        if (fortschrittGezeigt) plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K");
+        if (fortschrittGezeigt) FortschrittLoeschen();
         fortschrittGezeigt = false;
         AusnahmeMelden();
         exitCode = ExitDateifehler;
     }
-    if (fortschrittGezeigt) plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K");
+    if (fortschrittGezeigt) FortschrittLoeschen();
     if (aufruf.Art == TArt::Dateien)
         plattform::StromSchreiben(plattform::TStrom::Fehler, Anzahl(umgewandelt));
     return exitCode;
@@ -531,12 +536,11 @@ int Starten(int argc, char** argv, TCodierer codierer, bool& fortschrittGezeigt)
 
 } // namespace
 
+// Außerhalb der Arbeit steht keine Fortschrittszeile, die zu löschen wäre.
 int Hauptprogramm(int argc, char** argv, TCodierer codierer) {
-    bool fortschrittGezeigt = false;
     try {
-        return Starten(argc, argv, codierer, fortschrittGezeigt);
+        return Starten(argc, argv, codierer);
     } catch (...) {
-        if (fortschrittGezeigt) plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K");
         AusnahmeMelden();
         return ExitDateifehler;
     }
