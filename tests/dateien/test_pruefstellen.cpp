@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdarg>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -69,6 +71,16 @@ TCodierOptionen HtmlModus() {
     TCodierOptionen optionen;
     optionen.Codierung = cdHTML;
     return optionen;
+}
+
+// Die Meldung des Dateifehlers, den die Aktion wirft, oder nichts.
+std::optional<std::string> Meldung(const std::function<void()>& aktion) {
+    try {
+        aktion();
+    } catch (const EDateiPfadFehler& e) {
+        return e.what();
+    }
+    return std::nullopt;
 }
 
 // Wie ein Überlauf in einem Codierer: ein NUL mitten im Ergebnis, bei jeder
@@ -151,13 +163,8 @@ TEST_P(FremdeDatei, BehaeltEigentuemerOderBleibtUnveraendert) {
     ASSERT_EQ(::chown((tmp / "index.htm").c_str(), nobody, nobody), 0);
 
     fchownScheitert = scheitert;
-    try {
-        DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
-        EXPECT_FALSE(scheitert) << "kein Fehler";
-    } catch (const EDateiPfadFehler& e) {
-        EXPECT_TRUE(scheitert) << e.what();
-        EXPECT_EQ(e.what(), MeldungNichtErstellt(tmp / "index.htm"));
-    }
+    EXPECT_EQ(Meldung([&] { DateiKonvertieren(tmp / "index.htm", true, HtmlModus()); }),
+              scheitert ? std::optional(MeldungNichtErstellt(tmp / "index.htm")) : std::nullopt);
 
     struct stat info {};
     ASSERT_EQ(::stat((tmp / "index.htm").c_str(), &info), 0);
@@ -191,13 +198,8 @@ TEST_P(OhneTmpfile, VersteckterNameBleibtNieZurueck) {
     Schreiben(tmp / "index.htm", "x");
 
     unlinkScheitert = scheitert ? 1 : 0;
-    try {
-        DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
-        EXPECT_FALSE(scheitert) << "kein Fehler";
-    } catch (const EDateiPfadFehler& e) {
-        EXPECT_TRUE(scheitert) << e.what();
-        EXPECT_EQ(e.what(), MeldungNichtErstellt(tmp / "index.~htm"));
-    }
+    EXPECT_EQ(Meldung([&] { DateiKonvertieren(tmp / "index.htm", true, HtmlModus()); }),
+              scheitert ? std::optional(MeldungNichtErstellt(tmp / "index.~htm")) : std::nullopt);
 
     EXPECT_EQ(Lesen(tmp / "index.htm"), scheitert ? "x" : "&#120;\r\n");
     const std::set<std::string> erwartet = scheitert
