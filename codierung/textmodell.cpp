@@ -1,14 +1,11 @@
 #include "codierung/textmodell.h"
 
-#include "codierung/intern.h"
-
 #include <cstring>
 #include <utility>
 
 TZeilenliste TextInZeilen(std::string_view text) {
     TZeilenliste zeilen;
-    intern::ZeilenDurchgehen(text,
-                             [&zeilen](std::string_view zeile) { zeilen.emplace_back(zeile); });
+    ZeilenDurchgehen(text, [&zeilen](std::string_view zeile) { zeilen.emplace_back(zeile); });
     return zeilen;
 }
 
@@ -58,7 +55,7 @@ void ZeilenNormalisieren(std::string& text) {
     // Genug für Zeilen ab etwa acht Bytes, deren LF zu CR LF wird; sonst wächst
     // der Text beim Anhängen.
     ergebnis.reserve(text.size() + text.size() / 8 + 2);
-    intern::ZeilenDurchgehen(
+    ZeilenDurchgehen(
         text, [&ergebnis](std::string_view zeile) { ergebnis.append(zeile).append("\r\n", 2); });
     text = std::move(ergebnis);
 }

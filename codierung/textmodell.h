@@ -4,6 +4,7 @@
 // im Code ab 0; wo die Regeln von "Position 1" sprechen, ist das Index 0.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,31 @@ using TZeilenliste = std::vector<std::string>;
 // eine Zeile; ein Umbruch ganz am Ende beginnt keine weitere Zeile; das erste
 // NUL beendet den Text.
 TZeilenliste TextInZeilen(std::string_view text);
+
+// Ruft f(zeile) für jede Zeile nach den Zeilenregeln auf, ohne sie zu
+// kopieren. Nächstes CR und nächstes LF werden getrennt mit memchr gesucht:
+// lange Zeilen kosten so kaum mehr als ein Kopieren.
+template <class F> void ZeilenDurchgehen(std::string_view text, F&& f) {
+    if (text.empty()) return;
+    const char* p = text.data();
+    const void* nul = std::memchr(p, '\0', text.size());
+    const char* const ende = nul ? static_cast<const char*>(nul) : p + text.size();
+    const auto suchen = [ende](const char* ab, char c) {
+        const void* fund = std::memchr(ab, c, static_cast<std::size_t>(ende - ab));
+        return fund ? static_cast<const char*>(fund) : ende;
+    };
+    const char* cr = suchen(p, '\r');
+    const char* lf = suchen(p, '\n');
+    while (p < ende) {
+        if (cr < p) cr = suchen(p, '\r');
+        if (lf < p) lf = suchen(p, '\n');
+        const char* z = cr < lf ? cr : lf;
+        f(std::string_view(p, static_cast<std::size_t>(z - p)));
+        if (z < ende && *z == '\r') ++z;
+        if (z < ende && *z == '\n') ++z;
+        p = z;
+    }
+}
 
 // Jede Zeile gefolgt von CR LF, die letzte eingeschlossen.
 std::string ZeilenAlsText(const TZeilenliste& zeilen);

@@ -1,5 +1,7 @@
 #include "codierung/textmodell.h"
 
+#include "codierung/intern.h"
+
 #include <gtest/gtest.h>
 
 using namespace std::string_literals;
@@ -63,6 +65,25 @@ TEST(ZeilenNormalisieren, WieZerlegenUndZusammenfuegen) {
         std::string vorOrt = text;
         ZeilenNormalisieren(vorOrt);
         EXPECT_EQ(vorOrt, ZeilenAlsText(TextInZeilen(text))) << testing::PrintToString(text);
+    }
+}
+
+// Die Scanner gehen mit intern::ZeilenDurchgehen durch die Zeilen: beide
+// Gänger teilen jeden kurzen Text gleich.
+TEST(ZeilenDurchgehen, WieDieScanner) {
+    constexpr char zeichen[] = {'a', '\r', '\n', '\0'};
+    for (int n = 0; n <= 6; ++n) {
+        int anzahl = 1;
+        for (int i = 0; i < n; ++i)
+            anzahl *= 4;
+        for (int nummer = 0; nummer < anzahl; ++nummer) {
+            std::string text;
+            for (int rest = nummer, i = 0; i < n; ++i, rest /= 4)
+                text += zeichen[rest % 4];
+            TZeilenliste scanner;
+            intern::ZeilenDurchgehen(text, [&](std::string_view z) { scanner.emplace_back(z); });
+            ASSERT_EQ(TextInZeilen(text), scanner) << testing::PrintToString(text);
+        }
     }
 }
 
