@@ -133,20 +133,30 @@ std::string BereinigtPruefen(std::string_view text) {
     return {};
 }
 
-// Ohne "<" und "&" ist jede Zeile Fließtext: jedes Zeichen wird "&#N;" (in
+// Ohne "<" und "&" vor dem ersten NUL ist jede Zeile Fließtext: jedes Zeichen wird "&#N;" (in
 // Windows-1252 der Bytewert, in UTF-8 der Codepunkt), nur das Leerzeichen
 // bleibt. Zurückgelesen ergibt das die Zeilen, verbunden mit CR LF oder, ohne
 // Umbrüche, mit Leerzeichen.
 std::string HtmlFliesstextPruefen(std::string_view text, TCodierOptionen optionen,
                                   std::string_view ausgabe) {
     const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
-    if (utf8 && text.starts_with(Utf8BOM)) {
+    const bool bom = utf8 && text.starts_with(Utf8BOM);
+    if (bom) {
         if (!ausgabe.starts_with(Utf8BOM)) return "HTML: BOM nicht vorn";
         text.remove_prefix(Utf8BOM.size());
         ausgabe.remove_prefix(Utf8BOM.size());
     }
     const std::string_view gueltig = BisNul(text);
     if (gueltig.find_first_of("<&") != std::string_view::npos) return {};
+    // Die Zeichensatz-Angabe aus der Sichtweite des Browsers kommt nach vorn.
+    if (!bom) {
+        const std::string_view name = DeklarierterZeichensatz(text.substr(0, 1024));
+        if (!name.empty()) {
+            const std::string meta = "<meta charset=\"" + std::string(name) + "\">";
+            if (!ausgabe.starts_with(meta)) return "HTML: Zeichensatz-Angabe nicht vorn";
+            ausgabe.remove_prefix(meta.size());
+        }
+    }
 
     std::string erwartet;
     bool erste = true;
@@ -306,7 +316,7 @@ std::string SkriptAusgabePruefen(std::string_view text, TCodierOptionen optionen
                                         ver2 ? TSkriptArt::Array : TSkriptArt::Escape, dekodiert);
         !fehler.empty())
         return modus + fehler;
-    const std::string& hinweis = NoscriptHinweis(utf8 ? zsUTF8 : zsWindows1252);
+    const std::string& hinweis = NoscriptHinweis();
     if (dekodiert.nachspann != hinweis)
         return Fehler(std::string(modus) + "Hinweis hinter den Skripten", hinweis,
                       dekodiert.nachspann);
