@@ -207,6 +207,19 @@ std::string HtmlFliesstextPruefen(std::string_view text, TCodierOptionen optione
     return {};
 }
 
+// Die Einzelzeichen-Codierer für das erste Byte der Seite.
+std::string EinzelzeichenPruefen(std::string_view text) {
+    if (text.empty()) return {};
+    const auto c = static_cast<unsigned char>(text[0]);
+    const std::string entity = c == ' ' ? " " : "&#" + std::to_string(c) + ";";
+    if (ZeichenAlsEntity(c) != entity)
+        return Fehler("ZeichenAlsEntity", entity, ZeichenAlsEntity(c));
+    constexpr char hex[] = "0123456789ABCDEF";
+    const std::string escape{'%', hex[c >> 4], hex[c & 15]};
+    if (ZeichenAlsHex(c) != escape) return Fehler("ZeichenAlsHex", escape, ZeichenAlsHex(c));
+    return {};
+}
+
 std::string MailLinkPruefen(const TFuzzFall& fall) {
     const std::string_view text = fall.text;
     const std::string_view adresse = text.substr(0, fall.mailTeilung);
@@ -349,7 +362,8 @@ std::string SkriptAusgabePruefen(std::string_view text, TCodierOptionen optionen
 std::string FallPruefen(const TFuzzFall& fall) {
     const std::string_view text = fall.text;
     const TCodierOptionen& optionen = fall.optionen;
-    for (auto pruefung : {ZeilenPruefen, ZeichensatzPruefen, BodyTeilenPruefen, BereinigtPruefen})
+    for (auto pruefung : {ZeilenPruefen, ZeichensatzPruefen, BodyTeilenPruefen, BereinigtPruefen,
+                          EinzelzeichenPruefen})
         if (auto fehler = pruefung(text); !fehler.empty()) return fehler;
 
     const std::string html = HTMLCodieren(text, optionen);
