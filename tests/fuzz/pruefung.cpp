@@ -114,7 +114,7 @@ std::string BodyTeilenPruefen(std::string_view text) {
     return {};
 }
 
-// Jeder Umbruch ist CR LF, keine Zeile ist leer, kein NUL.
+// Jeder Umbruch ist CR LF, kein NUL.
 std::string BereinigtPruefen(std::string_view text) {
     const std::string b = QuelltextBereinigen(text);
     if (b.find('\0') != std::string::npos) return "QuelltextBereinigen: NUL im Ergebnis";
@@ -128,7 +128,12 @@ std::string BereinigtPruefen(std::string_view text) {
             return "QuelltextBereinigen: CR ohne LF";
         if (b[i] == '\n' && (i == 0 || b[i - 1] != '\r')) return "QuelltextBereinigen: LF ohne CR";
     }
-    if (b.starts_with("\r\n") || b.find("\r\n\r\n") != std::string::npos)
+    // Leere Zeilen bleiben nur in vorformatiertem Text.
+    const std::string klein = KleinASCII(BisNul(text));
+    const bool vorformat =
+        klein.find("<pre") != std::string::npos || klein.find("<listing") != std::string::npos ||
+        klein.find("<xmp") != std::string::npos || klein.find("<textarea") != std::string::npos;
+    if (!vorformat && (b.starts_with("\r\n") || b.find("\r\n\r\n") != std::string::npos))
         return "QuelltextBereinigen: leere Zeile";
     return {};
 }
