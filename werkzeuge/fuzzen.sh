@@ -18,7 +18,7 @@ rm -rf build-fuzz/korpus build-fuzz/funde
 mkdir -p build-fuzz/korpus build-fuzz/funde
 cp tests/fuzz/korpus/* build-fuzz/korpus/
 if ! "$ziel" -max_total_time="$dauer" -max_len=4096 -timeout=30 -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/funde/ build-fuzz/korpus; then
+    -dict=tests/fuzz/html.dict -artifact_prefix=build-fuzz/funde/ build-fuzz/korpus; then
     echo "Fuzzen: Absturz oder verletzte Eigenschaft; Eingabe in build-fuzz/funde/:" >&2
     ls build-fuzz/funde >&2
     echo "Sie gehört nach tests/fuzz/regression/." >&2
