@@ -12,23 +12,26 @@ namespace {
 
 constexpr std::string_view Nul{"\0", 1};
 
-std::string Fehler(std::string_view was, std::string_view erwartet, std::string_view bekommen) {
+// Mit Längen und der ersten abweichenden Stelle; Bytes oder UTF-16-Einheiten.
+template <class T>
+std::string Fehler(std::string_view was, std::basic_string_view<T> erwartet,
+                   std::basic_string_view<T> bekommen) {
     const std::size_t unterschied = static_cast<std::size_t>(
         std::mismatch(erwartet.begin(), erwartet.end(), bekommen.begin(), bekommen.end()).first -
         erwartet.begin());
-    return std::string(was) + ": erwartet " + std::to_string(erwartet.size()) +
-           " Bytes, bekommen " + std::to_string(bekommen.size()) +
-           ", erster Unterschied an Index " + std::to_string(unterschied);
+    const char* einheit = sizeof(T) == 1 ? " Bytes" : " UTF-16-Einheiten";
+    return std::string(was) + ": erwartet " + std::to_string(erwartet.size()) + einheit +
+           ", bekommen " + std::to_string(bekommen.size()) + ", erster Unterschied an Index " +
+           std::to_string(unterschied);
 }
 
-std::string Fehler(std::string_view was, const std::u16string& erwartet,
-                   const std::u16string& bekommen) {
-    const std::size_t unterschied = static_cast<std::size_t>(
-        std::mismatch(erwartet.begin(), erwartet.end(), bekommen.begin(), bekommen.end()).first -
-        erwartet.begin());
-    return std::string(was) + ": erwartet " + std::to_string(erwartet.size()) +
-           " UTF-16-Einheiten, bekommen " + std::to_string(bekommen.size()) +
-           ", erster Unterschied an Index " + std::to_string(unterschied);
+std::string Fehler(std::string_view was, std::string_view erwartet, std::string_view bekommen) {
+    return Fehler<char>(was, erwartet, bekommen);
+}
+
+std::string Fehler(std::string_view was, std::u16string_view erwartet,
+                   std::u16string_view bekommen) {
+    return Fehler<char16_t>(was, erwartet, bekommen);
 }
 
 bool IstLeerraum(char c) {
