@@ -3,6 +3,7 @@
 #include "dekodierer.h"
 
 #include "codierung/codierung.h"
+#include "codierung/fremdzeichensatz.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -158,7 +159,7 @@ std::string HtmlFliesstextPruefen(std::string_view text, TCodierOptionen optione
     if (gueltig.find_first_of("<&") != std::string_view::npos) return {};
     // Die Zeichensatz-Angabe aus der Sichtweite des Browsers kommt nach vorn.
     if (!bom) {
-        const std::string_view name = DeklarierterZeichensatz(text.substr(0, 1024));
+        const std::string_view name = DeklarierterZeichensatz(BisNul(text).substr(0, 1024));
         if (!name.empty()) {
             const std::string meta = "<meta charset=\"" + std::string(name) + "\">";
             if (!ausgabe.starts_with(meta)) return "HTML: Zeichensatz-Angabe nicht vorn";
@@ -243,6 +244,21 @@ std::string MailLinkPruefen(const TFuzzFall& fall) {
     return {};
 }
 
+// Ein Tag, das am Ende der Seite offen bleibt, verwirft der Browser; ein Skript
+// schreibt es nicht. In einem offenen Skript ist "<" kein Tag.
+std::string_view OhneOffenesTag(std::string_view b) {
+    const std::size_t kleiner = b.rfind('<');
+    if (kleiner == std::string_view::npos || b.find('>', kleiner) != std::string_view::npos)
+        return b;
+    const std::size_t name = kleiner + (b.substr(kleiner + 1, 1) == "/" ? 2 : 1);
+    if (name >= b.size() || KleinASCII(b[name]) < 'a' || KleinASCII(b[name]) > 'z') return b;
+    const std::string klein = KleinASCII(b);
+    const std::size_t skript = klein.rfind("<script", kleiner);
+    if (skript != std::string::npos && klein.find("</script", skript) == std::string::npos)
+        return b;
+    return b.substr(0, kleiner);
+}
+
 // Länge einer führenden Dokumenttyp-Deklaration samt Leerraum und
 // XML-Deklaration davor, oder 0.
 std::size_t DoctypeEnde(std::string_view b) {
@@ -308,13 +324,14 @@ std::string SkriptAusgabePruefen(std::string_view text, TCodierOptionen optionen
         bom = Utf8BOM;
         text.remove_prefix(bom.size());
     }
-    const std::string bereinigt = QuelltextBereinigen(text);
+    const std::string ganz = QuelltextBereinigen(text);
+    const std::string_view bereinigt = OhneOffenesTag(ganz);
 
     // Vor den Skripten: BOM, Doctype (ohne Leerraum davor) und die
     // Zeichensatz-Angabe des Kopfes, damit der Browser sie rechtzeitig liest.
     const std::size_t doctypeEnde = DoctypeEnde(bereinigt);
-    const std::string_view doctype = std::string_view(bereinigt).substr(0, doctypeEnde);
-    const std::string_view rest = std::string_view(bereinigt).substr(doctypeEnde);
+    const std::string_view doctype = bereinigt.substr(0, doctypeEnde);
+    const std::string_view rest = bereinigt.substr(doctypeEnde);
     const std::size_t body = FindeKlein(rest, "<body");
     const std::string_view kopf = rest.substr(0, body == std::string_view::npos ? 0 : body);
     const std::string_view rumpf = rest.substr(kopf.size());
@@ -386,10 +403,27 @@ std::string FallPruefen(const TFuzzFall& fall) {
     if (auto fehler = SkriptAusgabePruefen(text, optionen, js2, true); !fehler.empty())
         return fehler;
 
-    const std::string& erwartet = optionen.Codierung == cdHTML         ? html
-                                  : optionen.Codierung == cdJavaScript ? js
-                                                                       : js2;
-    if (SeiteCodieren(text, optionen) != erwartet)
-        return "SeiteCodieren: anderes Ergebnis als der Codierer des Modus";
+    const std::string seite = SeiteCodieren(text, optionen);
+    // Eine Seite in einem anderen deklarierten Zeichensatz wird als UTF-8 codiert.
+    const std::string fremd =
+        optionen.Zeichensatz == zsAutomatisch ? FremderZeichensatz(text) : std::string();
+    if (fremd.empty()) {
+        const std::string& erwartet = optionen.Codierung == cdHTML         ? html
+                                      : optionen.Codierung == cdJavaScript ? js
+                                                                           : js2;
+        if (seite != erwartet) return "SeiteCodieren: anderes Ergebnis als der Codierer des Modus";
+    } else {
+        TCodierOptionen alsUtf8 = optionen;
+        alsUtf8.Zeichensatz = zsUTF8;
+        const std::string utf8 = NachUtf8(text, fremd);
+        if (optionen.Codierung == cdHTML) {
+            if (seite != AusUtf8(HTMLCodieren(utf8, alsUtf8), fremd))
+                return "SeiteCodieren: HTML in " + fremd + " nicht über UTF-8";
+        } else if (auto fehler = SkriptAusgabePruefen(utf8, alsUtf8, seite,
+                                                      optionen.Codierung == cdJavaScriptVer2);
+                   !fehler.empty()) {
+            return fremd + ": " + fehler;
+        }
+    }
     return MailLinkPruefen(fall);
 }
