@@ -157,9 +157,9 @@ std::string HtmlFliesstextPruefen(std::string_view text, TCodierOptionen optione
     }
     const std::string_view gueltig = BisNul(text);
     if (gueltig.find_first_of("<&") != std::string_view::npos) return {};
-    // Die Zeichensatz-Angabe aus der Sichtweite des Browsers kommt nach vorn.
+    // Die Zeichensatz-Angabe, die der Browser sähe, kommt nach vorn.
     if (!bom) {
-        const std::string_view name = DeklarierterZeichensatz(BisNul(text).substr(0, 1024));
+        const std::string_view name = SichtbarerZeichensatz(text);
         if (!name.empty()) {
             const std::string meta = "<meta charset=\"" + std::string(name) + "\">";
             if (!ausgabe.starts_with(meta)) return "HTML: Zeichensatz-Angabe nicht vorn";
