@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Einrichten, mit AddressSanitizer und UBSan nach build-test/ bauen, alle Tests ausführen.
+# Einrichten, mit AddressSanitizer und UBSan nach build-test/ bauen, alle Tests
+# ausführen; dann die Engine-Tests ohne Kopie-Elision und eine Minute Fuzzen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash werkzeuge/einrichten.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEITENMANTEL_SANITIZER=ON \
     -DSEITENMANTEL_BENCH=OFF
 cmake --build build-test
-export QT_QPA_PLATFORM=offscreen
-cd build-test
-ctest --output-on-failure "$@"
+(
+    export QT_QPA_PLATFORM=offscreen
+    cd build-test
+    ctest --output-on-failure "$@"
+)
+
+# Kein Ergebnis der Engine darf davon abhängen, dass der Compiler eine Kopie weglässt.
+cmake -S . -B build-ohne-elision -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DSEITENMANTEL_OHNE_ELISION=ON -DSEITENMANTEL_OBERFLAECHE=OFF -DSEITENMANTEL_BENCH=OFF
+cmake --build build-ohne-elision --target test_codierung test_fuzz
+build-ohne-elision/tests/codierung/test_codierung --gtest_brief=1
+build-ohne-elision/tests/fuzz/test_fuzz --gtest_brief=1
+
+bash werkzeuge/fuzzen.sh 60
