@@ -1,4 +1,4 @@
-// Interne Helfer der Codierer: Zeilen ohne Kopie durchlaufen, Tokens finden.
+// Interne Helfer der Codierer: Zeilen durchlaufen, Tokens finden.
 #pragma once
 
 #include "codierung/ausgabe.h"
@@ -12,20 +12,8 @@
 
 namespace intern {
 
-// Ruft f(zeile) für jede Zeile nach den Zeilenregeln auf, ohne sie zu kopieren.
-template <class F> void ZeilenDurchgehen(std::string_view text, F&& f) {
-    const char* p = text.data();
-    const char* const ende = p + text.size();
-    while (p < ende && *p != '\0') {
-        const char* z = p;
-        while (z < ende && *z != '\r' && *z != '\n' && *z != '\0')
-            ++z;
-        f(std::string_view(p, static_cast<std::size_t>(z - p)));
-        p = z;
-        if (p < ende && *p == '\r') ++p;
-        if (p < ende && *p == '\n') ++p;
-    }
-}
+// Die Zeilenregeln gibt es nur einmal, im Textmodell.
+using ::ZeilenDurchgehen;
 
 // Erstes Vorkommen von token (klein geschrieben) ab Index ab, ASCII-Groß/klein egal.
 inline std::size_t FindeKlein(std::string_view text, std::size_t ab, std::string_view token) {

@@ -9,9 +9,10 @@
 namespace {
 
 // Die Elementliste wechselt nach 16384 Elementen den Aufruf; hier fällt ein
-// solcher Wechsel mit dem Ende der reservierten Ausgabe zusammen.
+// solcher Wechsel mit dem Ende der reservierten Ausgabe zusammen (jedes Byte
+// 0xFF wird ein Literal von genau der reservierten Länge).
 std::string SeiteAmBlockrand() {
-    return std::string(278529, '\xFF') + "<body" + std::string(16379, '\xFF') + "a\xFF";
+    return "x<body>" + std::string(16384 * 18 - 6, '\xFF') + ">";
 }
 
 struct TModus {
@@ -40,13 +41,12 @@ TEST(Ausgabe, BlockrandInJedemModus) {
         const std::string ergebnis = SeiteCodieren(seite, m.optionen);
         EXPECT_EQ(ergebnis.find('\0'), std::string::npos);
         if (m.optionen.Codierung == cdHTML) {
-            // "<body" öffnet ein Tag, das nie endet: der Rest bleibt, wie er ist.
-            EXPECT_EQ(ergebnis.substr(ergebnis.size() - 7), "\xFF\xFF\xFF\xFF\xFF"
-                                                            "a\xFF");
+            EXPECT_EQ(ergebnis.substr(ergebnis.size() - 11), "&#255;&#62;");
         } else {
             const std::string schluss =
-                (m.optionen.Codierung == cdJavaScript ? "%FF\"));//-->\r\n</script>"
-                                                      : "\"\\u00FF\");//-->\r\n</script>") +
+                (m.optionen.Codierung == cdJavaScript
+                     ? "%FF%3E\"));//-->\r\n</script>"
+                     : "\"\\u00FF\");document.write(y[62]);//-->\r\n</script>") +
                 NoscriptHinweis();
             ASSERT_GE(ergebnis.size(), schluss.size());
             EXPECT_EQ(ergebnis.substr(ergebnis.size() - schluss.size()), schluss);
