@@ -93,7 +93,7 @@ TMeldung ImKindprozess(const fs::path& baum, const std::function<void()>& aktion
                 antwort = "2Rechte abgeben ging nicht";
             else {
                 aktion();
-                antwort = "0";
+                antwort.assign(1, '0'); // "= \"0\"" gibt in g++ 12 eine falsche -Wrestrict-Warnung
             }
         } catch (const std::exception& e) {
             antwort = std::string("1") + e.what();

@@ -222,7 +222,10 @@ TEST(DateilisteKonvertieren, WenigeDeskriptorenReichen) {
     TTempOrdner tmp;
     std::vector<std::string> pfade;
     for (int i = 0; i < 400; ++i) {
-        pfade.push_back(tmp / ("s" + std::to_string(i) + ".htm"));
+        // Angehängt statt "s" + ...: das gäbe in g++ 12 eine falsche -Wrestrict-Warnung.
+        std::string name(1, 's');
+        name.append(std::to_string(i)).append(".htm");
+        pfade.push_back(tmp / name);
         Schreiben(pfade.back(), "x");
     }
     const auto meldung = ImKindprozess(
