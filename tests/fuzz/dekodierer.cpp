@@ -4,21 +4,6 @@
 
 namespace {
 
-constexpr std::string_view EscapeAnfang =
-    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
-    "document.write(unescape(\"";
-constexpr std::string_view EscapeEnde = "\"));//-->\r\n</script>";
-
-constexpr std::string_view ArrayAnfang =
-    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
-    "y = new Array(255); \r\n"
-    "var z = 0; \r\n"
-    "while (z < 255){\r\n"
-    "y[z] = String.fromCharCode(z); \r\n"
-    "z++;\r\n"
-    "} \r\n"
-    "document.write(";
-constexpr std::string_view ArrayEnde = ");//-->\r\n</script>";
 constexpr std::string_view ArrayWechsel = ");document.write(";
 // So viele Argumente nimmt ein Aufruf in Chromium höchstens.
 constexpr std::size_t ArgumenteJeAufruf = 65525;

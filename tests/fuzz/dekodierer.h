@@ -8,6 +8,23 @@
 
 enum class TSkriptArt { Escape, Array };
 
+// Anfang und Ende der Skripte beider Codierungen, hier unabhängig von der
+// Engine ausgeschrieben.
+inline const std::string EscapeAnfang =
+    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
+    "document.write(unescape(\"";
+inline const std::string EscapeEnde = "\"));//-->\r\n</script>";
+inline const std::string ArrayAnfang =
+    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
+    "y = new Array(255); \r\n"
+    "var z = 0; \r\n"
+    "while (z < 255){\r\n"
+    "y[z] = String.fromCharCode(z); \r\n"
+    "z++;\r\n"
+    "} \r\n"
+    "document.write(";
+inline const std::string ArrayEnde = ");//-->\r\n</script>";
+
 struct TSkriptTeil {
     std::u16string text;
     // Nur Escape: je ASCII-Buchstabe oder -Ziffer des Teils, ob er escapt war.

@@ -16,20 +16,6 @@ using namespace std::string_literals;
 
 namespace {
 
-const std::string EscapeAnfang =
-    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
-    "document.write(unescape(\"";
-const std::string EscapeEnde = "\"));//-->\r\n</script>";
-const std::string ArrayAnfang = "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
-                                "y = new Array(255); \r\n"
-                                "var z = 0; \r\n"
-                                "while (z < 255){\r\n"
-                                "y[z] = String.fromCharCode(z); \r\n"
-                                "z++;\r\n"
-                                "} \r\n"
-                                "document.write(";
-const std::string ArrayEnde = ");//-->\r\n</script>";
-
 struct TDekodierFall {
     const char* name;
     TSkriptArt art;
