@@ -1,7 +1,6 @@
 // Ausgabepuffer der Codierer: schnelles Anhängen ohne Prüfung je Byte.
 #pragma once
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>

@@ -41,7 +41,7 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
     explicit TBereiniger(std::size_t laenge) : aus_(laenge * 2 + 2) {}
 
     std::string Bereinigen(std::string_view text) && {
-        intern::ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
         return std::move(aus_).Fertig();
     }
 

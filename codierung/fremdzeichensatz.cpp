@@ -15,17 +15,7 @@ namespace {
 
 constexpr std::size_t Sichtweite = 1024;
 
-bool IstLeerraum(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
-
-std::string Normalisiert(std::string_view name) {
-    while (!name.empty() && IstLeerraum(name.front()))
-        name.remove_prefix(1);
-    while (!name.empty() && IstLeerraum(name.back()))
-        name.remove_suffix(1);
-    return KleinASCII(name);
-}
+using intern::IstLeerraum;
 
 // Bezeichnungen, die Browser anders auflösen als ICU: Die Liste des
 // WHATWG-Encoding-Standards für Windows-1252 und UTF-8, und die Namen, deren
@@ -145,7 +135,7 @@ std::string FremderZeichensatz(std::string_view text) {
     // Hinter einem NUL endet die Seite nach den Zeilenregeln.
     if (deklariert.empty())
         deklariert = XmlEncoding(text.substr(0, std::min(Sichtweite, text.find('\0'))));
-    const std::string name = Normalisiert(deklariert);
+    const std::string name = KleinASCII(intern::Getrimmt(deklariert));
     if (name.empty() || Enthalten(Windows1252Namen, name) || Enthalten(Utf8Namen, name)) return {};
     for (const TUmbenennung& u : Umbenennungen)
         if (u.whatwg == name) return std::string(u.icu);

@@ -49,7 +49,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     void Vorspann(std::string_view v) { aus_.Vorspann(v); }
 
     std::string Codieren(std::string_view text) && {
-        intern::ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
         return std::move(aus_).Fertig();
     }
 

@@ -1,4 +1,4 @@
-// Interne Helfer der Codierer: Zeilen durchlaufen, Tokens finden.
+// Interne Helfer der Codierer: Leerraum, Tokens finden.
 #pragma once
 
 #include "codierung/ausgabe.h"
@@ -12,8 +12,19 @@
 
 namespace intern {
 
-// Die Zeilenregeln gibt es nur einmal, im Textmodell.
-using ::ZeilenDurchgehen;
+// Leerraum im Sinn von HTML: Leerzeichen, TAB, LF, FF, CR.
+constexpr bool IstLeerraum(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Ohne Leerraum vorn und hinten.
+inline std::string_view Getrimmt(std::string_view s) {
+    while (!s.empty() && IstLeerraum(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IstLeerraum(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
 
 // Erstes Vorkommen von token (klein geschrieben) ab Index ab, ASCII-Groß/klein egal.
 inline std::size_t FindeKlein(std::string_view text, std::size_t ab, std::string_view token) {

@@ -1,5 +1,6 @@
 #include "codierung/skriptleser.h"
 
+#include "codierung/intern.h"
 #include "codierung/textmodell.h"
 
 #include <algorithm>
@@ -10,8 +11,9 @@ namespace intern {
 
 namespace {
 
-constexpr bool IstLeerraum(char c) {
-    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r' || c == '\n';
+// In JavaScript zählt auch VT als Leerraum.
+constexpr bool IstJsLeerraum(char c) {
+    return IstLeerraum(c) || c == '\v';
 }
 
 // Buchstaben, Ziffern, "_", "$" und alles Nicht-ASCII (Unicode-Bezeichner).
@@ -50,14 +52,6 @@ constexpr std::string_view JavaScriptTypen[] = {
     "text/x-javascript",
     "module",
 };
-
-std::string_view Getrimmt(std::string_view s) {
-    while (!s.empty() && IstLeerraum(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IstLeerraum(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool IstJavaScriptTyp(std::string_view typ) {
     return std::find(std::begin(JavaScriptTypen), std::end(JavaScriptTypen), typ) !=
@@ -200,7 +194,7 @@ void TSkriptLeser::Wortende(std::string_view zeile, std::size_t letzt) {
 }
 
 void TSkriptLeser::LaufMerken(std::string_view zeile, std::size_t p, std::size_t q) {
-    while (q > p && IstLeerraum(zeile[q - 1]))
+    while (q > p && IstJsLeerraum(zeile[q - 1]))
         --q;
     if (q == p) return;
     letztes_ = zeile[q - 1];
@@ -211,7 +205,7 @@ void TSkriptLeser::LaufMerken(std::string_view zeile, std::size_t p, std::size_t
 }
 
 void TSkriptLeser::ZeichenMerken(char c) {
-    if (IstLeerraum(c)) return;
+    if (IstJsLeerraum(c)) return;
     letztes_ = c;
     wortLaenge_ = 0;
 }

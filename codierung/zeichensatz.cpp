@@ -39,18 +39,12 @@ TTextArt TextArt(std::string_view text) {
     return hoch ? TTextArt::Utf8 : TTextArt::NurASCII;
 }
 
-bool IstLeerraum(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f';
-}
+using intern::IstLeerraum;
 
 bool IstNamenszeichen(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '_' || c == '.' || c == ':';
 }
-
-} // namespace
-
-namespace {
 
 // Nur meta-Tags, deren "<" vor tagBeginntVor steht; gelesen wird das Tag ganz.
 std::string_view MetaZeichensatz(std::string_view text, std::size_t tagBeginntVor) {

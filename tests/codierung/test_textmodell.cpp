@@ -1,7 +1,5 @@
 #include "codierung/textmodell.h"
 
-#include "codierung/intern.h"
-
 #include <gtest/gtest.h>
 
 using namespace std::string_literals;
@@ -68,9 +66,24 @@ TEST(ZeilenNormalisieren, WieZerlegenUndZusammenfuegen) {
     }
 }
 
-// Die Scanner gehen mit intern::ZeilenDurchgehen durch die Zeilen: beide
-// Gänger teilen jeden kurzen Text gleich.
-TEST(ZeilenDurchgehen, WieDieScanner) {
+// Die Zeilenregeln Byte für Byte, unabhängig vom schnellen Gänger, der sie
+// mit memchr umsetzt: beide teilen jeden kurzen Text gleich.
+TZeilenliste ZeilenNachDenRegeln(std::string_view text) {
+    TZeilenliste zeilen;
+    std::size_t p = 0;
+    while (p < text.size() && text[p] != '\0') {
+        std::size_t z = p;
+        while (z < text.size() && text[z] != '\r' && text[z] != '\n' && text[z] != '\0')
+            ++z;
+        zeilen.emplace_back(text.substr(p, z - p));
+        p = z;
+        if (p < text.size() && text[p] == '\r') ++p;
+        if (p < text.size() && text[p] == '\n') ++p;
+    }
+    return zeilen;
+}
+
+TEST(ZeilenDurchgehen, WieDieRegeln) {
     constexpr char zeichen[] = {'a', '\r', '\n', '\0'};
     for (int n = 0; n <= 6; ++n) {
         int anzahl = 1;
@@ -80,9 +93,10 @@ TEST(ZeilenDurchgehen, WieDieScanner) {
             std::string text;
             for (int rest = nummer, i = 0; i < n; ++i, rest /= 4)
                 text += zeichen[rest % 4];
-            TZeilenliste scanner;
-            intern::ZeilenDurchgehen(text, [&](std::string_view z) { scanner.emplace_back(z); });
-            ASSERT_EQ(TextInZeilen(text), scanner) << testing::PrintToString(text);
+            TZeilenliste zeilen;
+            ZeilenDurchgehen(text, [&](std::string_view z) { zeilen.emplace_back(z); });
+            ASSERT_EQ(zeilen, ZeilenNachDenRegeln(text)) << testing::PrintToString(text);
+            ASSERT_EQ(TextInZeilen(text), zeilen) << testing::PrintToString(text);
         }
     }
 }
