@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -17,72 +18,118 @@ constexpr std::size_t Sichtweite = 1024;
 
 using intern::IstLeerraum;
 
-// Bezeichnungen, die Browser anders auflösen als ICU: Die Liste des
-// WHATWG-Encoding-Standards für Windows-1252 und UTF-8, und die Namen, deren
-// Browser-Decoder bei ICU anders heißt. Alle übrigen Bezeichnungen kennt ICU.
-constexpr std::string_view Windows1252Namen[] = {
-    "ansi_x3.4-1968", "ascii",           "cp1252",     "cp819",     "csisolatin1",
-    "ibm819",         "iso-8859-1",      "iso-ir-100", "iso8859-1", "iso88591",
-    "iso_8859-1",     "iso_8859-1:1987", "l1",         "latin1",    "us-ascii",
-    "windows-1252",   "x-cp1252",
-};
-constexpr std::string_view Utf8Namen[] = {
-    "unicode-1-1-utf-8",
-    "unicode11utf8",
-    "unicode20utf8",
-    "utf-8",
-    "utf8",
-    "x-unicode20utf8",
-    // Eine Seite, die UTF-16 deklariert, aber ASCII-kompatibel gelesen wird, gilt als UTF-8.
-    "utf-16",
-    "utf-16be",
-    "utf-16le",
-    "unicodefffe",
-    "unicodefeff",
-    "unicode",
-    "ucs-2",
-    "iso-10646-ucs-2",
-    "csunicode",
-};
-struct TUmbenennung {
-    std::string_view whatwg, icu;
-};
-constexpr TUmbenennung Umbenennungen[] = {
-    {"shift_jis", "windows-31j"},
-    {"sjis", "windows-31j"},
-    {"x-sjis", "windows-31j"},
-    {"ms_kanji", "windows-31j"},
-    {"csshiftjis", "windows-31j"},
-    {"ms932", "windows-31j"},
-    {"windows-31j", "windows-31j"},
-    {"euc-kr", "windows-949"},
-    {"ks_c_5601-1987", "windows-949"},
-    {"korean", "windows-949"},
-    {"csksc56011987", "windows-949"},
-    {"gbk", "gb18030"},
-    {"gb2312", "gb18030"},
-    {"x-gbk", "gb18030"},
-    {"chinese", "gb18030"},
-    {"csgb2312", "gb18030"},
-    {"iso-ir-58", "gb18030"},
-    {"big5", "big5-hkscs"},
-    {"big5-hkscs", "big5-hkscs"},
-    {"cn-big5", "big5-hkscs"},
-    {"x-x-big5", "big5-hkscs"},
-    {"csbig5", "big5-hkscs"},
-    {"iso-8859-9", "windows-1254"},
-    {"latin5", "windows-1254"},
-    {"l5", "windows-1254"},
-    {"iso-8859-11", "windows-874"},
-    {"tis-620", "windows-874"},
-    {"dos-874", "windows-874"},
-    {"iso-8859-8-i", "iso-8859-8"},
-    {"csiso88598i", "iso-8859-8"},
-    {"logical", "iso-8859-8"},
+// Die Bezeichnungen des WHATWG-Encoding-Standards, nach denen ein Browser die
+// Angabe einer Seite auflöst. ICUs eigene Aliasse folgen der IANA und lösten
+// manche anders auf ("iso-8859-1" wäre nicht Windows-1252, "euc-kr" nicht
+// Windows-949) oder gar nicht ("koi", "x-cp1251"); die Umwandlung selbst macht
+// ICU mit dem Wandler, der dem Decoder des Browsers entspricht.
+struct TKodierung {
+    std::string_view name; // wie der Standard ihn schreibt
+    const char* icu;       // nullptr: kein Weg über ICU
+    TZeichensatz art;
+    std::string_view bezeichnungen; // durch Leerzeichen getrennt
 };
 
-template <std::size_t N> bool Enthalten(const std::string_view (&liste)[N], std::string_view s) {
-    return std::find(std::begin(liste), std::end(liste), s) != std::end(liste);
+constexpr TKodierung Kodierungen[] = {
+    {"UTF-8", nullptr, zsUTF8,
+     "unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 "
+     "x-unicode20utf8"},
+    {"IBM866", "ibm-866", zsFremd, "866 cp866 csibm866 ibm866"},
+    {"ISO-8859-2", "iso-8859-2", zsFremd,
+     "csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2"},
+    {"ISO-8859-3", "iso-8859-3", zsFremd,
+     "csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 latin3"},
+    {"ISO-8859-4", "iso-8859-4", zsFremd,
+     "csisolatin4 iso-8859-4 iso-ir-110 iso8859-4 iso88594 iso_8859-4 iso_8859-4:1988 l4 latin4"},
+    {"ISO-8859-5", "iso-8859-5", zsFremd,
+     "csisolatincyrillic cyrillic iso-8859-5 iso-ir-144 iso8859-5 iso88595 iso_8859-5 "
+     "iso_8859-5:1988"},
+    {"ISO-8859-6", "iso-8859-6", zsFremd,
+     "arabic asmo-708 csiso88596e csiso88596i csisolatinarabic ecma-114 iso-8859-6 iso-8859-6-e "
+     "iso-8859-6-i iso-ir-127 iso8859-6 iso88596 iso_8859-6 iso_8859-6:1987"},
+    {"ISO-8859-7", "iso-8859-7", zsFremd,
+     "csisolatingreek ecma-118 elot_928 greek greek8 iso-8859-7 iso-ir-126 iso8859-7 iso88597 "
+     "iso_8859-7 iso_8859-7:1987 sun_eu_greek"},
+    {"ISO-8859-8", "iso-8859-8", zsFremd,
+     "csiso88598e csisolatinhebrew hebrew iso-8859-8 iso-8859-8-e iso-ir-138 iso8859-8 iso88598 "
+     "iso_8859-8 iso_8859-8:1988 visual"},
+    {"ISO-8859-8-I", "iso-8859-8", zsFremd, "csiso88598i iso-8859-8-i logical"},
+    {"ISO-8859-10", "iso-8859-10", zsFremd,
+     "csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6"},
+    {"ISO-8859-13", "iso-8859-13", zsFremd, "iso-8859-13 iso8859-13 iso885913"},
+    {"ISO-8859-14", "iso-8859-14", zsFremd, "iso-8859-14 iso8859-14 iso885914"},
+    {"ISO-8859-15", "iso-8859-15", zsFremd,
+     "csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9"},
+    {"ISO-8859-16", "iso-8859-16", zsFremd, "iso-8859-16"},
+    {"KOI8-R", "koi8-r", zsFremd, "cskoi8r koi koi8 koi8-r koi8_r"},
+    {"KOI8-U", "koi8-u", zsFremd, "koi8-ru koi8-u"},
+    {"macintosh", "macintosh", zsFremd, "csmacintosh mac macintosh x-mac-roman"},
+    // ICUs windows-874 setzt für freie Bytes Zeichen der Privatzone, ibm-1162 wie der Browser
+    // U+FFFD.
+    {"windows-874", "ibm-1162", zsFremd,
+     "dos-874 iso-8859-11 iso8859-11 iso885911 tis-620 windows-874"},
+    {"windows-1250", "windows-1250", zsFremd, "cp1250 windows-1250 x-cp1250"},
+    {"windows-1251", "windows-1251", zsFremd, "cp1251 windows-1251 x-cp1251"},
+    {"windows-1252", nullptr, zsWindows1252,
+     "ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 "
+     "iso88591 iso_8859-1 iso_8859-1:1987 l1 latin1 us-ascii windows-1252 x-cp1252"},
+    {"windows-1253", "windows-1253", zsFremd, "cp1253 windows-1253 x-cp1253"},
+    {"windows-1254", "windows-1254", zsFremd,
+     "cp1254 csisolatin5 iso-8859-9 iso-ir-148 iso8859-9 iso88599 iso_8859-9 iso_8859-9:1989 l5 "
+     "latin5 windows-1254 x-cp1254"},
+    {"windows-1255", "windows-1255", zsFremd, "cp1255 windows-1255 x-cp1255"},
+    {"windows-1256", "windows-1256", zsFremd, "cp1256 windows-1256 x-cp1256"},
+    {"windows-1257", "windows-1257", zsFremd, "cp1257 windows-1257 x-cp1257"},
+    {"windows-1258", "windows-1258", zsFremd, "cp1258 windows-1258 x-cp1258"},
+    {"x-mac-cyrillic", "x-mac-cyrillic", zsFremd, "x-mac-cyrillic x-mac-ukrainian"},
+    // Der GBK-Decoder des Browsers ist der von gb18030.
+    {"GBK", "gb18030", zsFremd,
+     "chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk"},
+    {"gb18030", "gb18030", zsFremd, "gb18030"},
+    // windows-950 kommt dem Big5-Decoder des Browsers am nächsten.
+    {"Big5", "windows-950", zsFremd, "big5 big5-hkscs cn-big5 csbig5 x-x-big5"},
+    {"EUC-JP", "euc-jp", zsFremd, "cseucpkdfmtjapanese euc-jp x-euc-jp"},
+    {"ISO-2022-JP", "iso-2022-jp", zsFremd, "csiso2022jp iso-2022-jp"},
+    {"Shift_JIS", "windows-31j", zsFremd,
+     "csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis"},
+    {"EUC-KR", "windows-949", zsFremd,
+     "cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 "
+     "ksc_5601 windows-949"},
+    // Eine Seite, die UTF-16 deklariert, aber ASCII-kompatibel gelesen wird,
+    // liest der Browser als UTF-8. Als Wahl gibt es UTF-16 nicht: Solche
+    // Dateien enthalten NUL-Bytes und werden abgewiesen.
+    {"UTF-16", nullptr, zsAutomatisch,
+     "unicode unicodefeff unicodefffe utf-16 utf-16be utf-16le "
+     "csunicode ucs-2 iso-10646-ucs-2"},
+};
+
+const TKodierung* KodierungZu(std::string_view bezeichnung) {
+    const std::string klein = KleinASCII(intern::Getrimmt(bezeichnung));
+    if (klein.empty()) return nullptr;
+    for (const TKodierung& k : Kodierungen) {
+        std::string_view rest = k.bezeichnungen;
+        while (!rest.empty()) {
+            const std::size_t leer = std::min(rest.find(' '), rest.size());
+            if (rest.substr(0, leer) == klein) return &k;
+            rest.remove_prefix(std::min(leer + 1, rest.size()));
+        }
+    }
+    return nullptr;
+}
+
+// Nicht jede ICU-Installation hat jeden Wandler (Debian 12: kein ISO-8859-16).
+bool Verfuegbar(const TKodierung& k) {
+    if (!k.icu) return true;
+    UErrorCode fehler = U_ZERO_ERROR;
+    UConverter* w = ucnv_open(k.icu, &fehler);
+    ucnv_close(w);
+    return U_SUCCESS(fehler);
+}
+
+const TKodierung& KodierungNamens(const std::string& name) {
+    for (const TKodierung& k : Kodierungen)
+        if (k.name == name && k.icu) return k;
+    throw std::invalid_argument("unbekannter Zeichensatz " + name);
 }
 
 // Wert des Attributs encoding einer XML-Deklaration am Anfang, oder leer.
@@ -106,21 +153,26 @@ struct TSchliessen {
 };
 using TWandler = std::unique_ptr<UConverter, TSchliessen>;
 
-TWandler Oeffnen(const std::string& name) {
+// Die Wandler gehören zu ICUs Daten; fehlt einer, ist die Installation kaputt.
+TWandler Oeffnen(const char* name) {
     UErrorCode fehler = U_ZERO_ERROR;
-    TWandler w(ucnv_open(name.c_str(), &fehler));
-    if (U_FAILURE(fehler)) w.reset();
+    TWandler w(ucnv_open(name, &fehler));
+    if (U_FAILURE(fehler)) throw std::runtime_error(std::string("ICU kennt ") + name + " nicht");
     return w;
 }
 
 // Wie ein Browser: ein Byte, das nicht decodiert, wird U+FFFD (ICU setzte in
-// Ein-Byte-Zeichensätzen sonst U+001A ein).
-void Ersatzzeichen(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
+// Ein-Byte-Zeichensätzen sonst U+001A ein). Ist das zweite Byte eines
+// ungültigen Paars ASCII, gilt es für sich, so wie der Browser es neu liest:
+// Sonst verschluckte ein falsches Byte vor einem "<" das Tag.
+void Ersatzzeichen(const void*, UConverterToUnicodeArgs* args, const char* bytes, int32_t laenge,
                    UConverterCallbackReason grund, UErrorCode* fehler) {
     if (grund > UCNV_IRREGULAR) return;
     *fehler = U_ZERO_ERROR;
-    const UChar ersatz = 0xFFFD;
-    ucnv_cbToUWriteUChars(args, &ersatz, 1, 0, fehler);
+    const auto zweites = laenge == 2 ? static_cast<unsigned char>(bytes[1]) : 0x80;
+    const UChar ersatz[2] = {0xFFFD, zweites};
+    const bool ascii = static_cast<unsigned char>(bytes[0]) >= 0x80 && zweites < 0x80;
+    ucnv_cbToUWriteUChars(args, ersatz, ascii ? 2 : 1, 0, fehler);
 }
 
 } // namespace
@@ -135,12 +187,15 @@ std::string FremderZeichensatz(std::string_view text) {
     // Hinter einem NUL endet die Seite nach den Zeilenregeln.
     if (deklariert.empty())
         deklariert = XmlEncoding(text.substr(0, std::min(Sichtweite, text.find('\0'))));
-    const std::string name = KleinASCII(intern::Getrimmt(deklariert));
-    if (name.empty() || Enthalten(Windows1252Namen, name) || Enthalten(Utf8Namen, name)) return {};
-    for (const TUmbenennung& u : Umbenennungen)
-        if (u.whatwg == name) return std::string(u.icu);
-    // Nur was ICU kennt; eine unbekannte Angabe ignoriert auch der Browser.
-    return Oeffnen(name) ? name : std::string();
+    // Eine unbekannte Angabe ignoriert auch der Browser.
+    const TKodierung* k = KodierungZu(deklariert);
+    return k && k->art == zsFremd && Verfuegbar(*k) ? std::string(k->name) : std::string();
+}
+
+std::optional<TZeichensatzWahl> ZeichensatzAufloesen(std::string_view bezeichnung) {
+    const TKodierung* k = KodierungZu(bezeichnung);
+    if (!k || k->art == zsAutomatisch || !Verfuegbar(*k)) return std::nullopt;
+    return TZeichensatzWahl{k->art, std::string(k->name)};
 }
 
 namespace {
@@ -168,7 +223,7 @@ std::string Umwandeln(UConverter* nach, UConverter* von, std::string_view text, 
 } // namespace
 
 std::string NachUtf8(std::string_view text, const std::string& zeichensatz) {
-    TWandler von = Oeffnen(zeichensatz);
+    TWandler von = Oeffnen(KodierungNamens(zeichensatz).icu);
     TWandler nach = Oeffnen("UTF-8");
     UErrorCode fehler = U_ZERO_ERROR;
     ucnv_setToUCallBack(von.get(), Ersatzzeichen, nullptr, nullptr, nullptr, &fehler);
@@ -178,7 +233,7 @@ std::string NachUtf8(std::string_view text, const std::string& zeichensatz) {
 
 std::string AusUtf8(std::string_view text, const std::string& zeichensatz) {
     TWandler von = Oeffnen("UTF-8");
-    TWandler nach = Oeffnen(zeichensatz);
+    TWandler nach = Oeffnen(KodierungNamens(zeichensatz).icu);
     UErrorCode fehler = U_ZERO_ERROR;
     // Was der Zeichensatz nicht kennt (nur U+FFFD aus unlesbaren Bytes), als Referenz.
     ucnv_setFromUCallBack(nach.get(), UCNV_FROM_U_CALLBACK_ESCAPE, UCNV_ESCAPE_XML_DEC, nullptr,

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum TCodierung { cdJavaScript, cdHTML, cdJavaScriptVer2 };
 
-// Zeichensatz, in dem der Text gelesen wird.
-enum TZeichensatz { zsAutomatisch, zsWindows1252, zsUTF8 };
+// Zeichensatz, in dem der Text gelesen wird. zsFremd: ein anderer, dessen Name
+// in TCodierOptionen::ZeichensatzName steht.
+enum TZeichensatz { zsAutomatisch, zsWindows1252, zsUTF8, zsFremd };
 
 struct TCodierOptionen {
     TCodierung Codierung = cdJavaScript;
@@ -14,4 +16,5 @@ struct TCodierOptionen {
     bool ZeilenumbruchBleibt = true;
     bool KommentareLoeschen = false;
     TZeichensatz Zeichensatz = zsAutomatisch;
+    std::string ZeichensatzName; // nur bei zsFremd, Name im WHATWG-Standard
 };

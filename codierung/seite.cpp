@@ -19,15 +19,14 @@ std::string NachModus(std::string_view text, TCodierOptionen optionen) {
 // jedes Zeichen mit seinem Codepunkt. Was die HTML-Codierung unverändert
 // kopiert (Tags, Skripte), geht danach in den Zeichensatz der Seite zurück; die
 // Skript-Codierungen schreiben ohnehin nur ASCII.
+// Bei "automatisch" entscheidet die Angabe der Seite, sonst die Wahl.
 std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen) {
-    if (optionen.Zeichensatz == zsAutomatisch) {
-        const std::string fremd = FremderZeichensatz(text);
-        if (!fremd.empty()) {
-            optionen.Zeichensatz = zsUTF8;
-            std::string ergebnis = NachModus(NachUtf8(text, fremd), optionen);
-            if (optionen.Codierung == cdHTML) return AusUtf8(ergebnis, fremd);
-            return ergebnis;
-        }
-    }
-    return NachModus(text, optionen);
+    const std::string fremd = optionen.Zeichensatz == zsAutomatisch ? FremderZeichensatz(text)
+                              : optionen.Zeichensatz == zsFremd     ? optionen.ZeichensatzName
+                                                                    : std::string();
+    if (fremd.empty()) return NachModus(text, optionen);
+    optionen.Zeichensatz = zsUTF8;
+    std::string ergebnis = NachModus(NachUtf8(text, fremd), optionen);
+    if (optionen.Codierung == cdHTML) return AusUtf8(ergebnis, fremd);
+    return ergebnis;
 }

@@ -7,7 +7,8 @@
 
 inline constexpr std::string_view Utf8BOM = "\xEF\xBB\xBF";
 
-// Gibt zsWindows1252 oder zsUTF8 zurück. Bei zsAutomatisch gilt ein Text als
+// Gibt zsWindows1252 oder zsUTF8 zurück; zsFremd haben SeiteCodieren und
+// MailLinkCodieren vorher schon über UTF-8 aufgelöst. Bei zsAutomatisch gilt ein Text als
 // UTF-8, wenn er mit der BOM beginnt, wenn er gültiges UTF-8 mit mindestens
 // einem Byte über 127 ist, oder wenn er reines ASCII ist und in einem
 // meta-Tag charset=utf-8 angibt.

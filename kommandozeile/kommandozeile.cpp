@@ -1,6 +1,7 @@
 #include "kommandozeile/kommandozeile.h"
 
 #include "codierung/einstellungen.h"
+#include "codierung/fremdzeichensatz.h"
 #include "codierung/maillink.h"
 #include "codierung/textmodell.h"
 #include "dateien/dateien.h"
@@ -46,7 +47,10 @@ Umwandlung:
                                 N-te Ziffer codieren (Vorgabe 0: keinen)
       --ohne-zeilenumbruch      html: Zeilen mit Leerzeichen verbinden
       --kommentare-loeschen     html: Kommentare entfernen
-  -z, --zeichensatz ZS          auto (Vorgabe), windows-1252 oder utf-8
+  -z, --zeichensatz ZS          auto (Vorgabe: wie die Seite ihn angibt, sonst
+                                UTF-8 oder Windows-1252) oder eine Bezeichnung
+                                wie im Browser: utf-8, windows-1252, iso-8859-15,
+                                windows-1251, koi8-r, shift_jis, euc-kr ...
 
 Dateien:
       --keine-sicherung         keine Sicherungskopien anlegen
@@ -161,15 +165,16 @@ std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::str
     case TOption::OhneZeilenumbruch: aufruf.Optionen.ZeilenumbruchBleibt = false; return {};
     case TOption::KommentareLoeschen: aufruf.Optionen.KommentareLoeschen = true; return {};
     case TOption::Zeichensatz:
-        if (wert == "auto")
+        if (wert == "auto") {
             aufruf.Optionen.Zeichensatz = zsAutomatisch;
-        else if (wert == "windows-1252")
-            aufruf.Optionen.Zeichensatz = zsWindows1252;
-        else if (wert == "utf-8")
-            aufruf.Optionen.Zeichensatz = zsUTF8;
-        else
+        } else if (const auto wahl = ZeichensatzAufloesen(wert)) {
+            aufruf.Optionen.Zeichensatz = wahl->Art;
+            aufruf.Optionen.ZeichensatzName = wahl->Name;
+        } else {
             return "unbekannter Zeichensatz " + Zitat(wert) +
-                   " (erlaubt: auto, windows-1252, utf-8)";
+                   " (erlaubt: auto oder eine Bezeichnung wie utf-8, windows-1252, iso-8859-15, "
+                   "shift_jis)";
+        }
         return std::nullopt;
     case TOption::KeineSicherung: aufruf.Sicherungskopien = false; return {};
     case TOption::Rekursiv: aufruf.Rekursiv = true; return {};

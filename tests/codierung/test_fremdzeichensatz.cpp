@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -81,7 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Ein Byte, das nicht decodiert, zeigt der Browser als U+FFFD.
         TZeichensatzFall{"UngueltigesByte", "<meta charset=\"shift_jis\">",
                          "<meta charset=\"shift_jis\">\r\n", "a\xA0", "&#97;&#65533;", "a%uFFFD",
-                         "y[97],\"\\uFFFD\""}));
+                         "y[97],\"\\uFFFD\""},
+        // Das ASCII-Byte eines ungültigen Paars gilt für sich, wie im Browser.
+        TZeichensatzFall{"UngueltigesPaar", "<meta charset=\"shift_jis\">",
+                         "<meta charset=\"shift_jis\">\r\n", "\xEBU", "&#65533;&#85;", "%uFFFDU",
+                         "\"\\uFFFD\",y[85]"}));
 
 // Windows-1252 mit allen Bezeichnungen, UTF-8 und unbekannte Angaben gehen den
 // bisherigen Weg: Byte für Byte wie ohne Angabe.
@@ -91,11 +96,38 @@ TEST(Fremdzeichensatz, BekannteWegeBleiben) {
         SCOPED_TRACE(name);
         EXPECT_EQ(FremderZeichensatz(std::string("<meta charset=\"") + name + "\">"), "");
     }
-    EXPECT_EQ(FremderZeichensatz("<meta charset=\"x-sjis\">"), "windows-31j");
+    // Bezeichnungen, die nur der Browser so auflöst, nicht ICU.
+    for (const auto& [bezeichnung, name] : {std::pair{"x-sjis", "Shift_JIS"},
+                                            {" KOI ", "KOI8-R"},
+                                            {"x-cp1251", "windows-1251"},
+                                            {"iso-8859-9", "windows-1254"},
+                                            {"logical", "ISO-8859-8-I"},
+                                            {"gb2312", "GBK"},
+                                            {"ks_c_5601-1987", "EUC-KR"},
+                                            {"L9", "ISO-8859-15"}}) {
+        SCOPED_TRACE(bezeichnung);
+        EXPECT_EQ(FremderZeichensatz(std::string("<meta charset=\"") + bezeichnung + "\">"), name);
+    }
     // Nur die ersten 1024 Bytes zählen, wie im Browser.
     EXPECT_EQ(FremderZeichensatz(std::string(1024, ' ') + "<meta charset=\"koi8-r\">"), "");
     // Eine BOM entscheidet vor jeder Angabe.
     EXPECT_EQ(FremderZeichensatz("\xEF\xBB\xBF<meta charset=\"koi8-r\">"), "");
+}
+
+// Eine feste Wahl gilt auch für eine Seite ohne oder mit anderer Angabe.
+TEST(Fremdzeichensatz, GewaehlterZeichensatz) {
+    TCodierOptionen o;
+    o.Codierung = cdHTML;
+    o.Zeichensatz = zsFremd;
+    o.ZeichensatzName = "KOI8-R";
+    EXPECT_EQ(SeiteCodieren("<p>\xED\xCF</p>", o), "<p>&#1052;&#1086;</p>");
+    EXPECT_EQ(SeiteCodieren("<meta charset=\"utf-8\"><b>\xED</b>", o),
+              "<meta charset=\"utf-8\"><b>&#1052;</b>");
+    // Der Mail-Link ebenso; ein unverändert übernommener Linktext bleibt KOI8-R.
+    EXPECT_EQ(MailLinkCodieren("a@b", "\xED", false, o),
+              "<a href=\"&#109;&#97;&#105;&#108;&#116;&#111;&#58;&#97;&#64;&#98;\">\xED</a>");
+    EXPECT_EQ(MailLinkCodieren("a@b", "\xED", true, o),
+              "<a href=\"&#109;&#97;&#105;&#108;&#116;&#111;&#58;&#97;&#64;&#98;\">&#1052;</a>");
 }
 
 // Was die HTML-Codierung unverändert kopiert, bleibt im Zeichensatz der Seite.

@@ -79,6 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
         TGueltigFall{"ZeichensatzWindows",
                      {"--zeichensatz=windows-1252"},
                      [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Zeichensatz, zsWindows1252); }},
+        // Jede Bezeichnung, die ein Browser kennt, in jeder Schreibweise.
+        TGueltigFall{"ZeichensatzLatin1",
+                     {"-z", "Latin1"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Zeichensatz, zsWindows1252); }},
+        TGueltigFall{"ZeichensatzFremd",
+                     {"--zeichensatz", " X-SJIS "},
+                     [](const TAufruf& a) {
+                         EXPECT_EQ(a.Optionen.Zeichensatz, zsFremd);
+                         EXPECT_EQ(a.Optionen.ZeichensatzName, "Shift_JIS");
+                     }},
         TGueltigFall{"DateienInReihenfolge",
                      {"b.htm", "--keine-sicherung", "a.htm"},
                      [](const TAufruf& a) {
@@ -165,8 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "--jeden: „-2147483649“ liegt außerhalb des Bereichs von -2147483648 bis "
                     "2147483647"},
         TFehlerFall{"UnbekannterZeichensatz",
-                    {"-z", "latin1"},
-                    "unbekannter Zeichensatz „latin1“ (erlaubt: auto, windows-1252, utf-8)"},
+                    {"-z", "latin-1"},
+                    "unbekannter Zeichensatz „latin-1“ (erlaubt: auto oder eine Bezeichnung wie "
+                    "utf-8, windows-1252, iso-8859-15, shift_jis)"},
+        TFehlerFall{"Utf16AlsZeichensatz",
+                    {"-z", "utf-16le"},
+                    "unbekannter Zeichensatz „utf-16le“ (erlaubt: auto oder eine Bezeichnung wie "
+                    "utf-8, windows-1252, iso-8859-15, shift_jis)"},
         TFehlerFall{"MailLeer", {"--mail", ""}, "--mail verlangt eine Adresse, sie ist leer"},
         TFehlerFall{"MailLeerMitGleich", {"--mail="}, "--mail verlangt eine Adresse, sie ist leer"},
         TFehlerFall{"WertFehlt", {"--modus"}, "Option --modus verlangt einen Wert"},
