@@ -170,7 +170,7 @@ void Ersatzzeichen(const void*, UConverterToUnicodeArgs* args, const char* bytes
     if (grund > UCNV_IRREGULAR) return;
     *fehler = U_ZERO_ERROR;
     const auto zweites = laenge == 2 ? static_cast<unsigned char>(bytes[1]) : 0x80;
-    const UChar ersatz[2] = {0xFFFD, zweites};
+    const UChar ersatz[2] = {0xFFFD, static_cast<UChar>(zweites)};
     const bool ascii = static_cast<unsigned char>(bytes[0]) >= 0x80 && zweites < 0x80;
     ucnv_cbToUWriteUChars(args, ersatz, ascii ? 2 : 1, 0, fehler);
 }

@@ -1,5 +1,6 @@
 #include "oberflaeche/optionen.h"
 
+#include "codierung/fremdzeichensatz.h"
 #include "oberflaeche/formular.h"
 #include "oberflaeche/spinedit.h"
 
@@ -33,9 +34,13 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     LZeichensatz = Beschriftung(this, QStringLiteral("Zeichensatz"), {9, 133, 63, 13});
     CBZeichensatz = new QComboBox(this);
     CBZeichensatz->setGeometry(84, 128, 121, 22);
-    CBZeichensatz->addItem(QStringLiteral("automatisch"), zsAutomatisch);
-    CBZeichensatz->addItem(QStringLiteral("Windows-1252"), zsWindows1252);
-    CBZeichensatz->addItem(QStringLiteral("UTF-8"), zsUTF8);
+    // Die gängigen Zeichensätze, jeder mit seiner Bezeichnung im Standard der
+    // Browser; "automatisch" hat keine.
+    CBZeichensatz->addItem(QStringLiteral("automatisch"));
+    for (const char* name :
+         {"UTF-8", "Windows-1252", "ISO-8859-15", "ISO-8859-2", "Windows-1250", "Windows-1251",
+          "KOI8-R", "Shift_JIS", "EUC-JP", "GBK", "Big5", "EUC-KR"})
+        CBZeichensatz->addItem(QString::fromLatin1(name), QString::fromLatin1(name).toLower());
     BOptionenSchliessen = new QPushButton(QStringLiteral("Schließen"), this);
     BOptionenSchliessen->setGeometry(138, 160, 75, 25);
     RBJavaScriptCodierungVer2 = Knopfart<QRadioButton>(
@@ -79,7 +84,11 @@ TCodierOptionen TOptionForm::AktuelleOptionen() const {
     optionen.WieOft = SpEdWieOft->Value();
     optionen.ZeilenumbruchBleibt = CBZeilenumbruchBleibt->isChecked();
     optionen.KommentareLoeschen = CBKommentareLoeschen->isChecked();
-    optionen.Zeichensatz = static_cast<TZeichensatz>(CBZeichensatz->currentData().toInt());
+    if (const auto wahl =
+            ZeichensatzAufloesen(CBZeichensatz->currentData().toString().toStdString())) {
+        optionen.Zeichensatz = wahl->Art;
+        optionen.ZeichensatzName = wahl->Name;
+    }
     return optionen;
 }
 

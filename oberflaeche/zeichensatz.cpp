@@ -71,6 +71,9 @@ QString Aus1252(std::string_view bytes) {
 } // namespace
 
 TZeichensatz ZeichensatzFuer(std::initializer_list<QStringView> texte, TZeichensatz gewaehlt) {
+    // Die Editoren halten Zeichen, keine Bytes: In jedem anderen Zeichensatz
+    // gäbe die Codierung dieselben Codepunkte wie in UTF-8.
+    if (gewaehlt == zsFremd) return zsUTF8;
     if (gewaehlt != zsAutomatisch) return gewaehlt;
     for (const QStringView text : texte) {
         if (!PasstIn1252(text)) return zsUTF8;

@@ -11,7 +11,8 @@
 #include <string_view>
 
 // Löst "automatisch" auf: Windows-1252, wenn jedes Zeichen aller Texte darin
-// vorkommt, sonst UTF-8. Eine feste Wahl bleibt, wie sie ist.
+// vorkommt, sonst UTF-8. Ein anderer gewählter Zeichensatz wird UTF-8; eine
+// feste Wahl von Windows-1252 oder UTF-8 bleibt, wie sie ist.
 TZeichensatz ZeichensatzFuer(std::initializer_list<QStringView> texte, TZeichensatz gewaehlt);
 
 // Text als Bytes. In Windows-1252 wird ein Zeichen, das die Codepage nicht

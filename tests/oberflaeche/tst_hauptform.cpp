@@ -172,10 +172,13 @@ void THauptFormTest::TextKonvertieren_data() {
         << true << 0 << QStringLiteral("<p>ä→</p>") << std::string("<p>\xC3\xA4\xE2\x86\x92</p>")
         << zsUTF8;
     QTest::newRow("Windows-1252 mit fremdem Zeichen")
-        << true << 1 << QStringLiteral("<p>ä→</p>") << std::string("<p>\xE4&#8594;</p>")
+        << true << 2 << QStringLiteral("<p>ä→</p>") << std::string("<p>\xE4&#8594;</p>")
         << zsWindows1252;
     QTest::newRow("UTF-8 gewählt")
-        << false << 2 << QStringLiteral("ä") << std::string("\xC3\xA4") << zsUTF8;
+        << false << 1 << QStringLiteral("ä") << std::string("\xC3\xA4") << zsUTF8;
+    // Im Editor stehen Zeichen: Shift_JIS codiert dieselben Codepunkte wie UTF-8.
+    QTest::newRow("Shift_JIS gewählt") << true << 8 << QStringLiteral("<p>日本</p>")
+                                       << std::string("<p>\xE6\x97\xA5\xE6\x9C\xAC</p>") << zsUTF8;
 }
 
 void THauptFormTest::TextKonvertieren() {
@@ -493,14 +496,18 @@ void THauptFormTest::DateilaufMitFehler() {
 void THauptFormTest::Dateilauf_data() {
     QTest::addColumn<bool>("html");
     QTest::addColumn<bool>("sicherung");
-    QTest::addColumn<QByteArray>("kennzeichen"); // so steht das "ä" im Ergebnis
-    QTest::newRow("HTML ohne Sicherung") << true << false << QByteArray("&#228;");
-    QTest::newRow("JavaScript mit Sicherung") << false << true << QByteArray("%E4");
+    QTest::addColumn<int>("zeichensatzWahl");
+    QTest::addColumn<QByteArray>("kennzeichen"); // so steht das Byte 0xE4 im Ergebnis
+    QTest::newRow("HTML ohne Sicherung") << true << false << 0 << QByteArray("&#228;");
+    QTest::newRow("JavaScript mit Sicherung") << false << true << 0 << QByteArray("%E4");
+    // In einer Datei sind es Bytes: KOI8-R liest 0xE4 als "Д".
+    QTest::newRow("KOI8-R gewählt") << true << false << 7 << QByteArray("&#1044;");
 }
 
 void THauptFormTest::Dateilauf() {
     QFETCH(bool, html);
     QFETCH(bool, sicherung);
+    QFETCH(int, zeichensatzWahl);
     QFETCH(QByteArray, kennzeichen);
     QTemporaryDir ordner;
     QVERIFY(ordner.isValid());
@@ -510,6 +517,7 @@ void THauptFormTest::Dateilauf() {
     form->LBDateien->addItem(a);
     form->CBSicherungskopien->setChecked(sicherung);
     if (html) optionen->RBHTMLCodierung->click();
+    optionen->CBZeichensatz->setCurrentIndex(zeichensatzWahl);
     TMeldungsfaenger faenger(form->BDateienKonvertieren);
 
     form->BDateienKonvertieren->click();

@@ -126,19 +126,27 @@ void TOptionenTest::Zeichensatz_data() {
     QTest::addColumn<int>("eintrag");
     QTest::addColumn<QString>("text");
     QTest::addColumn<TZeichensatz>("zeichensatz");
-    QTest::newRow("automatisch") << 0 << "automatisch" << zsAutomatisch;
-    QTest::newRow("Windows-1252") << 1 << "Windows-1252" << zsWindows1252;
-    QTest::newRow("UTF-8") << 2 << "UTF-8" << zsUTF8;
+    QTest::addColumn<QString>("name");
+    QTest::newRow("automatisch") << 0 << "automatisch" << zsAutomatisch << "";
+    QTest::newRow("UTF-8") << 1 << "UTF-8" << zsUTF8 << "UTF-8";
+    QTest::newRow("Windows-1252") << 2 << "Windows-1252" << zsWindows1252 << "windows-1252";
+    QTest::newRow("ISO-8859-15") << 3 << "ISO-8859-15" << zsFremd << "ISO-8859-15";
+    QTest::newRow("KOI8-R") << 7 << "KOI8-R" << zsFremd << "KOI8-R";
+    QTest::newRow("Shift_JIS") << 8 << "Shift_JIS" << zsFremd << "Shift_JIS";
+    QTest::newRow("EUC-KR") << 12 << "EUC-KR" << zsFremd << "EUC-KR";
 }
 
 void TOptionenTest::Zeichensatz() {
     QFETCH(int, eintrag);
     QFETCH(QString, text);
     QFETCH(TZeichensatz, zeichensatz);
+    QFETCH(QString, name);
     form->RBHTMLCodierung->click();
+    QCOMPARE(form->CBZeichensatz->count(), 13);
     form->CBZeichensatz->setCurrentIndex(eintrag);
     QCOMPARE(form->CBZeichensatz->currentText(), text);
     QCOMPARE(form->AktuelleOptionen().Zeichensatz, zeichensatz);
+    QCOMPARE(QString::fromStdString(form->AktuelleOptionen().ZeichensatzName), name);
 }
 
 void TOptionenTest::Leseregel_data() {
@@ -292,7 +300,7 @@ void TOptionenTest::WiederOeffnenBehaeltAlles() {
     Zeigen();
     form->RBHTMLCodierung->click();
     form->CBKommentareLoeschen->click();
-    form->CBZeichensatz->setCurrentIndex(2);
+    form->CBZeichensatz->setCurrentIndex(1);
     form->SpEdWieOft->setText(QStringLiteral("42"));
     form->BOptionenSchliessen->click();
     QVERIFY(!form->isVisible());
