@@ -1,6 +1,7 @@
 // Rendert alle Fenster und Dialoge als PNG, zum Ansehen: Hauptfenster (jede
 // Seite, auch in kleinster Größe), Menüs, Kontextmenü eines Editors,
-// Optionen, Über, Dateidialog, Fortschritt, Meldungen und das Programmsymbol.
+// Optionen (auch mit aufgeklappter Zeichensatzliste), Über, Dateidialog, Fortschritt, Meldungen und
+// das Programmsymbol.
 #include "oberflaeche/anwendung.h"
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/hauptform.h"
@@ -8,7 +9,9 @@
 #include "oberflaeche/richedit.h"
 #include "oberflaeche/ueber.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -68,6 +71,26 @@ void MenueFotografieren(QMenu& menue, const QPoint& ort, const QString& name) {
     QApplication::processEvents();
     Speichern(menue, name);
     menue.hide();
+}
+
+// Das Fenster mit der aufgeklappten Liste darüber, wie der Benutzer es sieht.
+void ListeFotografieren(QComboBox& liste, const QString& name) {
+    QWidget& fenster = *liste.window();
+    liste.showPopup();
+    QApplication::processEvents();
+    QWidget& aufgeklappt = *liste.view()->window();
+    const QPoint versatz = aufgeklappt.mapToGlobal(QPoint()) - fenster.mapToGlobal(QPoint());
+    const QRect flaeche = fenster.rect().united(aufgeklappt.rect().translated(versatz));
+    QImage bild(flaeche.size(), QImage::Format_ARGB32);
+    bild.fill(Qt::transparent);
+    QPainter maler(&bild);
+    maler.drawPixmap(-flaeche.topLeft(), fenster.grab());
+    maler.drawPixmap(versatz - flaeche.topLeft(), aufgeklappt.grab());
+    maler.end();
+    liste.hidePopup();
+    const QString pfad = ziel + QLatin1Char('/') + name + QStringLiteral(".png");
+    gut = bild.save(pfad) && gut;
+    std::printf("%s\n", qPrintable(pfad));
 }
 
 void SymbolFotografieren() {
@@ -142,6 +165,15 @@ int main(int argc, char** argv) {
         ModalFotografieren([](QWidget&) { return QStringLiteral("optionen"); },
                            [&] {
                                QTimer::singleShot(50, &HauptForm.OptionForm, &QDialog::close);
+                               HauptForm.MMOptionen->trigger();
+                           });
+        ModalFotografieren([](QWidget&) { return QString(); },
+                           [&] {
+                               QTimer::singleShot(50, [&] {
+                                   ListeFotografieren(*HauptForm.OptionForm.CBZeichensatz,
+                                                      QStringLiteral("optionen-zeichensatz"));
+                                   HauptForm.OptionForm.close();
+                               });
                                HauptForm.MMOptionen->trigger();
                            });
         ModalFotografieren([](QWidget&) { return QStringLiteral("ueber"); },
