@@ -5,6 +5,7 @@
 #include "codierung/html.h"
 #include "codierung/javascript.h"
 #include "codierung/javascript2.h"
+#include "codierung/mailadressen.h"
 #include "codierung/maillink.h"
 #include "codierung/optionen.h"
 #include "codierung/seite.h"

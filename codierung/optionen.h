@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-enum TCodierung { cdJavaScript, cdHTML, cdJavaScriptVer2 };
+// cdMail: nur E-Mail-Adressen, die Seite bleibt sonst Byte für Byte.
+enum TCodierung { cdJavaScript, cdHTML, cdJavaScriptVer2, cdMail };
 
 // Zeichensatz, in dem der Text gelesen wird. zsFremd: ein anderer, dessen Name
 // in TCodierOptionen::ZeichensatzName steht.

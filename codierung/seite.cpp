@@ -4,6 +4,7 @@
 #include "codierung/html.h"
 #include "codierung/javascript.h"
 #include "codierung/javascript2.h"
+#include "codierung/mailadressen.h"
 
 namespace {
 
@@ -19,8 +20,10 @@ std::string NachModus(std::string_view text, TCodierOptionen optionen) {
 // jedes Zeichen mit seinem Codepunkt. Was die HTML-Codierung unverändert
 // kopiert (Tags, Skripte), geht danach in den Zeichensatz der Seite zurück; die
 // Skript-Codierungen schreiben ohnehin nur ASCII.
-// Bei "automatisch" entscheidet die Angabe der Seite, sonst die Wahl.
+// Bei "automatisch" entscheidet die Angabe der Seite, sonst die Wahl. Der
+// Mail-Modus lässt die Seite in ihrem Zeichensatz: Adressen sind ASCII.
 std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen) {
+    if (optionen.Codierung == cdMail) return MailAdressenCodieren(text, optionen);
     const std::string fremd = optionen.Zeichensatz == zsAutomatisch ? FremderZeichensatz(text)
                               : optionen.Zeichensatz == zsFremd     ? optionen.ZeichensatzName
                                                                     : std::string();

@@ -97,6 +97,10 @@ bool MetaCharsetUtf8(std::string_view text) {
 
 } // namespace
 
+bool GueltigesUtf8(std::string_view text) {
+    return TextArt(text) != TTextArt::Anders;
+}
+
 TZeichensatz ZeichensatzErmitteln(std::string_view text, TZeichensatz gewaehlt) {
     if (gewaehlt != zsAutomatisch) return gewaehlt;
     if (text.substr(0, Utf8BOM.size()) == Utf8BOM) return zsUTF8;

@@ -14,6 +14,9 @@ inline constexpr std::string_view Utf8BOM = "\xEF\xBB\xBF";
 // meta-Tag charset=utf-8 angibt.
 TZeichensatz ZeichensatzErmitteln(std::string_view text, TZeichensatz gewaehlt);
 
+// Ist der Text gültiges UTF-8 (reines ASCII eingeschlossen)?
+bool GueltigesUtf8(std::string_view text);
+
 // Name des Zeichensatzes, den das erste meta-Tag mit "charset=" angibt, oder leer.
 std::string_view DeklarierterZeichensatz(std::string_view text);
 

@@ -1,0 +1,492 @@
+// Modus "nur E-Mail-Adressen".
+//
+// Der gemeinsame Kern erkennt Skripte, Stile und Kommentare; hier kommen Tags
+// mit ihren Attributen hinzu und die Regel, was eine Adresse ist. Der Scanner
+// gibt nichts aus, er merkt sich nur Fundstellen: das Ergebnis ist die Seite mit
+// ersetzten Fundstellen, so bleibt jedes andere Byte, auch jedes Zeilenende.
+//
+// Eine Adresse im Fließtext: ein lokaler Teil aus ASCII-Buchstaben, Ziffern und
+// . ! # $ % ' * + / = ? ^ _ ` { | } ~ - (ohne Punkt am Anfang), "@", eine Domain
+// aus mindestens zwei durch Punkte getrennten Labels aus Buchstaben, Ziffern
+// und "-", das letzte aus mindestens zwei Buchstaben. Nicht-ASCII-Buchstaben
+// zählen nur in UTF-8-Seiten, nur in der Domain (IDN). Keine Adresse ist, was
+// direkt an einem Buchstaben, einer Ziffer, "_", "@" oder "/" klebt oder im
+// selben Wort hinter "://" steht.
+#include "codierung/mailadressen.h"
+
+#include "codierung/fremdzeichensatz.h"
+#include "codierung/intern.h"
+#include "codierung/maillink.h"
+#include "codierung/seitenscanner.h"
+#include "codierung/zeichensatz.h"
+
+#include <unicode/uchar.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using intern::IstLeerraum;
+constexpr std::size_t npos = std::string_view::npos;
+
+enum class TSeitenart { Windows1252, Utf8, Fremd };
+
+constexpr bool IstASCIIBuchstabe(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool IstASCIIAlnum(unsigned char c) {
+    return IstASCIIBuchstabe(c) || (c >= '0' && c <= '9');
+}
+
+// "&" gehört nicht dazu, obwohl Adressen es erlauben: im Fließtext beginnt es
+// eine Referenz, und der Mail-Link kopiert ab ihm unverändert.
+constexpr std::array<bool, 256> LokaleZeichen = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 128; ++c)
+        t[c] = IstASCIIAlnum(static_cast<unsigned char>(c));
+    for (const char c : std::string_view(".!#$%'*+/=?^_`{|}~-"))
+        t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
+
+bool IstWortzeichen(char32_t cp) {
+    return u_isalnum(static_cast<UChar32>(cp)) ||
+           (U_GET_GC_MASK(static_cast<UChar32>(cp)) & U_GC_M_MASK) != 0;
+}
+
+// Zustände eines Tags nach den Regeln des HTML-Tokenizers, soweit sie für den
+// Wert eines Attributs zählen.
+enum class TTag : std::uint8_t {
+    Aus,
+    Name,
+    Sonstiges, // "<!", "<?" oder "</" ohne Buchstaben: bis ">"
+    VorAttribut,
+    AttributName,
+    NachAttributName,
+    VorWert,
+    WertDoppelt,
+    WertEinfach,
+    WertOhne,
+    NachWert,
+};
+
+class TAdressSucher : public intern::TSeitenScanner<TAdressSucher, 0> {
+  public:
+    TAdressSucher(std::string_view text, TSeitenart art) : text_(text), art_(art) {}
+
+    std::vector<TMailFund> Suchen() && {
+        ZeilenDurchgehen(text_, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        return std::move(funde_);
+    }
+
+  private:
+    friend class intern::TSeitenScanner<TAdressSucher, 0>;
+
+    std::uint8_t EigeneTestklassen() const { return 0; }
+    void ZeileBeginnen() { basis_ = static_cast<std::size_t>(zeile_.data() - text_.data()); }
+    void ZeileBeenden();
+    void Lauf(std::size_t p, std::size_t q) { Bytes(p, q); }
+    std::size_t Ausgeben(std::size_t p) {
+        Bytes(p, p + 1);
+        return 1;
+    }
+    void VorTests(std::size_t) {}
+    void NachTests(std::size_t) {}
+    void ZeilenkommentarOeffnen(std::size_t) { zeilenKommentar = true; }
+    void SkriptEndet() {}
+
+    void Bytes(std::size_t p, std::size_t q);
+    bool TagBeginnen(std::size_t p);
+    std::size_t TagBytes(std::size_t p, std::size_t q);
+    void AttributBeginnen(char c);
+    void NameZeichen(char c);
+    void WertBeginnen(std::size_t p);
+    void WertEnde(std::size_t p);
+    void TextSchliessen(std::size_t ende);
+    void AdressenImText(std::size_t a, std::size_t e);
+    std::size_t DomainEnde(std::size_t d, std::size_t e) const;
+    bool LinksFrei(std::size_t a, std::size_t s) const;
+    bool RechtsFrei(std::size_t ende, std::size_t e) const;
+
+    const std::string_view text_;
+    const TSeitenart art_;
+    std::vector<TMailFund> funde_;
+    std::size_t basis_ = 0; // Index der Zeile im Text
+    std::size_t textAnfang_ = npos;
+    TTag tag_ = TTag::Aus;
+    std::size_t nameLaenge_ = 0;
+    bool nameHref_ = false;
+    bool hrefWert_ = false;
+    std::size_t wertAnfang_ = npos; // Index im Text
+};
+
+// Fließtext ist, was außerhalb von Tags, Skripten, Stilen, Kommentaren, textarea
+// und xmp steht. Ein Lauf enthält kein "<": das ist immer ein Testbyte.
+void TAdressSucher::Bytes(std::size_t p, std::size_t q) {
+    if (skript.an || stil.an || kommentar.an) {
+        TextSchliessen(p);
+        tag_ = TTag::Aus;
+        hrefWert_ = false;
+        return;
+    }
+    const intern::TVorformat v = Vorformat();
+    const bool roh = v == intern::TVorformat::Textarea || v == intern::TVorformat::Xmp;
+    while (p < q) {
+        if (tag_ != TTag::Aus) {
+            p = TagBytes(p, q);
+            continue;
+        }
+        if (roh) {
+            TextSchliessen(p);
+            return;
+        }
+        if (zeile_[p] == '<' && TagBeginnen(p)) {
+            ++p;
+            continue;
+        }
+        if (textAnfang_ == npos) textAnfang_ = p;
+        return;
+    }
+}
+
+// Wie der Tokenizer: "<" vor einem Buchstaben oder "/" beginnt ein Tag, "<!"
+// und "<?" eine Deklaration; jedes andere "<" ist Text.
+bool TAdressSucher::TagBeginnen(std::size_t p) {
+    if (p + 1 >= zeile_.size()) return false;
+    const auto n = static_cast<unsigned char>(zeile_[p + 1]);
+    if (!IstASCIIBuchstabe(n) && n != '/' && n != '!' && n != '?') return false;
+    TextSchliessen(p);
+    const bool endTag = n == '/' && p + 2 < zeile_.size() &&
+                        IstASCIIBuchstabe(static_cast<unsigned char>(zeile_[p + 2]));
+    tag_ = IstASCIIBuchstabe(n) || endTag ? TTag::Name : TTag::Sonstiges;
+    hrefWert_ = false;
+    return true;
+}
+
+void TAdressSucher::AttributBeginnen(char c) {
+    tag_ = TTag::AttributName;
+    nameLaenge_ = 0;
+    nameHref_ = true;
+    NameZeichen(c);
+}
+
+void TAdressSucher::NameZeichen(char c) {
+    constexpr std::string_view href = "href";
+    nameHref_ = nameHref_ && nameLaenge_ < href.size() && KleinASCII(c) == href[nameLaenge_];
+    ++nameLaenge_;
+}
+
+void TAdressSucher::WertBeginnen(std::size_t p) {
+    wertAnfang_ = basis_ + p;
+}
+
+// Nur ein Wert, der ganz auf seiner Zeile steht: er wird als Ganzes codiert.
+void TAdressSucher::WertEnde(std::size_t p) {
+    const bool ganzAufDerZeile = hrefWert_ && wertAnfang_ >= basis_;
+    hrefWert_ = false;
+    if (!ganzAufDerZeile) return;
+    std::size_t a = wertAnfang_;
+    std::size_t e = basis_ + p;
+    while (a < e && IstLeerraum(text_[a]))
+        ++a;
+    while (e > a && IstLeerraum(text_[e - 1]))
+        --e;
+    const std::string_view wert = text_.substr(a, e - a);
+    if (!TeilIst(wert, 0, "mailto:", true)) return;
+    const auto* z = reinterpret_cast<const unsigned char*>(wert.data());
+    for (std::size_t i = 0; i < wert.size();) {
+        if (z[i] < 0x80 || art_ == TSeitenart::Windows1252) {
+            ++i;
+            continue;
+        }
+        // Ein Byte, das kein Zeichen ergibt, bekäme eine andere Referenz, als der
+        // Browser liest; in fremden Zeichensätzen gilt das für jedes über 127.
+        char32_t cp;
+        const int n = art_ == TSeitenart::Utf8 ? Utf8Folge(z + i, z + wert.size(), cp) : 0;
+        if (n == 0) return;
+        i += static_cast<std::size_t>(n);
+    }
+    funde_.push_back({a, e - a, true});
+}
+
+// Bytes eines Tags ab p bis höchstens q; gibt zurück, wo es weitergeht.
+std::size_t TAdressSucher::TagBytes(std::size_t p, std::size_t q) {
+    for (; p < q; ++p) {
+        const char c = zeile_[p];
+        const bool leer = IstLeerraum(c);
+        switch (tag_) {
+        case TTag::Aus: return p;
+        case TTag::Name:
+            if (leer || c == '/') tag_ = TTag::VorAttribut;
+            if (c == '>') tag_ = TTag::Aus;
+            break;
+        case TTag::Sonstiges:
+            if (c == '>') tag_ = TTag::Aus;
+            break;
+        case TTag::VorAttribut:
+            if (c == '>')
+                tag_ = TTag::Aus;
+            else if (!leer && c != '/')
+                AttributBeginnen(c);
+            break;
+        case TTag::AttributName:
+            if (leer)
+                tag_ = TTag::NachAttributName;
+            else if (c == '/')
+                tag_ = TTag::VorAttribut;
+            else if (c == '=')
+                tag_ = TTag::VorWert;
+            else if (c == '>')
+                tag_ = TTag::Aus;
+            else
+                NameZeichen(c);
+            break;
+        case TTag::NachAttributName:
+            if (c == '/')
+                tag_ = TTag::VorAttribut;
+            else if (c == '=')
+                tag_ = TTag::VorWert;
+            else if (c == '>')
+                tag_ = TTag::Aus;
+            else if (!leer)
+                AttributBeginnen(c);
+            break;
+        case TTag::VorWert:
+            if (leer) break;
+            hrefWert_ = nameHref_ && nameLaenge_ == 4;
+            if (c == '"') {
+                tag_ = TTag::WertDoppelt;
+                WertBeginnen(p + 1);
+            } else if (c == '\'') {
+                tag_ = TTag::WertEinfach;
+                WertBeginnen(p + 1);
+            } else if (c == '>') {
+                tag_ = TTag::Aus;
+            } else {
+                tag_ = TTag::WertOhne;
+                WertBeginnen(p);
+            }
+            break;
+        case TTag::WertDoppelt:
+        case TTag::WertEinfach: {
+            const char ende = tag_ == TTag::WertDoppelt ? '"' : '\'';
+            const void* f = std::memchr(zeile_.data() + p, ende, q - p);
+            if (!f) return q;
+            p = static_cast<std::size_t>(static_cast<const char*>(f) - zeile_.data());
+            WertEnde(p);
+            tag_ = TTag::NachWert;
+            break;
+        }
+        case TTag::WertOhne:
+            if (leer || c == '>') {
+                WertEnde(p);
+                tag_ = c == '>' ? TTag::Aus : TTag::VorAttribut;
+            }
+            break;
+        case TTag::NachWert:
+            if (leer || c == '/')
+                tag_ = TTag::VorAttribut;
+            else if (c == '>')
+                tag_ = TTag::Aus;
+            else
+                AttributBeginnen(c);
+            break;
+        }
+    }
+    return p;
+}
+
+// Das Zeilenende zählt im Tag als Leerraum; ein Wert in Anführungszeichen läuft
+// weiter.
+void TAdressSucher::ZeileBeenden() {
+    TextSchliessen(zeile_.size());
+    switch (tag_) {
+    case TTag::Name:
+    case TTag::NachWert: tag_ = TTag::VorAttribut; break;
+    case TTag::AttributName: tag_ = TTag::NachAttributName; break;
+    case TTag::WertOhne:
+        WertEnde(zeile_.size());
+        tag_ = TTag::VorAttribut;
+        break;
+    default: break;
+    }
+}
+
+void TAdressSucher::TextSchliessen(std::size_t ende) {
+    if (textAnfang_ == npos) return;
+    AdressenImText(textAnfang_, ende);
+    textAnfang_ = npos;
+}
+
+// Adressen in den Bytes [a, e) der Zeile. Jedes "@" wird einmal betrachtet, der
+// lokale Teil davor endet spätestens am vorigen "@", und die Suche nach "://"
+// läuft nur vorwärts: linear in der Länge.
+void TAdressSucher::AdressenImText(std::size_t a, std::size_t e) {
+    const char* const z = zeile_.data();
+    std::size_t ab = a;
+    std::size_t gelesen = a;
+    std::size_t wortAnfang = a;
+    std::size_t schema = npos;
+    while (ab < e) {
+        const void* f = std::memchr(z + ab, '@', e - ab);
+        if (!f) return;
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(f) - z);
+        ab = at + 1;
+        std::size_t s = at;
+        while (s > a && LokaleZeichen[static_cast<unsigned char>(z[s - 1])])
+            --s;
+        while (s < at && z[s] == '.')
+            ++s;
+        if (s == at) continue;
+        const std::size_t ende = DomainEnde(at + 1, e);
+        if (ende == npos) continue;
+        for (; gelesen < s; ++gelesen) {
+            if (IstLeerraum(z[gelesen]))
+                wortAnfang = gelesen + 1;
+            else if (z[gelesen] == ':' && TeilIst(zeile_, gelesen, "://", false))
+                schema = gelesen;
+        }
+        if (schema != npos && schema >= wortAnfang) continue;
+        if (s > a && !LinksFrei(a, s)) continue;
+        if (ende < e && !RechtsFrei(ende, e)) continue;
+        funde_.push_back({basis_ + s, ende - s, false});
+        ab = ende;
+    }
+}
+
+// Ende der Domain ab d, oder npos, wenn dort keine steht.
+std::size_t TAdressSucher::DomainEnde(std::size_t d, std::size_t e) const {
+    const auto* z = reinterpret_cast<const unsigned char*>(zeile_.data());
+    std::size_t p = d;
+    std::size_t labels = 0;
+    bool letztesNurBuchstaben = false;
+    std::size_t letztesZeichen = 0;
+    for (;;) {
+        const std::size_t anfang = p;
+        bool nurBuchstaben = true;
+        std::size_t zeichen = 0;
+        while (p < e) {
+            if (z[p] < 0x80) {
+                if (!IstASCIIAlnum(z[p]) && z[p] != '-') break;
+                nurBuchstaben = nurBuchstaben && IstASCIIBuchstabe(z[p]);
+                ++p;
+            } else {
+                char32_t cp;
+                const int n = art_ == TSeitenart::Utf8 ? Utf8Folge(z + p, z + e, cp) : 0;
+                if (n == 0 || !IstWortzeichen(cp)) break;
+                nurBuchstaben = nurBuchstaben && !u_isdigit(static_cast<UChar32>(cp));
+                p += static_cast<std::size_t>(n);
+            }
+            ++zeichen;
+        }
+        if (p == anfang) {
+            // Ein Punkt ohne Label dahinter gehört nicht mehr zur Domain.
+            if (labels > 0) p = anfang - 1;
+            break;
+        }
+        ++labels;
+        letztesNurBuchstaben = nurBuchstaben;
+        letztesZeichen = zeichen;
+        if (p < e && z[p] == '.') {
+            ++p;
+            continue;
+        }
+        break;
+    }
+    if (labels < 2 || !letztesNurBuchstaben || letztesZeichen < 2) return npos;
+    return p;
+}
+
+// Vor dem lokalen Teil: kein Buchstabe (auch kein anderer als ASCII), kein "@"
+// und kein "&", das mit ihm eine Referenz bilden könnte.
+bool TAdressSucher::LinksFrei(std::size_t a, std::size_t s) const {
+    const auto* z = reinterpret_cast<const unsigned char*>(zeile_.data());
+    const unsigned char c = z[s - 1];
+    if (c == '&' || c == '@') return false;
+    if (c < 0x80) return true;
+    switch (art_) {
+    case TSeitenart::Fremd: return false;
+    case TSeitenart::Windows1252: {
+        const char32_t cp = Windows1252Codepunkt(c);
+        return cp != 0 && !IstWortzeichen(cp);
+    }
+    case TSeitenart::Utf8: {
+        std::size_t k = s - 1;
+        while (k > a && s - k < 4 && (z[k] & 0xC0) == 0x80)
+            --k;
+        char32_t cp;
+        return Utf8Folge(z + k, z + s, cp) == static_cast<int>(s - k) && !IstWortzeichen(cp);
+    }
+    }
+    return false;
+}
+
+// Hinter der Domain: nichts, was sie zu einem längeren Wort oder Pfad machte.
+bool TAdressSucher::RechtsFrei(std::size_t ende, std::size_t e) const {
+    const auto* z = reinterpret_cast<const unsigned char*>(zeile_.data());
+    const unsigned char c = z[ende];
+    if (c < 0x80) return !IstASCIIAlnum(c) && c != '_' && c != '@' && c != '/';
+    switch (art_) {
+    case TSeitenart::Fremd: return false;
+    case TSeitenart::Windows1252: {
+        const char32_t cp = Windows1252Codepunkt(c);
+        return cp != 0 && !IstWortzeichen(cp);
+    }
+    case TSeitenart::Utf8: {
+        char32_t cp;
+        return Utf8Folge(z + ende, z + e, cp) > 0 && !IstWortzeichen(cp);
+    }
+    }
+    return false;
+}
+
+// Der Zeichensatz der Seite, ohne umzuwandeln: Adressen sind ASCII. Eine fremde
+// Seite mit ESC kann ISO-2022-JP sein, wo ASCII-Bytes auch Teile anderer
+// Zeichen sind; in ihr wird nichts gesucht.
+bool SeitenartErmitteln(std::string_view text, TZeichensatz zeichensatz, TSeitenart& art) {
+    if (zeichensatz == zsAutomatisch && !FremderZeichensatz(text).empty()) {
+        art = TSeitenart::Fremd;
+        return text.find('\x1B') == npos;
+    }
+    art = ZeichensatzErmitteln(text, zeichensatz) == zsUTF8 ? TSeitenart::Utf8
+                                                            : TSeitenart::Windows1252;
+    return true;
+}
+
+std::string_view BisNul(std::string_view text) {
+    return text.substr(0, text.find('\0'));
+}
+
+} // namespace
+
+std::vector<TMailFund> MailAdressenFinden(std::string_view text, TCodierOptionen optionen) {
+    text = BisNul(text);
+    TSeitenart art;
+    if (!SeitenartErmitteln(text, optionen.Zeichensatz, art)) return {};
+    return TAdressSucher(text, art).Suchen();
+}
+
+std::string MailAdressenCodieren(std::string_view text, TCodierOptionen optionen) {
+    text = BisNul(text);
+    TSeitenart art;
+    if (!SeitenartErmitteln(text, optionen.Zeichensatz, art)) return std::string(text);
+    // Wie der Mail-Link, aber ohne die Schalter der HTML-Codierung: ein
+    // Kommentar im Ziel bleibt, und es gilt der Zeichensatz der Seite.
+    TCodierOptionen ziel;
+    ziel.ZeilenumbruchBleibt = true;
+    ziel.KommentareLoeschen = false;
+    ziel.Zeichensatz = art == TSeitenart::Utf8 ? zsUTF8 : zsWindows1252;
+
+    std::string ergebnis;
+    ergebnis.reserve(text.size() + text.size() / 8);
+    std::size_t kopiert = 0;
+    for (const TMailFund& f : TAdressSucher(text, art).Suchen()) {
+        ergebnis.append(text, kopiert, f.Anfang - kopiert);
+        ergebnis += MailZielCodieren(text.substr(f.Anfang, f.Laenge), ziel);
+        kopiert = f.Anfang + f.Laenge;
+    }
+    ergebnis.append(text, kopiert);
+    return ergebnis;
+}
