@@ -4,6 +4,7 @@
 #include "codierung/fremdzeichensatz.h"
 #include "codierung/maillink.h"
 #include "codierung/textmodell.h"
+#include "codierung/zeichensatz.h"
 #include "dateien/dateien.h"
 #include "dateien/dateizugriff.h"
 #include "dateien/plattform.h"
@@ -42,7 +43,8 @@ CR LF als Zeilenende; vorher entsteht eine Sicherungskopie daneben
 Standardeingabe.
 
 Umwandlung:
-  -m, --modus MODUS             js (Vorgabe), html oder js2
+  -m, --modus MODUS             js (Vorgabe), html, js2 oder mail (nur
+                                E-Mail-Adressen codieren, alles andere bleibt)
   -n, --jeden N                 in js auch jeden N-ten Buchstaben oder jede
                                 N-te Ziffer codieren (Vorgabe 0: keinen)
       --ohne-zeilenumbruch      html: Zeilen mit Leerzeichen verbinden
@@ -66,6 +68,7 @@ Mail-Link (statt eine Seite umzuwandeln):
       --beschreibung TEXT       Linktext (Vorgabe: die Adresse)
       --beschreibung-nicht-codieren
                                 den Linktext unverändert übernehmen
+      --betreff TEXT            Betreff für die Mail ("?subject=")
 
   -h, --help                    diese Hilfe anzeigen
       --version                 Programmversion anzeigen
@@ -85,6 +88,7 @@ enum class TOption {
     Mail,
     Beschreibung,
     BeschreibungNichtCodieren,
+    Betreff,
     Hilfe,
     Version,
 };
@@ -109,6 +113,7 @@ constexpr std::array Optionen = {
     TOptionBeschreibung{"beschreibung", 0, true, TOption::Beschreibung},
     TOptionBeschreibung{"beschreibung-nicht-codieren", 0, false,
                         TOption::BeschreibungNichtCodieren},
+    TOptionBeschreibung{"betreff", 0, true, TOption::Betreff},
     TOptionBeschreibung{"help", 'h', false, TOption::Hilfe},
     TOptionBeschreibung{"version", 0, false, TOption::Version},
 };
@@ -144,8 +149,10 @@ std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::str
             aufruf.Optionen.Codierung = cdHTML;
         else if (wert == "js2")
             aufruf.Optionen.Codierung = cdJavaScriptVer2;
+        else if (wert == "mail")
+            aufruf.Optionen.Codierung = cdMail;
         else
-            return "unbekannter Modus " + Zitat(wert) + " (erlaubt: js, html, js2)";
+            return "unbekannter Modus " + Zitat(wert) + " (erlaubt: js, html, js2, mail)";
         return std::nullopt;
     case TOption::Jeden: {
         std::int32_t zahl = 0;
@@ -188,6 +195,10 @@ std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::str
         return std::nullopt;
     case TOption::Beschreibung: aufruf.Beschreibung = wert; return {};
     case TOption::BeschreibungNichtCodieren: aufruf.BeschreibungCodieren = false; return {};
+    case TOption::Betreff:
+        if (!GueltigesUtf8(wert)) return "--betreff verlangt UTF-8, " + Zitat(wert) + " ist keins";
+        aufruf.Betreff = wert;
+        return std::nullopt;
     case TOption::Hilfe:
     case TOption::Version: return std::nullopt;
     }
@@ -199,6 +210,7 @@ std::optional<std::string> Zusammenpassend(TAufruf& aufruf) {
     const bool mail = !aufruf.Mail.empty();
     if (!mail && (aufruf.Beschreibung || !aufruf.BeschreibungCodieren))
         return "--beschreibung und --beschreibung-nicht-codieren gehören zu --mail";
+    if (!mail && aufruf.Betreff) return "--betreff gehört zu --mail";
     if (mail && (!aufruf.Eingaben.empty() || aufruf.Ausgabe || aufruf.Rekursiv))
         return "--mail gibt nur den Link aus und nimmt keine Dateien, kein --ausgabe und kein "
                "--rekursiv";
@@ -486,7 +498,8 @@ void Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::siz
     switch (aufruf.Art) {
     case TArt::Mail: {
         std::string link = MailLinkCodieren(aufruf.Mail, aufruf.Beschreibung.value_or(aufruf.Mail),
-                                            aufruf.BeschreibungCodieren, aufruf.Optionen);
+                                            aufruf.BeschreibungCodieren, aufruf.Optionen,
+                                            aufruf.Betreff.value_or(std::string()));
         // Auf dem Terminal endet die Ausgabe mit einem Zeilenumbruch, in einer
         // Pipe steht genau der Link.
         if (plattform::IstTerminal(plattform::TStrom::Ausgabe)) link += '\n';

@@ -34,6 +34,8 @@ struct TAufruf {
     std::string Mail;
     std::optional<std::string> Beschreibung;
     bool BeschreibungCodieren = true;
+    // UTF-8, wie es die Kommandozeile liefert.
+    std::optional<std::string> Betreff;
     TCodierer Codierer = SeiteCodieren;
 };
 

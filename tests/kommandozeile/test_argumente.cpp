@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         TGueltigFall{"ModusJs2",
                      {"-m", "js2"},
                      [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Codierung, cdJavaScriptVer2); }},
+        TGueltigFall{"ModusMail",
+                     {"--modus", "mail"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Codierung, cdMail); }},
         TGueltigFall{"LetzterModusGilt",
                      {"-m", "html", "--modus", "js"},
                      [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Codierung, cdJavaScript); }},
@@ -127,6 +130,16 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(a.Mail, "a@b");
                          EXPECT_EQ(a.Beschreibung, "Mail");
                          EXPECT_FALSE(a.BeschreibungCodieren);
+                         EXPECT_FALSE(a.Betreff);
+                     }},
+        TGueltigFall{"MailMitBetreff",
+                     {"--mail", "a@b",
+                      "--betreff=Gr\xC3\xBC\xC3\x9F"
+                      "e & Co"},
+                     [](const TAufruf& a) {
+                         EXPECT_EQ(a.Art, TArt::Mail);
+                         EXPECT_EQ(a.Betreff, "Gr\xC3\xBC\xC3\x9F"
+                                              "e & Co");
                      }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -154,10 +167,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TFehlerFall{"UnbekannterModus",
                     {"--modus", "xml"},
-                    "unbekannter Modus „xml“ (erlaubt: js, html, js2)"},
+                    "unbekannter Modus „xml“ (erlaubt: js, html, js2, mail)"},
         TFehlerFall{"ModusGrossgeschrieben",
                     {"-m", "HTML"},
-                    "unbekannter Modus „HTML“ (erlaubt: js, html, js2)"},
+                    "unbekannter Modus „HTML“ (erlaubt: js, html, js2, mail)"},
         TFehlerFall{
             "JedenKeineZahl", {"--jeden", "abc"}, "--jeden verlangt eine ganze Zahl, nicht „abc“"},
         TFehlerFall{"JedenLeer", {"--jeden="}, "--jeden verlangt eine ganze Zahl, nicht „“"},
@@ -193,6 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
         TFehlerFall{"BeschreibungOhneMail",
                     {"--beschreibung", "x"},
                     "--beschreibung und --beschreibung-nicht-codieren gehören zu --mail"},
+        TFehlerFall{"BetreffOhneMail", {"--betreff", "x"}, "--betreff gehört zu --mail"},
+        TFehlerFall{"BetreffKeinUtf8",
+                    {"--mail", "a@b", "--betreff",
+                     "Gr\xFC\xDF"
+                     "e"},
+                    "--betreff verlangt UTF-8, „Gr\xFC\xDF"
+                    "e“ ist keins"},
         TFehlerFall{"MailMitDatei",
                     {"--mail", "a@b", "x.htm"},
                     "--mail gibt nur den Link aus und nimmt keine Dateien, kein --ausgabe und "

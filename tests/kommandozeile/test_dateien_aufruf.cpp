@@ -148,6 +148,18 @@ TEST(DateienAufruf, OhneSicherung) {
     EXPECT_EQ(Lesen(tmp / "index.htm"), "&#97;\r\n");
 }
 
+// Im Mail-Modus wie in jedem: Sicherungskopie, Zeilenenden CR LF wie beim
+// Umwandeln jeder Datei, sonst ändern sich nur die Adressen.
+TEST(DateienAufruf, ModusMailMitSicherung) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "kontakt.htm", "<p>\xE4 a@b.de</p>\n<!-- c@d.de -->");
+    const auto lauf = Starten({"-m", "mail", "kontakt.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(Lesen(tmp / "kontakt.htm"),
+              "<p>\xE4 &#97;&#64;&#98;&#46;&#100;&#101;</p>\r\n<!-- c@d.de -->\r\n");
+    EXPECT_EQ(Lesen(tmp / "kontakt.~htm"), "<p>\xE4 a@b.de</p>\r\n<!-- c@d.de -->\r\n");
+}
+
 TEST(DateienAufruf, AusgabeLaesstDieEingabeInRuhe) {
     TTempOrdner tmp;
     Schreiben(tmp / "ein.htm", "a\nb");

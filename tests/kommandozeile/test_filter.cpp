@@ -67,6 +67,24 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             "<a href=\"&#109;&#97;&#105;&#108;&#116;&#111;&#58;&#97;&#64;&#98;\">"
             "<b>Mail</b></a>"},
+        // Betreff mit Umlauten und "&": als UTF-8 prozentcodiert, dann Referenzen.
+        TFilterFall{"MailMitBetreff",
+                    {"--mail", "a@b", "--betreff",
+                     "Gr\xC3\xBC\xC3\x9F"
+                     "e & Co",
+                     "--beschreibung-nicht-codieren", "--beschreibung", "x"},
+                    "",
+                    "<a href=\"&#109;&#97;&#105;&#108;&#116;&#111;&#58;&#97;&#64;&#98;&#63;&#115;"
+                    "&#117;&#98;&#106;&#101;&#99;&#116;&#61;&#71;&#114;&#37;&#67;&#51;&#37;&#66;"
+                    "&#67;&#37;&#67;&#51;&#37;&#57;&#70;&#101;&#37;&#50;&#48;&#37;&#50;&#54;&#37;"
+                    "&#50;&#48;&#67;&#111;\">x</a>"},
+        // Nur die Adresse ändert sich; jedes Zeilenende bleibt, wie es war.
+        TFilterFall{"ModusMail",
+                    {"--modus", "mail"},
+                    "<p>\xE4 a@b.de</p>\r\n<a href='mailto:c@d.de'>\nx</a>\r",
+                    "<p>\xE4 &#97;&#64;&#98;&#46;&#100;&#101;</p>\r\n<a href='&#109;&#97;&#105;"
+                    "&#108;&#116;&#111;&#58;&#99;&#64;&#100;&#46;&#100;&#101;'>\nx</a>\r"},
+        TFilterFall{"ModusMailOhneAdresse", {"-m", "mail"}, "<p>a\nb</p>", "<p>a\nb</p>"},
         TFilterFall{"Version", {"--version"}, "", "Seitenmantel 1.2.1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -126,8 +144,9 @@ INSTANTIATE_TEST_SUITE_P(Aufrufe, FalscherProgrammaufruf,
 
 TEST(FalscherProgrammaufruf, MeldungImWortlaut) {
     const auto lauf = Starten({"-m", "xml"});
-    EXPECT_EQ(lauf.fehler, "seitenmantel-cli: unbekannter Modus „xml“ (erlaubt: js, html, js2) "
-                           "(Hilfe: seitenmantel-cli --help)\n");
+    EXPECT_EQ(lauf.fehler,
+              "seitenmantel-cli: unbekannter Modus „xml“ (erlaubt: js, html, js2, mail) "
+              "(Hilfe: seitenmantel-cli --help)\n");
 }
 
 } // namespace
