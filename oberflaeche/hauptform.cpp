@@ -282,24 +282,29 @@ void THauptForm::SeiteEMailAnlegen() {
     Label3 = Beschriftung(seite, QStringLiteral("e-Mail-Adresse"), {6, 12, 69, 13});
     EdEmail = new QLineEdit(seite);
     EdEmail->setGeometry(0, 30, 559, 21);
+    // Unter der Adresse eine Zeile für den Betreff; alles darunter rückt um sie nach unten.
+    LabelBetreff = Beschriftung(seite, QStringLiteral("Betreff"), {6, 60, 36, 13});
+    EdBetreff = new QLineEdit(seite);
+    EdBetreff->setGeometry(0, 78, 559, 21);
     CBManuelleBeschreibung = Knopfart<QCheckBox>(
-        seite, QStringLiteral("Beschreibung = Mailadresse"), {138, 60, 169, 17});
+        seite, QStringLiteral("Beschreibung = Mailadresse"), {138, 108, 169, 17});
     CBManuelleBeschreibung->setChecked(true);
     CBBeschrCodieren = Knopfart<QCheckBox>(seite, QStringLiteral("Beschreibung auch codieren"),
-                                           {306, 60, 169, 17});
+                                           {306, 108, 169, 17});
     CBBeschrCodieren->setChecked(true);
-    Label4 = Beschriftung(seite, QStringLiteral("Beschreibungstext"), {6, 72, 87, 13});
+    Label4 = Beschriftung(seite, QStringLiteral("Beschreibungstext"), {6, 120, 87, 13});
     EdBeschreibungstext = new QLineEdit(seite);
-    EdBeschreibungstext->setGeometry(0, 90, 559, 21);
-    BMailCodieren = Knopf(seite, QStringLiteral("&Konvertieren"), {6, 126, 127, 37});
+    EdBeschreibungstext->setGeometry(0, 138, 559, 21);
+    BMailCodieren = Knopf(seite, QStringLiteral("&Konvertieren"), {6, 174, 127, 37});
     BBMailKopieren =
-        BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 144, 75, 25});
-    REdMailcodiert = Editor(seite, {0, 180, 557, 175});
+        BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 192, 75, 25});
+    REdMailcodiert = Editor(seite, {0, 228, 557, 127});
     REdMailcodiert->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     REdMailcodiert->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     REdMailcodiert->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     ankerEMail_->Setzen(EdEmail, akLeft | akTop | akRight);
+    ankerEMail_->Setzen(EdBetreff, akLeft | akTop | akRight);
     ankerEMail_->Setzen(EdBeschreibungstext, akLeft | akTop | akRight);
     ankerEMail_->Setzen(BBMailKopieren, akTop | akRight);
     ankerEMail_->Setzen(REdMailcodiert, akLeft | akRight | akBottom);
@@ -328,6 +333,7 @@ void THauptForm::TabOrderSetzen() {
                               BBTextkopieren,
                               BBTextEinfuegen,
                               EdEmail,
+                              EdBetreff,
                               REdMailcodiert,
                               EdBeschreibungstext,
                               BMailCodieren,
@@ -534,9 +540,11 @@ void THauptForm::BMailCodierenClick() {
     const QString beschreibung = EdBeschreibungstext->text();
     TCodierOptionen optionen = OptionForm.AktuelleOptionen();
     optionen.Zeichensatz = ZeichensatzFuer({adresse, beschreibung}, optionen.Zeichensatz);
+    // Der Betreff geht prozentcodiert als UTF-8 in das Ziel, wie es URLs verlangen.
     const std::string ergebnis = MailLinkCodieren(TextAlsBytes(adresse, optionen.Zeichensatz),
                                                   TextAlsBytes(beschreibung, optionen.Zeichensatz),
-                                                  CBBeschrCodieren->isChecked(), optionen);
+                                                  CBBeschrCodieren->isChecked(), optionen,
+                                                  EdBetreff->text().toUtf8().toStdString());
     REdMailcodiert->TextSetzen(BytesAlsText(ergebnis, optionen.Zeichensatz));
 }
 

@@ -60,6 +60,8 @@ class THauptForm : public QMainWindow {
 
     QLabel* Label3;
     QLineEdit* EdEmail;
+    QLabel* LabelBetreff;
+    QLineEdit* EdBetreff;
     QCheckBox* CBManuelleBeschreibung;
     QCheckBox* CBBeschrCodieren;
     QLabel* Label4;

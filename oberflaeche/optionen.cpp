@@ -13,11 +13,11 @@
 TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Optionen"));
     setFont(FormularSchrift());
-    // Fester Rahmen, nur das Schließfeld; unter "Kommentare löschen" ist eine
-    // Zeile für den Zeichensatz hinzugekommen.
+    // Fester Rahmen, nur das Schließfeld; unter "Kommentare löschen" sind eine
+    // Zeile für den vierten Modus und eine für den Zeichensatz hinzugekommen.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(215, 187);
+    setFixedSize(215, 211);
 
     RBJavaScriptCodierungVer1 =
         Knopfart<QRadioButton>(this, QStringLiteral("JavaScript-Codierung"), {9, 12, 187, 17});
@@ -31,9 +31,11 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
         Knopfart<QCheckBox>(this, QStringLiteral("Zeilenumbruch beibehalten"), {36, 78, 181, 17});
     CBKommentareLoeschen =
         Knopfart<QCheckBox>(this, QStringLiteral("Kommentare löschen"), {36, 102, 157, 17});
-    LZeichensatz = Beschriftung(this, QStringLiteral("Zeichensatz"), {9, 133, 63, 13});
+    RBMailAdressen =
+        Knopfart<QRadioButton>(this, QStringLiteral("nur E-Mail-Adressen"), {9, 126, 151, 17});
+    LZeichensatz = Beschriftung(this, QStringLiteral("Zeichensatz"), {9, 157, 63, 13});
     CBZeichensatz = new QComboBox(this);
-    CBZeichensatz->setGeometry(84, 128, 121, 22);
+    CBZeichensatz->setGeometry(84, 152, 121, 22);
     // Die gängigen Zeichensätze, jeder mit seiner Bezeichnung im Standard der
     // Browser; "automatisch" hat keine.
     CBZeichensatz->addItem(QStringLiteral("automatisch"));
@@ -42,7 +44,7 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
           "KOI8-R", "Shift_JIS", "EUC-JP", "GBK", "Big5", "EUC-KR"})
         CBZeichensatz->addItem(QString::fromLatin1(name), QString::fromLatin1(name).toLower());
     BOptionenSchliessen = new QPushButton(QStringLiteral("Schließen"), this);
-    BOptionenSchliessen->setGeometry(138, 160, 75, 25);
+    BOptionenSchliessen->setGeometry(138, 184, 75, 25);
     RBJavaScriptCodierungVer2 = Knopfart<QRadioButton>(
         this, QStringLiteral("JavaScript-Codierung Version 2"), {9, 132, 112, 17});
 
@@ -55,7 +57,8 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
 
     setTabOrder(BOptionenSchliessen, RBJavaScriptCodierungVer1);
     setTabOrder(RBJavaScriptCodierungVer1, RBHTMLCodierung);
-    setTabOrder(RBHTMLCodierung, RBJavaScriptCodierungVer2);
+    setTabOrder(RBHTMLCodierung, RBMailAdressen);
+    setTabOrder(RBMailAdressen, RBJavaScriptCodierungVer2);
     setTabOrder(RBJavaScriptCodierungVer2, SpEdWieOft);
     setTabOrder(SpEdWieOft, CBKommentareLoeschen);
     setTabOrder(CBKommentareLoeschen, CBZeilenumbruchBleibt);
@@ -66,6 +69,7 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     connect(RBJavaScriptCodierungVer1, &QRadioButton::toggled, this,
             &TOptionForm::RBJavaScriptCodierungVer1Click);
     connect(RBHTMLCodierung, &QRadioButton::toggled, this, &TOptionForm::RBHTMLCodierungClick);
+    connect(RBMailAdressen, &QRadioButton::toggled, this, &TOptionForm::RBMailAdressenClick);
     connect(RBJavaScriptCodierungVer2, &QRadioButton::toggled, this,
             &TOptionForm::RBJavaScriptCodierungVer2Click);
     connect(BOptionenSchliessen, &QPushButton::clicked, this,
@@ -76,6 +80,8 @@ TCodierOptionen TOptionForm::AktuelleOptionen() const {
     TCodierOptionen optionen;
     if (RBHTMLCodierung->isChecked()) {
         optionen.Codierung = cdHTML;
+    } else if (RBMailAdressen->isChecked()) {
+        optionen.Codierung = cdMail;
     } else if (RBJavaScriptCodierungVer1->isChecked()) {
         optionen.Codierung = cdJavaScript;
     } else {
@@ -98,6 +104,11 @@ void TOptionForm::RBJavaScriptCodierungVer1Click() {
 
 void TOptionForm::RBHTMLCodierungClick() {
     if (RBHTMLCodierung->isChecked()) Freigeben(false, false, false, true, true);
+}
+
+// Der Mail-Modus hat keine eigenen Schalter; der Zeichensatz gilt in jedem Modus.
+void TOptionForm::RBMailAdressenClick() {
+    if (RBMailAdressen->isChecked()) Freigeben(false, false, false, false, false);
 }
 
 void TOptionForm::RBJavaScriptCodierungVer2Click() {

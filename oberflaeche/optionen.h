@@ -27,6 +27,7 @@ class TOptionForm : public QDialog {
     QRadioButton* RBHTMLCodierung;
     QCheckBox* CBZeilenumbruchBleibt;
     QCheckBox* CBKommentareLoeschen;
+    QRadioButton* RBMailAdressen;
     QLabel* LZeichensatz;
     QComboBox* CBZeichensatz;
     QPushButton* BOptionenSchliessen;
@@ -35,6 +36,7 @@ class TOptionForm : public QDialog {
   public slots:
     void RBJavaScriptCodierungVer1Click();
     void RBHTMLCodierungClick();
+    void RBMailAdressenClick();
     void RBJavaScriptCodierungVer2Click();
     void BOptionenSchliessenClick();
 

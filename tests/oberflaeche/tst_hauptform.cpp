@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -102,6 +103,8 @@ class THauptFormTest : public QObject {
     void TextKonvertieren();
     void MailLink_data();
     void MailLink();
+    void BetreffUnterDerAdresse();
+    void TextImMailModus();
     void Spiegeln_data();
     void Spiegeln();
     void Kopieren_data();
@@ -209,22 +212,38 @@ void THauptFormTest::MailLink_data() {
     QTest::addColumn<QString>("beschreibung");
     QTest::addColumn<bool>("codieren");
     QTest::addColumn<QString>("ergebnis");
+    QTest::addColumn<QString>("betreff");
 
     const QString ziel = QStringLiteral("&#109;&#97;&#105;&#108;&#116;&#111;&#58;");
+    // "?subject=Gr%C3%BC%C3%9Fe%20%26%20Co" als Referenzen.
+    const QString betreff = QStringLiteral(
+        "&#63;&#115;&#117;&#98;&#106;&#101;&#99;&#116;&#61;&#71;&#114;&#37;&#67;&#51;&#37;&#66;"
+        "&#67;&#37;&#67;&#51;&#37;&#57;&#70;&#101;&#37;&#50;&#48;&#37;&#50;&#54;&#37;&#50;&#48;"
+        "&#67;&#111;");
     QTest::newRow("leere Adresse lässt alles stehen") << ""
-                                                      << "Text" << true << "vorher";
+                                                      << "Text" << true << "vorher" << QString();
     QTest::newRow("nur Leerzeichen wird umgewandelt")
         << "   "
-        << "   " << true << "<a href=\"" + ziel + "   \">   </a>";
+        << "   " << true << "<a href=\"" + ziel + "   \">   </a>" << QString();
     QTest::newRow("Adresse als Beschreibung")
         << "a@b"
-        << "a@b" << true << "<a href=\"" + ziel + "&#97;&#64;&#98;\">&#97;&#64;&#98;</a>";
+        << "a@b" << true << "<a href=\"" + ziel + "&#97;&#64;&#98;\">&#97;&#64;&#98;</a>"
+        << QString();
     QTest::newRow("Beschreibung uncodiert")
         << "a@b"
-        << "<b>Mail</b>" << false << "<a href=\"" + ziel + "&#97;&#64;&#98;\"><b>Mail</b></a>";
+        << "<b>Mail</b>" << false << "<a href=\"" + ziel + "&#97;&#64;&#98;\"><b>Mail</b></a>"
+        << QString();
     QTest::newRow("Umlaut als Codepunkt")
         << "ä@b"
-        << "" << true << "<a href=\"" + ziel + "&#228;&#64;&#98;\"></a>";
+        << "" << true << "<a href=\"" + ziel + "&#228;&#64;&#98;\"></a>" << QString();
+    // Der Betreff geht als UTF-8 prozentcodiert ins Ziel, unabhängig vom Zeichensatz.
+    QTest::newRow("Betreff mit Umlauten und &")
+        << "a@b"
+        << "Mail" << false << "<a href=\"" + ziel + "&#97;&#64;&#98;" + betreff + "\">Mail</a>"
+        << QStringLiteral("Grüße & Co");
+    QTest::newRow("Betreff ohne Adresse lässt alles stehen")
+        << ""
+        << "Mail" << false << "vorher" << QStringLiteral("Grüße");
 }
 
 void THauptFormTest::MailLink() {
@@ -232,12 +251,43 @@ void THauptFormTest::MailLink() {
     QFETCH(QString, beschreibung);
     QFETCH(bool, codieren);
     QFETCH(QString, ergebnis);
+    QFETCH(QString, betreff);
     form->REdMailcodiert->setPlainText(QStringLiteral("vorher"));
     form->EdEmail->setText(adresse);
+    form->EdBetreff->setText(betreff);
     form->EdBeschreibungstext->setText(beschreibung);
     form->CBBeschrCodieren->setChecked(codieren);
     form->BMailCodieren->click();
     QCOMPARE(form->REdMailcodiert->toPlainText(), ergebnis);
+}
+
+// Das Feld steht unter der Adresse, Tab führt von ihr dorthin, Tippen ändert die
+// Beschreibung nicht.
+void THauptFormTest::BetreffUnterDerAdresse() {
+    form->PageControl->setCurrentWidget(form->TabSheetEMail);
+    Zeigen();
+    QCOMPARE(form->LabelBetreff->text(), QStringLiteral("Betreff"));
+    QVERIFY(form->EdBetreff->y() > form->EdEmail->y() + form->EdEmail->height());
+    QVERIFY(form->EdBetreff->y() + form->EdBetreff->height() < form->CBManuelleBeschreibung->y());
+    QCOMPARE(form->EdBetreff->width(), form->EdEmail->width());
+    form->EdEmail->setFocus();
+    QTest::keyClicks(form->EdEmail, QStringLiteral("a@b"));
+    QTest::keyClick(form->EdEmail, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->EdBetreff);
+    QTest::keyClicks(form->EdBetreff, QStringLiteral("Ä&"));
+    QCOMPARE(form->EdBeschreibungstext->text(), QStringLiteral("a@b"));
+    form->BMailCodieren->click();
+    QVERIFY(form->REdMailcodiert->toPlainText().contains(
+        QStringLiteral("&#37;&#67;&#51;&#37;&#56;&#52;&#37;&#50;&#54;\"")));
+}
+
+// Die Text-Seite im vierten Modus: nur die Adresse wird zu Referenzen.
+void THauptFormTest::TextImMailModus() {
+    optionen->RBMailAdressen->click();
+    form->REdKlar->setPlainText(QStringLiteral("<p>Grüße an a@b.de</p>\n<!-- c@d.de -->"));
+    form->BTextCodieren->click();
+    QCOMPARE(form->REdCode->toPlainText(),
+             QStringLiteral("<p>Grüße an &#97;&#64;&#98;&#46;&#100;&#101;</p>\n<!-- c@d.de -->"));
 }
 
 void THauptFormTest::Spiegeln_data() {

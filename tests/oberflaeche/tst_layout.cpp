@@ -121,8 +121,8 @@ void TLayoutTest::Textseite() {
 void TLayoutTest::EMailSeite() {
     form->PageControl->setCurrentWidget(form->TabSheetEMail);
     Seitengroesse(form->TabSheetEMail, 557, 351);
-    QCOMPARE(form->REdMailcodiert->geometry(), QRect(0, 181, 557, 170));
-    QCOMPARE(form->BBMailKopieren->y(), 151);
+    QCOMPARE(form->REdMailcodiert->geometry(), QRect(0, 229, 557, 122));
+    QCOMPARE(form->BBMailKopieren->y(), 199);
 }
 
 void TLayoutTest::VerborgeneSeitenHabenDieGroesseDerVorderen() {

@@ -23,6 +23,7 @@ class TOptionenTest : public QObject {
     void cleanup();
 
     void Anfangszustand();
+    void ZeileFuerDenViertenModus();
     void Modi_data();
     void Modi();
     void KaestchenBehaltenWertInJedemModus();
@@ -72,11 +73,28 @@ void TOptionenTest::Anfangszustand() {
     QVERIFY(!form->CBKommentareLoeschen->isEnabled());
     Zeigen();
     QVERIFY(!form->RBJavaScriptCodierungVer2->isVisible());
+    QVERIFY(form->RBMailAdressen->isVisible());
+    QVERIFY(!form->RBMailAdressen->isChecked());
+    QCOMPARE(form->RBMailAdressen->text(), QStringLiteral("nur E-Mail-Adressen"));
+}
+
+// Der vierte Modus hat eine eigene Zeile unter den Schaltern der HTML-Codierung;
+// Zeichensatz und "Schließen" rücken um sie nach unten, nichts überlappt.
+void TOptionenTest::ZeileFuerDenViertenModus() {
+    QCOMPARE(form->size(), QSize(215, 211));
+    const QWidget* reihe[] = {form->RBHTMLCodierung,      form->CBZeilenumbruchBleibt,
+                              form->CBKommentareLoeschen, form->RBMailAdressen,
+                              form->CBZeichensatz,        form->BOptionenSchliessen};
+    for (std::size_t i = 0; i + 1 < std::size(reihe); ++i)
+        QVERIFY2(reihe[i]->geometry().bottom() < reihe[i + 1]->y(),
+                 qPrintable(reihe[i + 1]->objectName() + QString::number(i)));
+    QVERIFY(form->BOptionenSchliessen->geometry().bottom() < form->height());
+    QCOMPARE(form->RBMailAdressen->x(), form->RBHTMLCodierung->x());
 }
 
 void TOptionenTest::Modi_data() {
     QTest::addColumn<QString>(
-        "folge"); // gewählte Optionsfelder: j = JavaScript, h = HTML, 2 = Version 2
+        "folge"); // gewählte Optionsfelder: j = JavaScript, h = HTML, m = Mail, 2 = Version 2
     QTest::addColumn<int>("codierung");
     QTest::addColumn<bool>("javaScriptTeilFrei");
     QTest::addColumn<bool>("htmlTeilFrei");
@@ -84,6 +102,9 @@ void TOptionenTest::Modi_data() {
     QTest::newRow("HTML") << "h" << int(cdHTML) << false << true;
     QTest::newRow("HTML und zurück") << "hj" << int(cdJavaScript) << true << false;
     QTest::newRow("gewählte erneut anklicken") << "hh" << int(cdHTML) << false << true;
+    QTest::newRow("nur E-Mail-Adressen") << "m" << int(cdMail) << false << false;
+    QTest::newRow("HTML, dann Mail") << "hm" << int(cdMail) << false << false;
+    QTest::newRow("Mail und zurück zu HTML") << "mh" << int(cdHTML) << false << true;
     QTest::newRow("Version 2 nur aus dem Code") << "2" << int(cdJavaScriptVer2) << false << false;
 }
 
@@ -96,6 +117,7 @@ void TOptionenTest::Modi() {
     for (const QChar c : folge) {
         QRadioButton* knopf = c == u'h'   ? form->RBHTMLCodierung
                               : c == u'j' ? form->RBJavaScriptCodierungVer1
+                              : c == u'm' ? form->RBMailAdressen
                                           : form->RBJavaScriptCodierungVer2;
         knopf->click();
     }
