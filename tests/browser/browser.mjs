@@ -33,6 +33,7 @@ export const MODI = [
   { name: 'html-ohne-kommentare', schalter: ['-m', 'html', '--kommentare-loeschen'] },
   { name: 'html-einzeilig-ohne-kommentare', schalter: ['-m', 'html', '--ohne-zeilenumbruch', '--kommentare-loeschen'] },
   { name: 'js2', schalter: ['-m', 'js2'] },
+  { name: 'mail', schalter: ['-m', 'mail'] },
 ];
 
 const INHALTSTYPEN = {
