@@ -244,6 +244,74 @@ std::string MailLinkPruefen(const TFuzzFall& fall) {
     return {};
 }
 
+// Liest "&#N;"-Referenzen ab p in aus, so viele, wie die Zeichen von stelle
+// brauchen: jede muss das nächste Zeichen sein, als Byte oder als UTF-8-Folge.
+bool AlsReferenzen(std::string_view aus, std::size_t& p, std::string_view stelle) {
+    const auto* z = reinterpret_cast<const unsigned char*>(stelle.data());
+    for (std::size_t i = 0; i < stelle.size();) {
+        if (aus.substr(p, 2) != "&#") return false;
+        std::size_t q = p + 2;
+        char32_t n = 0;
+        while (q < aus.size() && aus[q] >= '0' && aus[q] <= '9' && n < 0x110000)
+            n = n * 10 + static_cast<char32_t>(aus[q++] - '0');
+        if (q == p + 2 || q >= aus.size() || aus[q] != ';') return false;
+        p = q + 1;
+        char32_t cp = 0;
+        const int laenge = Utf8Folge(z + i, z + stelle.size(), cp);
+        if (laenge > 0 && cp == n)
+            i += static_cast<std::size_t>(laenge);
+        else if (z[i] == n)
+            ++i;
+        else
+            return false;
+    }
+    return true;
+}
+
+// Der Mail-Modus, in welchem Modus der Fall auch steht: bis zum ersten NUL
+// bleibt jedes Byte außerhalb der Fundstellen; eine Adresse im Text steht nur
+// als Referenzen ihrer Zeichen da, ein mailto-Ziel wie im Mail-Link; ein
+// zweiter Lauf ändert nichts.
+std::string MailModusPruefen(const TFuzzFall& fall) {
+    TCodierOptionen optionen = fall.optionen;
+    optionen.Codierung = cdMail;
+    const std::string_view text = std::string_view(fall.text).substr(0, fall.text.find(Nul));
+    const std::string seite = SeiteCodieren(fall.text, optionen);
+    TCodierOptionen ziel;
+    ziel.Zeichensatz =
+        ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8 ? zsUTF8 : zsWindows1252;
+    std::size_t ab = 0;
+    std::size_t p = 0;
+    for (const TMailFund& f : MailAdressenFinden(fall.text, optionen)) {
+        if (f.Anfang < ab || f.Laenge == 0 || f.Anfang + f.Laenge > text.size())
+            return "mail: Fundstelle außerhalb der Seite oder nicht in Reihe";
+        const std::string_view davor = text.substr(ab, f.Anfang - ab);
+        if (seite.compare(p, davor.size(), davor) != 0)
+            return Fehler("mail: Bytes vor einer Fundstelle", davor, seite.substr(p, davor.size()));
+        p += davor.size();
+        const std::string_view stelle = text.substr(f.Anfang, f.Laenge);
+        if (f.Link) {
+            if (!BeginntKlein(stelle, 0, "mailto:")) return "mail: href ohne mailto:";
+            // In fremden Zeichensätzen ist ein codiertes Ziel reines ASCII: dort
+            // schreiben beide Zeichensätze dasselbe.
+            const std::string codiert = MailZielCodieren(stelle, ziel);
+            if (seite.compare(p, codiert.size(), codiert) != 0)
+                return Fehler("mail: Ziel anders als im Mail-Link", codiert,
+                              seite.substr(p, codiert.size()));
+            p += codiert.size();
+        } else if (stelle.find('@') == std::string_view::npos || !AlsReferenzen(seite, p, stelle)) {
+            return "mail: Adresse im Text nicht als Referenzen ihrer Zeichen";
+        }
+        ab = f.Anfang + f.Laenge;
+    }
+    const std::string_view rest = text.substr(ab);
+    if (std::string_view(seite).substr(p) != rest)
+        return Fehler("mail: Bytes nach der letzten Fundstelle", rest,
+                      std::string_view(seite).substr(p));
+    if (SeiteCodieren(seite, optionen) != seite) return "mail: zweiter Lauf ändert die Seite";
+    return {};
+}
+
 // Ein Tag, das am Ende der Seite offen bleibt, verwirft der Browser; ein Skript
 // schreibt es nicht. In einem offenen Skript ist "<" kein Tag.
 std::string_view OhneOffenesTag(std::string_view b) {
@@ -425,5 +493,6 @@ std::string FallPruefen(const TFuzzFall& fall) {
             return fremd + ": " + fehler;
         }
     }
+    if (auto fehler = MailModusPruefen(fall); !fehler.empty()) return fehler;
     return MailLinkPruefen(fall);
 }
