@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     HauptForm.REdKlar->TextSetzen(
         QStringLiteral("<html><body>\n<p>Hallo Welt</p>\n</body></html>"));
     HauptForm.EdEmail->setText(QStringLiteral("info@example.org"));
+    HauptForm.EdBetreff->setText(QStringLiteral("Grüße & Co"));
     HauptForm.BMailCodieren->click();
     HauptForm.BTextCodieren->click();
     HauptForm.show();
@@ -174,6 +176,12 @@ int main(int argc, char** argv) {
                                                       QStringLiteral("optionen-zeichensatz"));
                                    HauptForm.OptionForm.close();
                                });
+                               HauptForm.MMOptionen->trigger();
+                           });
+        HauptForm.OptionForm.RBMailAdressen->setChecked(true);
+        ModalFotografieren([](QWidget&) { return QStringLiteral("optionen-mail"); },
+                           [&] {
+                               QTimer::singleShot(50, &HauptForm.OptionForm, &QDialog::close);
                                HauptForm.MMOptionen->trigger();
                            });
         ModalFotografieren([](QWidget&) { return QStringLiteral("ueber"); },
