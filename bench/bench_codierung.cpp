@@ -84,6 +84,10 @@ void JavaScriptVer2(benchmark::State& s) {
     Messen(s, [](const std::string& t) { return JavaScriptCodierenVer2(t); });
 }
 
+void Mail(benchmark::State& s) {
+    Messen(s, [](const std::string& t) { return MailAdressenCodieren(t, TCodierOptionen{}); });
+}
+
 void Eingaben(benchmark::internal::Benchmark* b) {
     for (int e = Realistisch1MB; e <= Realistisch1MBUtf8; ++e)
         b->Arg(e);
@@ -98,5 +102,6 @@ BENCHMARK(HTMLLoeschen)->Apply(Eingaben);
 BENCHMARK(Bereinigen)->Apply(Eingaben);
 BENCHMARK(JavaScript)->Apply(Eingaben);
 BENCHMARK(JavaScriptVer2)->Apply(Eingaben);
+BENCHMARK(Mail)->Apply(Eingaben);
 
 BENCHMARK_MAIN();
