@@ -179,24 +179,6 @@ void THtmlCodierer::ZeileBeginnen() {
     schlussGesucht_ = false;
 }
 
-// Browser suchen die Zeichensatz-Angabe nur in den ersten 1024 Bytes. Schieben
-// die Referenzen sie dahinter, kommt eine Angabe nach vorn, hinter einen
-// Doctype, wie bei den Skript-Codierungen.
-void ZeichensatzVornHalten(std::string_view original, std::string& ergebnis) {
-    constexpr std::size_t sichtweite = 1024;
-    const std::string_view name = SichtbarerZeichensatz(original);
-    if (name.empty() || !SichtbarerZeichensatz(ergebnis).empty()) return;
-    std::size_t stelle = 0;
-    const std::size_t doctype = intern::FindeKlein(ergebnis, 0, "<!doctype");
-    if (doctype != std::string::npos) {
-        const std::size_t ende = ergebnis.find('>', doctype);
-        // Ein Doctype jenseits der Sichtweite bleibt vorn, die Angabe hilft dann nicht.
-        if (ende == std::string::npos || ende >= sichtweite) return;
-        stelle = ende + 1;
-    }
-    ergebnis.insert(stelle, "<meta charset=\"" + std::string(name) + "\">");
-}
-
 } // namespace
 
 std::string ZeichenAlsEntity(unsigned char c) {

@@ -22,6 +22,7 @@
 
 #include <unicode/uchar.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -459,34 +460,63 @@ std::string_view BisNul(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
-} // namespace
-
-std::vector<TMailFund> MailAdressenFinden(std::string_view text, TCodierOptionen optionen) {
-    text = BisNul(text);
-    TSeitenart art;
-    if (!SeitenartErmitteln(text, optionen.Zeichensatz, art)) return {};
-    return TAdressSucher(text, art).Suchen();
-}
-
-std::string MailAdressenCodieren(std::string_view text, TCodierOptionen optionen) {
-    text = BisNul(text);
-    TSeitenart art;
-    if (!SeitenartErmitteln(text, optionen.Zeichensatz, art)) return std::string(text);
-    // Wie der Mail-Link, aber ohne die Schalter der HTML-Codierung: ein
-    // Kommentar im Ziel bleibt, und es gilt der Zeichensatz der Seite.
-    TCodierOptionen ziel;
-    ziel.ZeilenumbruchBleibt = true;
-    ziel.KommentareLoeschen = false;
-    ziel.Zeichensatz = art == TSeitenart::Utf8 ? zsUTF8 : zsWindows1252;
-
+std::string Ersetzt(std::string_view text, const std::vector<TMailFund>& funde,
+                    TCodierOptionen ziel) {
     std::string ergebnis;
     ergebnis.reserve(text.size() + text.size() / 8);
     std::size_t kopiert = 0;
-    for (const TMailFund& f : TAdressSucher(text, art).Suchen()) {
+    for (const TMailFund& f : funde) {
         ergebnis.append(text, kopiert, f.Anfang - kopiert);
         ergebnis += MailZielCodieren(text.substr(f.Anfang, f.Laenge), ziel);
         kopiert = f.Anfang + f.Laenge;
     }
     ergebnis.append(text, kopiert);
     return ergebnis;
+}
+
+struct TSuche {
+    std::vector<TMailFund> funde;
+    TCodierOptionen ziel; // für MailZielCodieren
+    std::string ergebnis;
+};
+
+// Wie der Mail-Link, aber ohne die Schalter der HTML-Codierung: ein Kommentar im
+// Ziel bleibt, und es gilt der Zeichensatz der Seite. Ein zweiter Lauf muss die
+// Seite im selben Zeichensatz lesen: Nimmt das Codieren einer Seite, die als
+// Windows-1252 gilt, mit mailto-Zielen die einzigen Bytes, die kein UTF-8 sind,
+// bleiben diese Ziele, wie sie sind.
+TSuche Suchen(std::string_view text, TCodierOptionen optionen) {
+    TSuche s;
+    text = BisNul(text);
+    TSeitenart art;
+    if (!SeitenartErmitteln(text, optionen.Zeichensatz, art)) {
+        s.ergebnis = text;
+        return s;
+    }
+    s.ziel.Zeichensatz = art == TSeitenart::Utf8 ? zsUTF8 : zsWindows1252;
+    s.funde = TAdressSucher(text, art).Suchen();
+    s.ergebnis = Ersetzt(text, s.funde, s.ziel);
+    if (art == TSeitenart::Windows1252 && optionen.Zeichensatz == zsAutomatisch &&
+        ZeichensatzErmitteln(s.ergebnis, zsAutomatisch) != zsWindows1252) {
+        std::erase_if(s.funde, [text](const TMailFund& f) {
+            const std::string_view stelle = text.substr(f.Anfang, f.Laenge);
+            return f.Link && std::any_of(stelle.begin(), stelle.end(), [](char c) {
+                       return static_cast<unsigned char>(c) > 127;
+                   });
+        });
+        s.ergebnis = Ersetzt(text, s.funde, s.ziel);
+    }
+    // Eine BOM entscheidet vor jeder Angabe.
+    if (!text.starts_with(Utf8BOM)) ZeichensatzVornHalten(text, s.ergebnis);
+    return s;
+}
+
+} // namespace
+
+std::vector<TMailFund> MailAdressenFinden(std::string_view text, TCodierOptionen optionen) {
+    return Suchen(text, optionen).funde;
+}
+
+std::string MailAdressenCodieren(std::string_view text, TCodierOptionen optionen) {
+    return std::move(Suchen(text, optionen).ergebnis);
 }

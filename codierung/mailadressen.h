@@ -23,5 +23,7 @@ struct TMailFund {
 std::vector<TMailFund> MailAdressenFinden(std::string_view text, TCodierOptionen optionen);
 
 // Die Seite bis zum ersten NUL, Byte für Byte, jede Fundstelle ersetzt durch
-// MailZielCodieren; Zeilenenden bleiben, wie sie sind.
+// MailZielCodieren; Zeilenenden bleiben, wie sie sind. Schieben die Referenzen
+// die Zeichensatz-Angabe aus den ersten 1024 Bytes, kommt sie wie in der
+// HTML-Codierung als <meta charset> nach vorn.
 std::string MailAdressenCodieren(std::string_view text, TCodierOptionen optionen);

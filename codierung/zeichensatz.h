@@ -3,6 +3,7 @@
 
 #include "codierung/optionen.h"
 
+#include <string>
 #include <string_view>
 
 inline constexpr std::string_view Utf8BOM = "\xEF\xBB\xBF";
@@ -24,6 +25,10 @@ std::string_view DeklarierterZeichensatz(std::string_view text);
 // So weit sucht der Browser, bevor er zu lesen beginnt. Hinter einem NUL endet
 // die Seite nach den Zeilenregeln.
 std::string_view SichtbarerZeichensatz(std::string_view text);
+
+// Setzt die Zeichensatz-Angabe des Originals als <meta charset> nach vorn,
+// wenn sie im Ergebnis nicht mehr in den ersten 1024 Bytes steht.
+void ZeichensatzVornHalten(std::string_view original, std::string& ergebnis);
 
 // Länge (2 bis 4) einer vollständigen, gültigen UTF-8-Folge ab p mit ihrem
 // Codepunkt, oder 0, wenn dort keine beginnt. Im Kopf, damit die Codierer den

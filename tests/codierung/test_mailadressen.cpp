@@ -255,6 +255,35 @@ TEST(MailSeite, UndImHrefWieImMailLink) {
                   Referenzen("cc=c@d.de", false) + "\">");
 }
 
+// Referenzen vor einer Zeichensatz-Angabe kurz vor Byte 1024 schöben sie aus
+// dem Blick des Browsers: sie kommt nach vorn, wie in der HTML-Codierung.
+TEST(MailSeite, ZeichensatzAngabeBleibtInSicht) {
+    TCodierOptionen o;
+    o.Codierung = cdMail;
+    const std::string titel = "<title>" + std::string(970, 'x') + " a@b.de</title>";
+    const std::string seite = "<!DOCTYPE html>" + titel + "<meta charset=\"koi8-r\">\xC1";
+    const std::string erwartet = "<!DOCTYPE html><meta charset=\"koi8-r\"><title>" +
+                                 std::string(970, 'x') + " " + Referenzen("a@b.de", false) +
+                                 "</title><meta charset=\"koi8-r\">\xC1";
+    EXPECT_EQ(SeiteCodieren(seite, o), erwartet);
+    EXPECT_EQ(SeiteCodieren(erwartet, o), erwartet);
+}
+
+// Ist ein Byte im mailto-Ziel das einzige, das kein UTF-8 ist, läse ein zweiter
+// Lauf die codierte Seite als UTF-8: das Ziel bleibt, die übrigen Stellen nicht.
+TEST(MailSeite, ZielBleibtWennSonstDerZeichensatzKippte) {
+    TCodierOptionen o;
+    o.Codierung = cdMail;
+    const std::string seite = "<p>\xC3\xA4 a@b.de</p><a href=\"mailto:c@d.de?subject=\xE4\">x</a>";
+    const std::string einmal = SeiteCodieren(seite, o);
+    EXPECT_EQ(einmal, "<p>\xC3\xA4 " + Referenzen("a@b.de", false) +
+                          "</p><a href=\"mailto:c@d.de?subject=\xE4\">x</a>");
+    EXPECT_EQ(SeiteCodieren(einmal, o), einmal);
+    // Mit einem Umlaut im Text bleibt die Seite Windows-1252, das Ziel wird codiert.
+    const std::string mitUmlaut = "<p>\xE4</p>" + seite;
+    EXPECT_EQ(MailAdressenFinden(mitUmlaut, o).size(), 2u);
+}
+
 TEST(MailSeite, EndetAmErstenNul) {
     TCodierOptionen o;
     o.Codierung = cdMail;

@@ -269,45 +269,39 @@ bool AlsReferenzen(std::string_view aus, std::size_t& p, std::string_view stelle
 }
 
 // Der Mail-Modus, in welchem Modus der Fall auch steht: bis zum ersten NUL
-// bleibt jedes Byte außerhalb der Fundstellen; eine Adresse im Text steht nur
-// als Referenzen ihrer Zeichen da, ein mailto-Ziel wie im Mail-Link; ein
-// zweiter Lauf ändert nichts.
+// bleibt jedes Byte außerhalb der Fundstellen (nur eine verdrängte
+// Zeichensatz-Angabe kommt nach vorn); eine Adresse im Text steht nur als
+// Referenzen ihrer Zeichen da, ein mailto-Ziel wie im Mail-Link; ein zweiter
+// Lauf ändert nichts.
 std::string MailModusPruefen(const TFuzzFall& fall) {
     TCodierOptionen optionen = fall.optionen;
     optionen.Codierung = cdMail;
     const std::string_view text = std::string_view(fall.text).substr(0, fall.text.find(Nul));
     const std::string seite = SeiteCodieren(fall.text, optionen);
+    // In fremden Zeichensätzen ist jede Fundstelle reines ASCII: dort schreiben
+    // beide Zeichensätze dasselbe.
     TCodierOptionen ziel;
     ziel.Zeichensatz =
         ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8 ? zsUTF8 : zsWindows1252;
+    std::string erwartet;
     std::size_t ab = 0;
-    std::size_t p = 0;
     for (const TMailFund& f : MailAdressenFinden(fall.text, optionen)) {
         if (f.Anfang < ab || f.Laenge == 0 || f.Anfang + f.Laenge > text.size())
             return "mail: Fundstelle außerhalb der Seite oder nicht in Reihe";
-        const std::string_view davor = text.substr(ab, f.Anfang - ab);
-        if (seite.compare(p, davor.size(), davor) != 0)
-            return Fehler("mail: Bytes vor einer Fundstelle", davor, seite.substr(p, davor.size()));
-        p += davor.size();
+        erwartet += text.substr(ab, f.Anfang - ab);
         const std::string_view stelle = text.substr(f.Anfang, f.Laenge);
-        if (f.Link) {
-            if (!BeginntKlein(stelle, 0, "mailto:")) return "mail: href ohne mailto:";
-            // In fremden Zeichensätzen ist ein codiertes Ziel reines ASCII: dort
-            // schreiben beide Zeichensätze dasselbe.
-            const std::string codiert = MailZielCodieren(stelle, ziel);
-            if (seite.compare(p, codiert.size(), codiert) != 0)
-                return Fehler("mail: Ziel anders als im Mail-Link", codiert,
-                              seite.substr(p, codiert.size()));
-            p += codiert.size();
-        } else if (stelle.find('@') == std::string_view::npos || !AlsReferenzen(seite, p, stelle)) {
+        const std::string codiert = MailZielCodieren(stelle, ziel);
+        std::size_t p = 0;
+        if (f.Link && !BeginntKlein(stelle, 0, "mailto:")) return "mail: href ohne mailto:";
+        if (!f.Link && (stelle.find('@') == std::string_view::npos ||
+                        !AlsReferenzen(codiert, p, stelle) || p != codiert.size()))
             return "mail: Adresse im Text nicht als Referenzen ihrer Zeichen";
-        }
+        erwartet += codiert;
         ab = f.Anfang + f.Laenge;
     }
-    const std::string_view rest = text.substr(ab);
-    if (std::string_view(seite).substr(p) != rest)
-        return Fehler("mail: Bytes nach der letzten Fundstelle", rest,
-                      std::string_view(seite).substr(p));
+    erwartet += text.substr(ab);
+    if (!text.starts_with(Utf8BOM)) ZeichensatzVornHalten(text, erwartet);
+    if (seite != erwartet) return Fehler("mail: Seite mit ersetzten Fundstellen", erwartet, seite);
     if (SeiteCodieren(seite, optionen) != seite) return "mail: zweiter Lauf ändert die Seite";
     return {};
 }
