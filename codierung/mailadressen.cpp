@@ -447,7 +447,8 @@ bool TAdressSucher::RechtsFrei(std::size_t ende, std::size_t e) const {
 // Seite mit ESC kann ISO-2022-JP sein, wo ASCII-Bytes auch Teile anderer
 // Zeichen sind; in ihr wird nichts gesucht.
 bool SeitenartErmitteln(std::string_view text, TZeichensatz zeichensatz, TSeitenart& art) {
-    if (zeichensatz == zsAutomatisch && !FremderZeichensatz(text).empty()) {
+    if (zeichensatz == zsFremd ||
+        (zeichensatz == zsAutomatisch && !FremderZeichensatz(text).empty())) {
         art = TSeitenart::Fremd;
         return text.find('\x1B') == npos;
     }

@@ -284,6 +284,18 @@ TEST(MailSeite, ZielBleibtWennSonstDerZeichensatzKippte) {
     EXPECT_EQ(MailAdressenFinden(mitUmlaut, o).size(), 2u);
 }
 
+// Ein gewählter fremder Zeichensatz gilt wie ein deklarierter: nichts wird
+// umgewandelt, Bytes über 127 gehören zu Wörtern.
+TEST(MailSeite, GewaehlterFremderZeichensatz) {
+    TCodierOptionen o;
+    o.Codierung = cdMail;
+    o.Zeichensatz = zsFremd;
+    o.ZeichensatzName = "KOI8-R";
+    const std::string seite = "<p>\xF0\xD2\xC9 a@b.ru \xC1x@y.ru</p>";
+    EXPECT_EQ(SeiteCodieren(seite, o),
+              "<p>\xF0\xD2\xC9 " + Referenzen("a@b.ru", false) + " \xC1x@y.ru</p>");
+}
+
 TEST(MailSeite, EndetAmErstenNul) {
     TCodierOptionen o;
     o.Codierung = cdMail;

@@ -73,6 +73,21 @@ INSTANTIATE_TEST_SUITE_P(
         TMailFall{"LeererBetreff", "a@b", "x", false, false, "<a href=\"" + MailtoAB + "\">x</a>",
                   ""}));
 
+// Der Betreff ist UTF-8, gleich in welchem Zeichensatz die Adresse kommt.
+TEST(MailLinkBetreff, UnabhaengigVomZeichensatz) {
+    TCodierOptionen utf8;
+    utf8.Zeichensatz = zsUTF8;
+    TCodierOptionen koi8 = utf8;
+    koi8.Zeichensatz = zsFremd;
+    koi8.ZeichensatzName = "KOI8-R";
+    const std::string betreff = "Gr\xC3\xBC\xC3\x9F"
+                                "e & Co";
+    EXPECT_EQ(MailLinkCodieren("a@b", "x", false, koi8, betreff),
+              "<a href=\"" + MailtoAB + BetreffRef + "\">x</a>");
+    EXPECT_EQ(MailLinkCodieren("a@b", "x", false, utf8, betreff),
+              MailLinkCodieren("a@b", "x", false, koi8, betreff));
+}
+
 TEST(Prozentcodiert, NurUnreservierteBleiben) {
     EXPECT_EQ(Prozentcodiert("aZ09-._~ !\"#$%&'()*+,/:;=?@[]"),
               "aZ09-._~%20%21%22%23%24%25%26%27%28%29%2A%2B%2C%2F%3A%3B%3D%3F%40%5B%5D");
