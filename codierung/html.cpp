@@ -41,9 +41,11 @@ enum class TAusgabeArt { Weglassen, Kopieren, Referenz };
 
 class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
   public:
-    THtmlCodierer(std::size_t laenge, TCodierOptionen optionen, bool utf8)
+    // klartext: der Fließtext bleibt, wie er ist, statt Referenzen; alles
+    // andere wie beim Codieren. Das zeigt eine codierte Seite, aufgelöst.
+    THtmlCodierer(std::size_t laenge, TCodierOptionen optionen, bool utf8, bool klartext)
         : umbruchBleibt_(optionen.ZeilenumbruchBleibt), loeschen_(optionen.KommentareLoeschen),
-          utf8_(utf8), aus_(laenge * 6 + 16) {}
+          utf8_(utf8), klartext_(klartext), aus_(klartext ? laenge * 2 + 16 : laenge * 6 + 16) {}
 
     // Die BOM bleibt ganz vorn und wird nicht codiert.
     void Vorspann(std::string_view v) { aus_.Vorspann(v); }
@@ -97,11 +99,27 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         return 1;
     }
 
+    // Wie EineReferenz, aber das Zeichen unverändert: gleich viele Bytes weiter.
+    std::size_t EinZeichen(std::size_t p) {
+        const auto* z = reinterpret_cast<const unsigned char*>(zeile_.data());
+        std::size_t laenge = 1;
+        char32_t cp;
+        if (utf8_ && z[p] >= 0xC2)
+            if (const int n = Utf8Folge(z + p, z + zeile_.size(), cp); n > 0)
+                laenge = static_cast<std::size_t>(n);
+        aus_.Text(zeile_.substr(p, laenge));
+        return laenge;
+    }
+
     void Lauf(std::size_t p, std::size_t q) {
         switch (Art()) {
         case TAusgabeArt::Weglassen: break;
         case TAusgabeArt::Kopieren: aus_.Text(zeile_.substr(p, q - p)); break;
         case TAusgabeArt::Referenz:
+            if (klartext_) {
+                aus_.Text(zeile_.substr(p, q - p));
+                break;
+            }
             while (p < q)
                 p += EineReferenz(p, q);
             break;
@@ -117,7 +135,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         case TAusgabeArt::Referenz:
             // Hier steht ein Testbyte oder das Byte nach einem schließenden Token;
             // auch dort kann ein UTF-8-Zeichen beginnen.
-            return EineReferenz(p, zeile_.size());
+            return klartext_ ? EinZeichen(p) : EineReferenz(p, zeile_.size());
         }
         return 1;
     }
@@ -152,6 +170,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     const bool umbruchBleibt_;
     const bool loeschen_;
     const bool utf8_;
+    const bool klartext_;
     intern::TAusgabe aus_;
     intern::TBereich& entity_ = Eigener(0);
     intern::TBereich& tag_ = Eigener(1);
@@ -185,14 +204,26 @@ std::string ZeichenAlsEntity(unsigned char c) {
     return std::string(EntityTabelle.text[c].data(), EntityTabelle.laenge[c]);
 }
 
-std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
+namespace {
+
+std::string Durchgehen(std::string_view text, TCodierOptionen optionen, bool klartext) {
     const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
-    THtmlCodierer codierer(text.size(), optionen, utf8);
+    THtmlCodierer codierer(text.size(), optionen, utf8, klartext);
     if (utf8 && text.substr(0, Utf8BOM.size()) == Utf8BOM) {
         codierer.Vorspann(Utf8BOM);
         return std::move(codierer).Codieren(text.substr(Utf8BOM.size()));
     }
     std::string ergebnis = std::move(codierer).Codieren(text);
-    ZeichensatzVornHalten(text, ergebnis);
+    if (!klartext) ZeichensatzVornHalten(text, ergebnis);
     return ergebnis;
+}
+
+} // namespace
+
+std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
+    return Durchgehen(text, optionen, false);
+}
+
+std::string HTMLKlartext(std::string_view text, TCodierOptionen optionen) {
+    return Durchgehen(text, optionen, true);
 }

@@ -1,9 +1,8 @@
 #include "pruefung.h"
 
-#include "dekodierer.h"
-
 #include "codierung/codierung.h"
 #include "codierung/fremdzeichensatz.h"
+#include "codierung/pruefung.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -466,6 +465,9 @@ std::string FallPruefen(const TFuzzFall& fall) {
         return fehler;
 
     const std::string seite = SeiteCodieren(text, optionen);
+    // Die Prüfung vor dem Schreiben einer Datei darf kein echtes Ergebnis abweisen.
+    if (auto fehler = CodierungPruefen(text, optionen, seite); !fehler.empty())
+        return "CodierungPruefen: " + fehler;
     // Eine Seite in einem anderen deklarierten Zeichensatz wird als UTF-8 codiert.
     const std::string fremd =
         optionen.Zeichensatz == zsAutomatisch ? FremderZeichensatz(text) : std::string();

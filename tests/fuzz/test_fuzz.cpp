@@ -1,7 +1,7 @@
-#include "dekodierer.h"
 #include "pruefung.h"
 
 #include "codierung/codierung.h"
+#include "codierung/pruefung.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,29 @@
-// Liest die Skripte einer JavaScript-Codierung so zurück, wie ein Browser sie
-// ausführte, als UTF-16-Einheiten.
+// Prüfung eines Ergebnisses vor dem Schreiben: die Skripte einer
+// JavaScript-Codierung so zurückgelesen, wie ein Browser sie ausführte, die
+// Referenzen der HTML-Codierung aufgelöst, und beides verglichen mit dem, was
+// die Seite zeigen muss.
 #pragma once
+
+#include "codierung/optionen.h"
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+// Vergleicht ergebnis mit dem, was SeiteCodieren(text, optionen) zeigen muss:
+// bei js und js2 schreiben die Skripte die bereinigte Seite (jeder |WieOft|-te
+// Buchstabe oder jede Ziffer escapt), davor stehen nur BOM, Doctype und
+// Zeichensatz-Angabe, dahinter der noscript-Hinweis; bei html ergeben die
+// aufgelösten Referenzen den Text der Seite nach Zeilenregeln und gelöschten
+// Kommentaren. Eine Seite in einem anderen deklarierten Zeichensatz zählt in
+// dem, was ihr Zeichensatz ergibt. Leer, oder was abweicht und wo.
+std::string CodierungPruefen(std::string_view text, TCodierOptionen optionen,
+                             std::string_view ergebnis);
+
 enum class TSkriptArt { Escape, Array };
 
-// Anfang und Ende der Skripte beider Codierungen, hier unabhängig von der
-// Engine ausgeschrieben.
+// Anfang und Ende der Skripte beider Codierungen, hier unabhängig von den
+// Codierern ausgeschrieben: ändert sich dort etwas, fällt es hier auf.
 inline const std::string EscapeAnfang =
     "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
     "document.write(unescape(\"";
