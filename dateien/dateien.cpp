@@ -1,5 +1,6 @@
 #include "dateien/dateien.h"
 
+#include "codierung/pruefung.h"
 #include "codierung/textmodell.h"
 #include "dateien/dateizugriff.h"
 
@@ -9,14 +10,39 @@
 #include <string_view>
 #include <utility>
 
+namespace {
+
+// Name der Sicherungskopie mit n Tilden.
+class TKopieNamen {
+  public:
+    explicit TKopieNamen(const std::string& pfad) {
+        const std::string_view endung = PfadZerlegen(pfad).Endung;
+        stamm_ = pfad.substr(0, pfad.size() - endung.size()) + ".";
+        kern_ = endung.empty() ? std::string() : std::string(endung.substr(1));
+    }
+    std::string Name(std::size_t n) const { return stamm_ + std::string(n, '~') + kern_; }
+
+  private:
+    std::string stamm_;
+    std::string kern_;
+};
+
+} // namespace
+
 std::string SicherungskopieName(const std::string& pfad) {
-    const std::string_view endung = PfadZerlegen(pfad).Endung;
-    const std::string stamm = pfad.substr(0, pfad.size() - endung.size()) + ".";
-    const std::string_view kern = endung.empty() ? endung : endung.substr(1);
-    std::string tilden = "~";
-    while (DateiExistiert(stamm + tilden + std::string(kern)))
-        tilden += '~';
-    return stamm + tilden + std::string(kern);
+    const TKopieNamen namen(pfad);
+    std::size_t n = 1;
+    while (DateiExistiert(namen.Name(n)))
+        ++n;
+    return namen.Name(n);
+}
+
+std::vector<std::string> Sicherungskopien(const std::string& pfad) {
+    const TKopieNamen namen(pfad);
+    std::vector<std::string> kopien;
+    while (plattform::EintragInfo(namen.Name(kopien.size() + 1)))
+        kopien.push_back(namen.Name(kopien.size() + 1));
+    return kopien;
 }
 
 std::string SeitentextLesen(const std::string& pfad, plattform::TRechte* rechte,
@@ -31,9 +57,13 @@ std::string SeitentextLesen(const std::string& pfad, plattform::TRechte* rechte,
 }
 
 std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen,
-                               const std::string& ziel, TCodierer codierer) {
+                               const std::string& ziel, TCodierer codierer, bool pruefen) {
     std::string ergebnis = codierer(text, optionen);
     ErgebnisPruefen(ergebnis, ziel);
+    if (pruefen) {
+        if (const std::string grund = CodierungPruefen(text, optionen, ergebnis); !grund.empty())
+            throw EDateiPfadFehler(MeldungPruefungFehlgeschlagen(ziel, grund), ziel);
+    }
     ZeilenNormalisieren(ergebnis);
     return ergebnis;
 }
@@ -44,10 +74,10 @@ namespace {
 // (nun ersetzte) Datei. Gibt die Größe ihres Textes zurück. Codiert wird vor
 // der Sicherung: ein abgewiesenes Ergebnis hinterlässt keine.
 std::size_t Umwandeln(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
-                      TCodierer codierer, plattform::TDatei* original) {
+                      TCodierer codierer, bool pruefen, plattform::TDatei* original) {
     plattform::TRechte rechte = 0;
     const std::string text = SeitentextLesen(pfad, &rechte, original);
-    const std::string ergebnis = SeitentextCodieren(text, optionen, pfad, codierer);
+    const std::string ergebnis = SeitentextCodieren(text, optionen, pfad, codierer, pruefen);
     if (sicherungskopie) SicherungskopieAnlegen(pfad, text, rechte);
     DateiErsetzen(pfad, ergebnis);
     return text.size();
@@ -101,21 +131,49 @@ class TOriginalHalter {
 } // namespace
 
 void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
-                       TCodierer codierer) {
-    Umwandeln(pfad, sicherungskopie, optionen, codierer, nullptr);
+                       TCodierer codierer, bool pruefen) {
+    Umwandeln(pfad, sicherungskopie, optionen, codierer, pruefen, nullptr);
 }
 
 void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                             TCodierOptionen optionen,
                             const std::function<void(std::size_t)>& vorher,
-                            const std::function<void(std::size_t)>& nachher, TCodierer codierer) {
+                            const std::function<void(std::size_t)>& nachher, TCodierer codierer,
+                            bool pruefen) {
     TOriginalHalter halter;
     for (std::size_t i = 0; i < pfade.size(); ++i) {
         if (vorher) vorher(i);
         plattform::TDatei original;
         const std::size_t groesse =
-            Umwandeln(pfade[i], sicherungskopie, optionen, codierer, &original);
+            Umwandeln(pfade[i], sicherungskopie, optionen, codierer, pruefen, &original);
         halter.Halten(std::move(original), groesse);
         if (nachher) nachher(i);
     }
+}
+
+TZuruecksetzen DateiZuruecksetzen(const std::string& pfad, bool alle, bool probelauf) {
+    const std::vector<std::string> kopien = Sicherungskopien(pfad);
+    if (kopien.empty()) throw EDateiPfadFehler(MeldungKeineSicherungskopie(pfad), pfad);
+    TZuruecksetzen z;
+    z.Quelle = alle ? kopien.front() : kopien.back();
+    if (alle)
+        z.Entfernt.assign(kopien.rbegin(), kopien.rend());
+    else
+        z.Entfernt.push_back(z.Quelle);
+    // Erst alles prüfen, dann schreiben: eine Reihe mit einem Ordner darin
+    // bliebe sonst halb entfernt zurück.
+    for (const std::string& kopie : z.Entfernt)
+        if (!DateiExistiert(kopie)) throw EDateiPfadFehler(MeldungKeineDatei(kopie), kopie);
+    const std::string inhalt = DateiInhaltLesen(z.Quelle);
+    if (const auto seite = plattform::ZielInfo(pfad)) z.GroesseVorher = seite->Groesse;
+    z.GroesseNachher = inhalt.size();
+    if (probelauf) return z;
+
+    DateiErsetzen(pfad, inhalt);
+    // Neueste zuerst: scheitert eine, bleibt die Reihe ohne Lücke, und jede
+    // verbliebene Kopie ist noch da, wo SicherungskopieName sie sucht.
+    for (const std::string& kopie : z.Entfernt)
+        if (!plattform::Entfernen(kopie))
+            throw EDateiPfadFehler(MeldungNichtEntfernt(kopie), kopie);
+    return z;
 }

@@ -7,6 +7,7 @@
 #include "dateien/plattform.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,12 +21,13 @@ using TCodierer = std::string (*)(std::string_view text, TCodierOptionen optione
 // Legt nichts an.
 std::string SicherungskopieName(const std::string& pfad);
 
-// Liest die Datei, codiert den Inhalt mit SeiteCodieren, schreibt auf Wunsch
-// die Sicherungskopie und ersetzt die Datei durch das Ergebnis. Wirft
-// EDateiFehler (als EDateiPfadFehler) mit der deutschen Meldung samt vollem
-// Pfad; die Datei bleibt dann, wie sie war.
+// Liest die Datei, codiert den Inhalt mit SeiteCodieren, prüft das Ergebnis
+// (CodierungPruefen), schreibt auf Wunsch die Sicherungskopie und ersetzt die
+// Datei durch das Ergebnis. Wirft EDateiFehler (als EDateiPfadFehler) mit der
+// deutschen Meldung samt vollem Pfad; die Datei bleibt dann, wie sie war, und
+// ein abgewiesenes Ergebnis hinterlässt keine Sicherungskopie.
 void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
-                       TCodierer codierer = SeiteCodieren);
+                       TCodierer codierer = SeiteCodieren, bool pruefen = true);
 
 // Die beiden Hälften davon ohne Schreiben, auch für die Kommandozeile: der Text
 // der Datei, wie er codiert und gesichert wird (jede Zeile mit CR LF; eine
@@ -34,7 +36,8 @@ void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOpt
 std::string SeitentextLesen(const std::string& pfad, plattform::TRechte* rechte = nullptr,
                             plattform::TDatei* offen = nullptr);
 std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen,
-                               const std::string& ziel, TCodierer codierer = SeiteCodieren);
+                               const std::string& ziel, TCodierer codierer = SeiteCodieren,
+                               bool pruefen = true);
 
 // Wandelt die Dateien der Liste der Reihe nach um, wie DateiKonvertieren je
 // Datei, und bricht beim ersten Fehler mit diesem ab: die Dateien davor sind
@@ -45,4 +48,27 @@ void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherun
                             TCodierOptionen optionen,
                             const std::function<void(std::size_t)>& vorher = {},
                             const std::function<void(std::size_t)>& nachher = {},
-                            TCodierer codierer = SeiteCodieren);
+                            TCodierer codierer = SeiteCodieren, bool pruefen = true);
+
+// Sicherungskopien der Seite, älteste zuerst ("index.~htm", "index.~~htm",
+// ...), jeder Eintrag dieser Namen bis zur ersten Lücke, wie
+// SicherungskopieName zählt.
+std::vector<std::string> Sicherungskopien(const std::string& pfad);
+
+// Ein Zurücksetzen: woher der Inhalt kommt, welche Kopien danach fehlen (die
+// Quelle eingeschlossen, neueste zuerst) und die Größe der Seite vorher (0, wenn
+// es sie nicht gibt) und nachher.
+struct TZuruecksetzen {
+    std::string Quelle;
+    std::vector<std::string> Entfernt;
+    std::uint64_t GroesseVorher = 0;
+    std::uint64_t GroesseNachher = 0;
+};
+
+// Setzt die Seite Byte für Byte auf ihre neueste Sicherungskopie zurück und
+// entfernt diese; mit alle auf die älteste, und die ganze Reihe fällt weg.
+// Ersetzt wie DateiKonvertieren: scheitert das, bleiben Seite und Kopien, wie
+// sie waren. Fehlt die Kopie, ist sie keine Datei oder nicht lesbar, bleibt
+// alles unberührt. Mit probelauf wird nichts geschrieben. Wirft
+// EDateiPfadFehler.
+TZuruecksetzen DateiZuruecksetzen(const std::string& pfad, bool alle, bool probelauf = false);

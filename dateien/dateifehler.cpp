@@ -17,6 +17,23 @@ std::string MeldungNichtErstellt(const std::string& pfad) {
     return "Datei " + pfad + " kann nicht erstellt werden";
 }
 
+std::string MeldungPruefungFehlgeschlagen(const std::string& pfad, const std::string& grund) {
+    return "Datei " + pfad + ": Prüfung des Ergebnisses fehlgeschlagen (" + grund +
+           "); die Datei bleibt unverändert";
+}
+
+std::string MeldungKeineSicherungskopie(const std::string& pfad) {
+    return "Datei " + pfad + " hat keine Sicherungskopie";
+}
+
+std::string MeldungKeineDatei(const std::string& pfad) {
+    return "Sicherungskopie " + pfad + " ist keine Datei";
+}
+
+std::string MeldungNichtEntfernt(const std::string& pfad) {
+    return "Sicherungskopie " + pfad + " kann nicht entfernt werden";
+}
+
 std::string MeldungNulByte(const std::string& pfad) {
     return "Datei " + pfad + std::string(NulByte);
 }

@@ -27,6 +27,17 @@ std::string MeldungNichtGeoeffnet(const std::string& pfad);
 std::string MeldungNichtErstellt(const std::string& pfad);
 inline constexpr const char* MeldungSchreibfehler = "Stream-Write-Fehler";
 
+// Das Ergebnis für die Datei zeigt nicht, was die Seite zeigen muss; grund
+// sagt, was abweicht und wo.
+std::string MeldungPruefungFehlgeschlagen(const std::string& pfad, const std::string& grund);
+
+// Zurücksetzen: die Seite hat keine Sicherungskopie; eine Kopie ist keine
+// Datei (etwa ein Ordner); eine Kopie lässt sich nach dem Zurücksetzen nicht
+// entfernen.
+std::string MeldungKeineSicherungskopie(const std::string& pfad);
+std::string MeldungKeineDatei(const std::string& pfad);
+std::string MeldungNichtEntfernt(const std::string& pfad);
+
 // Meldung für eine Eingabe mit NUL-Byte, die die Zeilenregeln abschneiden
 // würden: eine Datei bzw. die Standardeingabe.
 std::string MeldungNulByte(const std::string& pfad);

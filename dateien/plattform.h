@@ -46,6 +46,9 @@ std::optional<std::string> EchterPfad(const std::string& pfad);
 // Ließe sich die vorhandene Datei zum Schreiben öffnen?
 bool Beschreibbar(const std::string& pfad);
 
+// Entfernt den Eintrag einer Datei (bei einem Link den Link).
+bool Entfernen(const std::string& pfad);
+
 // Rechte, die der Prozess neuen Dateien wegnimmt; alle, wenn unbekannt.
 TRechte Umask();
 std::uint32_t EigenerBenutzer();

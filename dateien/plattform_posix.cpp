@@ -100,6 +100,10 @@ bool Beschreibbar(const std::string& pfad) {
     return TDatei(::open(pfad.c_str(), O_WRONLY | O_NONBLOCK | OeffnenGrundFlags)).Offen();
 }
 
+bool Entfernen(const std::string& pfad) {
+    return ::unlink(pfad.c_str()) == 0;
+}
+
 // Aus /proc gelesen, denn umask() selbst müsste sie verändern.
 TRechte Umask() {
     static const TRechte maske = [] {
