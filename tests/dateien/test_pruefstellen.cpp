@@ -3,6 +3,8 @@
 // und ein Dateisystem ohne O_TMPFILE.
 #include "dateien/dateien.h"
 
+#include "codierung/textmodell.h"
+
 #include "hilfen.h"
 
 #include <cerrno>
@@ -26,6 +28,8 @@ bool fchownScheitert = false;
 bool ohneTmpfile = false;
 // So oft scheitert unlink eines versteckten Namens noch.
 int unlinkScheitert = 0;
+// unlink einer Sicherungskopie scheitert.
+bool kopieBleibt = false;
 
 } // namespace
 
@@ -59,6 +63,10 @@ extern "C" int __real_unlink(const char* pfad);
 extern "C" int __wrap_unlink(const char* pfad) {
     if (unlinkScheitert > 0 && std::string_view(pfad).find("/.") != std::string_view::npos) {
         --unlinkScheitert;
+        errno = EIO;
+        return -1;
+    }
+    if (kopieBleibt && std::string_view(pfad).find(".~") != std::string_view::npos) {
         errno = EIO;
         return -1;
     }
@@ -211,5 +219,94 @@ TEST_P(OhneTmpfile, VersteckterNameBleibtNieZurueck) {
 INSTANTIATE_TEST_SUITE_P(Unlink, OhneTmpfile, testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "Scheitert" : "Gelingt");
 });
+
+// Ein Codierer, der ein Byte in der Mitte des Ergebnisses verfälscht, wie ein
+// Fehler beim Schreiben der Ausgabe.
+std::string Verfaelscht(std::string_view text, TCodierOptionen optionen) {
+    std::string ergebnis = SeiteCodieren(text, optionen);
+    ergebnis[ergebnis.size() / 2] = static_cast<char>(ergebnis[ergebnis.size() / 2] ^ 1);
+    return ergebnis;
+}
+
+struct TVerfaelschtFall {
+    const char* name;
+    TCodierung codierung;
+    bool kommentareLoeschen;
+    std::string seite;
+};
+
+void PrintTo(const TVerfaelschtFall& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+class ErgebnisVerfaelscht : public testing::TestWithParam<TVerfaelschtFall> {};
+
+// Die Prüfung hält das verfälschte Ergebnis auf: die Datei davor ist
+// umgewandelt, die verfälschte und alles danach bleiben, wie sie waren, ohne
+// Sicherung. Ohne Prüfung stünde das verfälschte Ergebnis in der Datei.
+TEST_P(ErgebnisVerfaelscht, OriginalUndOrdnerBleiben) {
+    const TVerfaelschtFall& fall = GetParam();
+    TCodierOptionen optionen;
+    optionen.Codierung = fall.codierung;
+    optionen.KommentareLoeschen = fall.kommentareLoeschen;
+    TTempOrdner tmp;
+    Schreiben(tmp / "a.htm", "a\r\n");
+    Schreiben(tmp / "b.htm", fall.seite);
+    Schreiben(tmp / "c.htm", "c");
+    std::size_t fertig = 0;
+    const auto meldung = Meldung([&] {
+        DateilisteKonvertieren(
+            {tmp / "a.htm", tmp / "b.htm", tmp / "c.htm"}, true, optionen, {},
+            [&](std::size_t) { ++fertig; },
+            [](std::string_view text, TCodierOptionen o) {
+                return text.starts_with("a") ? SeiteCodieren(text, o) : Verfaelscht(text, o);
+            });
+    });
+    ASSERT_TRUE(meldung);
+    const std::string anfang =
+        "Datei " + (tmp / "b.htm") + ": Prüfung des Ergebnisses fehlgeschlagen (";
+    EXPECT_EQ(meldung->substr(0, anfang.size()), anfang);
+    EXPECT_EQ(fertig, 1u);
+    EXPECT_EQ(Lesen(tmp / "b.htm"), fall.seite);
+    EXPECT_EQ(Lesen(tmp / "c.htm"), "c");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"a.htm", "a.~htm", "b.htm", "c.htm"}));
+
+    EXPECT_EQ(
+        Meldung([&] { DateiKonvertieren(tmp / "b.htm", true, optionen, Verfaelscht, false); }),
+        std::nullopt);
+    std::string verfaelscht = Verfaelscht(fall.seite, optionen);
+    ZeilenNormalisieren(verfaelscht);
+    EXPECT_EQ(Lesen(tmp / "b.htm"), verfaelscht);
+}
+
+const std::string Seite = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"></head>\r\n"
+                          "<body><p>Gr\xC3\xBC\xC3\x9F"
+                          "e</p><!-- Kommentar --></body></html>\r\n";
+const std::string SeiteKoi8 = "<meta charset=\"koi8-r\"><p>\xF0\xD2\xC9\xD7\xC5\xD4</p>\r\n";
+
+INSTANTIATE_TEST_SUITE_P(Modi, ErgebnisVerfaelscht,
+                         testing::Values(TVerfaelschtFall{"Js", cdJavaScript, false, Seite},
+                                         TVerfaelschtFall{"Js2", cdJavaScriptVer2, false, Seite},
+                                         TVerfaelschtFall{"Html", cdHTML, false, Seite},
+                                         TVerfaelschtFall{"HtmlOhneKommentare", cdHTML, true,
+                                                          Seite},
+                                         TVerfaelschtFall{"JsKoi8", cdJavaScript, false, SeiteKoi8},
+                                         TVerfaelschtFall{"HtmlKoi8", cdHTML, false, SeiteKoi8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Lässt sich die Kopie nach dem Zurücksetzen nicht entfernen, ist die Seite
+// schon zurückgesetzt und die Kopie hält denselben Inhalt: nichts geht verloren.
+TEST(ZuruecksetzenKopieBleibt, SeiteZurueckKopieNochDa) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "neu");
+    Schreiben(tmp / "index.~htm", "alt");
+    kopieBleibt = true;
+    const auto meldung = Meldung([&] { DateiZuruecksetzen(tmp / "index.htm", false); });
+    kopieBleibt = false;
+    EXPECT_EQ(meldung, MeldungNichtEntfernt(tmp / "index.~htm"));
+    EXPECT_EQ(Lesen(tmp / "index.htm"), "alt");
+    EXPECT_EQ(Lesen(tmp / "index.~htm"), "alt");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
+}
 
 } // namespace

@@ -1,0 +1,121 @@
+#include "codierung/pruefung.h"
+
+#include "codierung/fremdzeichensatz.h"
+#include "codierung/seite.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct TPruefFall {
+    const char* name;
+    std::string text;
+    TCodierung codierung;
+    std::int32_t wieOft = 0;
+    bool umbruchBleibt = true;
+    bool kommentareLoeschen = false;
+    TZeichensatz zeichensatz = zsAutomatisch;
+};
+
+void PrintTo(const TPruefFall& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+TCodierOptionen Optionen(const TPruefFall& fall) {
+    TCodierOptionen optionen;
+    optionen.Codierung = fall.codierung;
+    optionen.WieOft = fall.wieOft;
+    optionen.ZeilenumbruchBleibt = fall.umbruchBleibt;
+    optionen.KommentareLoeschen = fall.kommentareLoeschen;
+    optionen.Zeichensatz = fall.zeichensatz;
+    return optionen;
+}
+
+class Pruefung : public testing::TestWithParam<TPruefFall> {};
+
+// Das echte Ergebnis besteht; jedes einzeln verfälschte Byte fällt auf, wo es
+// auch steht: im Vorspann, im Skriptrahmen, in einem Escape, einer Referenz,
+// einem Tag oder im Hinweis.
+TEST_P(Pruefung, EchtesBestehtJedesVerfaelschteByteFaelltAuf) {
+    const TPruefFall& fall = GetParam();
+    const TCodierOptionen optionen = Optionen(fall);
+    const std::string ergebnis = SeiteCodieren(fall.text, optionen);
+    ASSERT_EQ(CodierungPruefen(fall.text, optionen, ergebnis), "");
+    for (std::size_t i = 0; i < ergebnis.size(); ++i) {
+        std::string falsch = ergebnis;
+        falsch[i] = static_cast<char>(falsch[i] ^ 1);
+        EXPECT_NE(CodierungPruefen(fall.text, optionen, falsch), "") << "Byte " << i;
+    }
+    EXPECT_NE(CodierungPruefen(fall.text, optionen, ergebnis.substr(0, ergebnis.size() - 1)), "");
+    EXPECT_NE(CodierungPruefen(fall.text, optionen, ergebnis + " "), "");
+}
+
+const std::string Seite = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">"
+                          "<title>Gr\xC3\xB6\xC3\x9F"
+                          "e</title>\r\n<script>// Men\xC3\xBC\r\nvar a = 1;</script></head>\r\n"
+                          "<body><p>Hallo \xF0\x9F\x98\x80 &amp; 42</p><!-- weg -->\r\n"
+                          "<pre>a\r\n\r\n b</pre></body></html>\r\n";
+// Windows-1252 mit Euro-Zeichen und Anführungszeichen aus 0x80 bis 0x9F.
+const std::string Seite1252 =
+    "<html><body><p>\x80 5, \x93zitiert\x94 und \xE4</p></body></html>\r\n";
+// Die Referenzen schieben die Angabe aus den ersten 1024 Bytes: die HTML-Codierung rückt sie vor.
+const std::string AngabeWeitHinten = "<!DOCTYPE html><title>" + [] {
+    std::string s;
+    for (int i = 0; i < 300; ++i)
+        s += "\xC3\xA4";
+    return s;
+}() + "</title><meta charset=\"utf-8\"><p>x</p>\r\n";
+// Привет in KOI8-R.
+const std::string SeiteKoi8 = "<html><head><meta charset=\"koi8-r\"></head>"
+                              "<body><p>\xF0\xD2\xC9\xD7\xC5\xD4</p></body></html>\r\n";
+const std::string SeiteBom = "\xEF\xBB\xBF<p>\xC3\xA4</p>\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Modi, Pruefung,
+    testing::Values(
+        TPruefFall{"Js", Seite, cdJavaScript}, TPruefFall{"JsJedenDritten", Seite, cdJavaScript, 3},
+        TPruefFall{"JsJedenVierten", Seite, cdJavaScript, -4},
+        TPruefFall{"Js2", Seite, cdJavaScriptVer2}, TPruefFall{"Js1252", Seite1252, cdJavaScript},
+        TPruefFall{"Js2_1252", Seite1252, cdJavaScriptVer2},
+        TPruefFall{"JsBom", SeiteBom, cdJavaScript}, TPruefFall{"JsKoi8", SeiteKoi8, cdJavaScript},
+        TPruefFall{"Js2Koi8", SeiteKoi8, cdJavaScriptVer2}, TPruefFall{"Html", Seite, cdHTML},
+        TPruefFall{"HtmlEinzeiligOhneKommentare", Seite, cdHTML, 0, false, true},
+        TPruefFall{"Html1252", Seite1252, cdHTML},
+        TPruefFall{"HtmlAlsUtf8Gewaehlt", Seite1252, cdHTML, 0, true, false, zsUTF8},
+        TPruefFall{"HtmlAngabeVorgerueckt", AngabeWeitHinten, cdHTML},
+        TPruefFall{"HtmlBom", SeiteBom, cdHTML}, TPruefFall{"HtmlKoi8", SeiteKoi8, cdHTML}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Die vorgerückte Angabe ist wirklich eingefügt, und die KOI8-R-Seite wird
+// wirklich über ihren Zeichensatz gelesen: sonst prüften die Fälle oben nichts
+// Eigenes.
+TEST(Pruefung, FaelleTreffenIhrenWeg) {
+    TCodierOptionen html;
+    html.Codierung = cdHTML;
+    EXPECT_NE(SeiteCodieren(AngabeWeitHinten, html).find("<!DOCTYPE html><meta charset=\"utf-8\">"),
+              std::string::npos);
+    EXPECT_EQ(FremderZeichensatz(SeiteKoi8), "koi8-r");
+}
+
+// Ein Ergebnis eines anderen Modus oder mit anderen Optionen ist falsch, auch
+// wenn es für sich eine gültige Codierung ist.
+TEST(Pruefung, AndereOptionenFallenAuf) {
+    TCodierOptionen js;
+    TCodierOptionen jeden2 = js;
+    jeden2.WieOft = 2;
+    TCodierOptionen js2 = js;
+    js2.Codierung = cdJavaScriptVer2;
+    TCodierOptionen html = js;
+    html.Codierung = cdHTML;
+    TCodierOptionen loeschen = html;
+    loeschen.KommentareLoeschen = true;
+    EXPECT_NE(CodierungPruefen(Seite, js, SeiteCodieren(Seite, jeden2)), "");
+    EXPECT_NE(CodierungPruefen(Seite, js, SeiteCodieren(Seite, js2)), "");
+    EXPECT_NE(CodierungPruefen(Seite, html, SeiteCodieren(Seite, loeschen)), "");
+    EXPECT_NE(CodierungPruefen(Seite, html, SeiteCodieren(Seite, js)), "");
+    EXPECT_NE(CodierungPruefen(Seite + "x", js, SeiteCodieren(Seite, js)), "");
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+// Zurücksetzen aus den Sicherungskopien: jede Generation Byte für Byte, und
+// bei jedem Fehler bleibt alles wiederherstellbar.
+#include "dateien/dateien.h"
+
+#include "hilfen.h"
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/resource.h>
+
+namespace fs = std::filesystem;
+using testhilfen::Eintraege;
+using testhilfen::ImKindprozess;
+using testhilfen::Lesen;
+using testhilfen::Schreiben;
+using testhilfen::TTempOrdner;
+
+namespace {
+
+// Zwei Seiten in zwei Ordnern, eine mit LF, eine ohne Zeilenende am Schluss.
+const std::map<std::string, std::string> Baum = {
+    {"index.htm", "<p>Start \xC3\xA4</p>\r\n<p>zwei</p>\r\n"},
+    {"unter/seite.HTML", "<h1>Titel</h1>\n<p>ohne Ende</p>"},
+};
+
+std::vector<std::string> Pfade(const TTempOrdner& tmp) {
+    std::vector<std::string> pfade;
+    for (const auto& [name, inhalt] : Baum)
+        pfade.push_back(tmp / name);
+    return pfade;
+}
+
+// Inhalt jeder Datei unter dem Ordner, mit Pfad relativ zu ihm.
+std::map<std::string, std::string> Stand(const fs::path& ordner) {
+    std::map<std::string, std::string> stand;
+    for (const auto& e : fs::recursive_directory_iterator(ordner))
+        if (e.is_regular_file())
+            stand[fs::relative(e.path(), ordner).string()] = Lesen(e.path().string());
+    return stand;
+}
+
+class Zuruecksetzen : public testing::TestWithParam<int> {
+  protected:
+    // Wandelt den Baum so oft um wie der Parameter, abwechselnd in js, html und
+    // js2, und merkt sich den Stand vor jedem Lauf.
+    void SetUp() override {
+        fs::create_directory(tmp_.Pfad() / "unter");
+        for (const auto& [name, inhalt] : Baum)
+            Schreiben(tmp_ / name, inhalt);
+        constexpr TCodierung modi[] = {cdJavaScript, cdHTML, cdJavaScriptVer2};
+        for (int lauf = 0; lauf < GetParam(); ++lauf) {
+            staende_.push_back(Stand(tmp_.Pfad()));
+            TCodierOptionen optionen;
+            optionen.Codierung = modi[lauf % 3];
+            DateilisteKonvertieren(Pfade(tmp_), true, optionen);
+        }
+        // Die erste Kopie hält das Original so, wie es gesichert wird: jede
+        // Zeile mit CR LF.
+        staende_.front()["unter/seite.HTML"] = "<h1>Titel</h1>\r\n<p>ohne Ende</p>\r\n";
+    }
+
+    TTempOrdner tmp_;
+    std::vector<std::map<std::string, std::string>> staende_;
+};
+
+// Jedes Zurücksetzen holt die vorige Generation, wie ihre Kopie sie hält, und
+// nimmt genau diese Kopie weg: der Baum ist danach wie vor dem Lauf.
+TEST_P(Zuruecksetzen, JedeGenerationByteFuerByte) {
+    for (int lauf = GetParam() - 1; lauf >= 0; --lauf) {
+        for (const std::string& pfad : Pfade(tmp_)) {
+            const std::string kopie = Sicherungskopien(pfad).back();
+            const std::string inhalt = Lesen(kopie);
+            const TZuruecksetzen z = DateiZuruecksetzen(pfad, false);
+            EXPECT_EQ(z.Quelle, kopie);
+            EXPECT_EQ(z.Entfernt, std::vector<std::string>{kopie});
+            EXPECT_EQ(z.GroesseNachher, inhalt.size());
+            EXPECT_EQ(Lesen(pfad), inhalt);
+        }
+        EXPECT_EQ(Stand(tmp_.Pfad()), staende_[static_cast<std::size_t>(lauf)]) << "Lauf " << lauf;
+    }
+    const std::string pfad = tmp_ / "index.htm";
+    try {
+        DateiZuruecksetzen(pfad, false);
+        ADD_FAILURE() << "kein Fehler";
+    } catch (const EDateiPfadFehler& e) {
+        EXPECT_EQ(e.what(), MeldungKeineSicherungskopie(pfad));
+    }
+    EXPECT_EQ(Stand(tmp_.Pfad()), staende_.front());
+}
+
+// alle: zurück zum Original, wie die erste Kopie es hält; die ganze Reihe
+// fällt weg.
+TEST_P(Zuruecksetzen, AlleHoltDasOriginal) {
+    for (const std::string& pfad : Pfade(tmp_)) {
+        const std::vector<std::string> kopien = Sicherungskopien(pfad);
+        ASSERT_EQ(kopien.size(), static_cast<std::size_t>(GetParam()));
+        const TZuruecksetzen z = DateiZuruecksetzen(pfad, true);
+        EXPECT_EQ(z.Quelle, kopien.front());
+        EXPECT_EQ(z.Entfernt, std::vector<std::string>(kopien.rbegin(), kopien.rend()));
+    }
+    EXPECT_EQ(Stand(tmp_.Pfad()), staende_.front());
+}
+
+// Der Probelauf plant wie das Zurücksetzen, schreibt aber nichts.
+TEST_P(Zuruecksetzen, ProbelaufSchreibtNichts) {
+    const auto vorher = Stand(tmp_.Pfad());
+    for (const bool alle : {false, true}) {
+        for (const std::string& pfad : Pfade(tmp_)) {
+            const std::vector<std::string> kopien = Sicherungskopien(pfad);
+            const TZuruecksetzen z = DateiZuruecksetzen(pfad, alle, true);
+            EXPECT_EQ(z.Quelle, alle ? kopien.front() : kopien.back());
+            EXPECT_EQ(z.GroesseVorher, Lesen(pfad).size());
+            EXPECT_EQ(z.GroesseNachher, Lesen(z.Quelle).size());
+        }
+    }
+    EXPECT_EQ(Stand(tmp_.Pfad()), vorher);
+}
+
+INSTANTIATE_TEST_SUITE_P(Laeufe, Zuruecksetzen, testing::Values(1, 2, 3),
+                         [](const auto& info) { return std::to_string(info.param) + "Laeufe"; });
+
+struct TFehlerFall {
+    const char* name;
+    bool alle;
+    // Richtet den Ordner ein; index.htm liegt schon darin.
+    std::function<void(const TTempOrdner&)> vorbereiten;
+    std::function<std::string(const TTempOrdner&)> meldung;
+    // Im Kindprozess vor dem Abgeben der Rechte.
+    std::function<void()> grenze = {};
+};
+
+void PrintTo(const TFehlerFall& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+class ZuruecksetzenScheitert : public testing::TestWithParam<TFehlerFall> {};
+
+// Meldung, und Seite und Kopien bleiben, wie sie waren; keine temporäre Datei.
+TEST_P(ZuruecksetzenScheitert, NichtsGehtVerloren) {
+    const TFehlerFall& fall = GetParam();
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "&#120;\r\n");
+    fall.vorbereiten(tmp);
+    const auto eintraege = Eintraege(tmp.Pfad());
+    const auto vorher = Stand(tmp.Pfad());
+
+    const auto meldung = ImKindprozess(
+        tmp.Pfad(), [&] { DateiZuruecksetzen(tmp / "index.htm", fall.alle); }, fall.grenze);
+
+    EXPECT_EQ(meldung, fall.meldung(tmp));
+    EXPECT_EQ(Eintraege(tmp.Pfad()), eintraege);
+    for (const auto& e : fs::directory_iterator(tmp.Pfad()))
+        fs::permissions(e.path(), fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(Stand(tmp.Pfad()), vorher);
+}
+
+// Etwa 8 KB: mehr, als die Grenze unten schreiben lässt.
+std::string GrosseKopie() {
+    std::string seite;
+    for (int i = 0; i < 400; ++i)
+        seite += "<p>Hallo Welt</p>\r\n";
+    return seite;
+}
+
+const auto VollePlatte = [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit grenze{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &grenze) != 0) throw std::runtime_error("setrlimit");
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Fehler, ZuruecksetzenScheitert,
+    testing::Values(
+        TFehlerFall{
+            "OhneKopie", false, [](const TTempOrdner&) {},
+            [](const TTempOrdner& t) { return MeldungKeineSicherungskopie(t / "index.htm"); }},
+        // Eine Kopie mit zwei Tilden allein ist keine Reihe: die erste fehlt.
+        TFehlerFall{
+            "NurKopieNachLuecke", false,
+            [](const TTempOrdner& t) { Schreiben(t / "index.~~htm", "alt"); },
+            [](const TTempOrdner& t) { return MeldungKeineSicherungskopie(t / "index.htm"); }},
+        TFehlerFall{"KopieIstOrdner", false,
+                    [](const TTempOrdner& t) { fs::create_directory(t / "index.~htm"); },
+                    [](const TTempOrdner& t) { return MeldungKeineDatei(t / "index.~htm"); }},
+        TFehlerFall{"AlleMitOrdnerInDerReihe", true,
+                    [](const TTempOrdner& t) {
+                        Schreiben(t / "index.~htm", "alt");
+                        fs::create_directory(t / "index.~~htm");
+                        Schreiben(t / "index.~~~htm", "neuer");
+                    },
+                    [](const TTempOrdner& t) { return MeldungKeineDatei(t / "index.~~htm"); }},
+        TFehlerFall{"KopieUnlesbar", false,
+                    [](const TTempOrdner& t) {
+                        Schreiben(t / "index.~htm", "alt");
+                        Schreiben(t / "index.~~htm", "neuer");
+                        fs::permissions(t / "index.~~htm", fs::perms::none,
+                                        fs::perm_options::replace);
+                    },
+                    [](const TTempOrdner& t) { return MeldungNichtGeoeffnet(t / "index.~~htm"); }},
+        TFehlerFall{"SeiteSchreibgeschuetzt", false,
+                    [](const TTempOrdner& t) {
+                        Schreiben(t / "index.~htm", "alt");
+                        fs::permissions(t / "index.htm", fs::perms::owner_read,
+                                        fs::perm_options::replace);
+                    },
+                    [](const TTempOrdner& t) { return MeldungNichtErstellt(t / "index.htm"); }},
+        TFehlerFall{"VollePlatte", false,
+                    [](const TTempOrdner& t) { Schreiben(t / "index.~htm", GrosseKopie()); },
+                    [](const TTempOrdner&) { return std::string(MeldungSchreibfehler); },
+                    VollePlatte},
+        TFehlerFall{"VollePlatteAlle", true,
+                    [](const TTempOrdner& t) {
+                        Schreiben(t / "index.~htm", GrosseKopie());
+                        Schreiben(t / "index.~~htm", "neuer");
+                    },
+                    [](const TTempOrdner&) { return std::string(MeldungSchreibfehler); },
+                    VollePlatte}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
