@@ -22,6 +22,11 @@ std::string MeldungPruefungFehlgeschlagen(const std::string& pfad, const std::st
            "); die Datei bleibt unverändert";
 }
 
+std::string MeldungPruefungFehlgeschlagenStandardeingabe(const std::string& grund) {
+    return "Standardeingabe: Prüfung des Ergebnisses fehlgeschlagen (" + grund +
+           "); nichts geschrieben";
+}
+
 std::string MeldungKeineSicherungskopie(const std::string& pfad) {
     return "Datei " + pfad + " hat keine Sicherungskopie";
 }

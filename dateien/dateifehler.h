@@ -30,6 +30,7 @@ inline constexpr const char* MeldungSchreibfehler = "Stream-Write-Fehler";
 // Das Ergebnis für die Datei zeigt nicht, was die Seite zeigen muss; grund
 // sagt, was abweicht und wo.
 std::string MeldungPruefungFehlgeschlagen(const std::string& pfad, const std::string& grund);
+std::string MeldungPruefungFehlgeschlagenStandardeingabe(const std::string& grund);
 
 // Zurücksetzen: die Seite hat keine Sicherungskopie; eine Kopie ist keine
 // Datei (etwa ein Ordner); eine Kopie lässt sich nach dem Zurücksetzen nicht

@@ -3,6 +3,7 @@
 #include "codierung/einstellungen.h"
 #include "codierung/fremdzeichensatz.h"
 #include "codierung/maillink.h"
+#include "codierung/pruefung.h"
 #include "codierung/textmodell.h"
 #include "codierung/zeichensatz.h"
 #include "dateien/dateien.h"
@@ -62,6 +63,21 @@ Dateien:
   -o, --ausgabe DATEI           Ergebnis der einen Eingabe nach DATEI schreiben;
                                 die Eingabe bleibt unverändert, eine vorhandene
                                 DATEI wird vorher gesichert
+      --ohne-pruefung           Ergebnisse nicht prüfen; sonst wird jedes vor dem
+                                Schreiben zurückgelesen und mit der Seite
+                                verglichen, und bei einer Abweichung bleibt die
+                                Datei, wie sie war
+      --pruefen                 auch das Ergebnis von der Standardeingabe prüfen
+      --probelauf               nur auflisten, was geschähe (Datei,
+                                Sicherungskopie, Größe vorher und nachher), und
+                                nichts schreiben; auch mit --zuruecksetzen
+
+Zurücksetzen (statt umzuwandeln):
+      --zuruecksetzen           jede DATEI aus ihrer neuesten Sicherungskopie
+                                wiederherstellen und diese entfernen; Ordner mit
+                                --rekursiv
+      --alle                    aus der ältesten Sicherungskopie wiederherstellen
+                                und alle Sicherungskopien der Seite entfernen
 
 Mail-Link (statt eine Seite umzuwandeln):
       --mail ADRESSE            Link auf ADRESSE ausgeben
@@ -85,6 +101,11 @@ enum class TOption {
     KeineSicherung,
     Rekursiv,
     Ausgabe,
+    OhnePruefung,
+    Pruefen,
+    Probelauf,
+    Zuruecksetzen,
+    Alle,
     Mail,
     Beschreibung,
     BeschreibungNichtCodieren,
@@ -109,6 +130,11 @@ constexpr std::array Optionen = {
     TOptionBeschreibung{"keine-sicherung", 0, false, TOption::KeineSicherung},
     TOptionBeschreibung{"rekursiv", 'r', false, TOption::Rekursiv},
     TOptionBeschreibung{"ausgabe", 'o', true, TOption::Ausgabe},
+    TOptionBeschreibung{"ohne-pruefung", 0, false, TOption::OhnePruefung},
+    TOptionBeschreibung{"pruefen", 0, false, TOption::Pruefen},
+    TOptionBeschreibung{"probelauf", 0, false, TOption::Probelauf},
+    TOptionBeschreibung{"zuruecksetzen", 0, false, TOption::Zuruecksetzen},
+    TOptionBeschreibung{"alle", 0, false, TOption::Alle},
     TOptionBeschreibung{"mail", 0, true, TOption::Mail},
     TOptionBeschreibung{"beschreibung", 0, true, TOption::Beschreibung},
     TOptionBeschreibung{"beschreibung-nicht-codieren", 0, false,
@@ -189,6 +215,17 @@ std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::str
         if (wert.empty()) return "--ausgabe verlangt einen Dateinamen";
         aufruf.Ausgabe = wert;
         return std::nullopt;
+    case TOption::OhnePruefung:
+    case TOption::Pruefen: {
+        const bool pruefen = o.Option == TOption::Pruefen;
+        if (aufruf.Pruefen && *aufruf.Pruefen != pruefen)
+            return "--pruefen und --ohne-pruefung schließen sich aus";
+        aufruf.Pruefen = pruefen;
+        return std::nullopt;
+    }
+    case TOption::Probelauf: aufruf.Probelauf = true; return {};
+    case TOption::Zuruecksetzen: aufruf.Art = TArt::Zuruecksetzen; return {};
+    case TOption::Alle: aufruf.Alle = true; return {};
     case TOption::Mail:
         if (wert.empty()) return "--mail verlangt eine Adresse, sie ist leer";
         aufruf.Mail = wert;
@@ -220,10 +257,24 @@ std::optional<std::string> Zusammenpassend(TAufruf& aufruf) {
         return "--ausgabe nimmt genau eine Eingabe, ohne --rekursiv";
     if (aufruf.Rekursiv && aufruf.Eingaben.empty()) return "--rekursiv verlangt einen Ordner";
 
+    const bool zuruecksetzen = aufruf.Art == TArt::Zuruecksetzen;
+    if (aufruf.Alle && !zuruecksetzen) return "--alle gehört zu --zuruecksetzen";
+    const bool standardeingabe = std::find(aufruf.Eingaben.begin(), aufruf.Eingaben.end(),
+                                           Standardeingabe) != aufruf.Eingaben.end();
+    if (zuruecksetzen && (mail || aufruf.Ausgabe || aufruf.Eingaben.empty() || standardeingabe))
+        return "--zuruecksetzen nimmt Dateien oder Ordner, keine Standardeingabe, kein --ausgabe "
+               "und kein --mail";
+    if (aufruf.Probelauf && (mail || aufruf.Ausgabe || aufruf.Eingaben.empty() || standardeingabe))
+        return "--probelauf nimmt Dateien oder Ordner, keine Standardeingabe, kein --ausgabe und "
+               "kein --mail";
+
     const bool nurStandardeingabe =
         aufruf.Eingaben.empty() ||
         (aufruf.Eingaben.size() == 1 && aufruf.Eingaben.front() == Standardeingabe);
-    aufruf.Art = mail ? TArt::Mail : nurStandardeingabe ? TArt::Filter : TArt::Dateien;
+    aufruf.Art = mail                 ? TArt::Mail
+                 : zuruecksetzen      ? TArt::Zuruecksetzen
+                 : nurStandardeingabe ? TArt::Filter
+                                      : TArt::Dateien;
     if (aufruf.Art == TArt::Filter) aufruf.Eingaben.clear();
     return std::nullopt;
 }
@@ -259,17 +310,30 @@ void ZielSchreiben(const std::string& ziel, std::string_view inhalt, bool sicher
     DateiErsetzen(ziel, inhalt);
 }
 
+bool DateienPruefen(const TAufruf& aufruf) {
+    return aufruf.Pruefen.value_or(true);
+}
+
 // Eine Datei mit --ausgabe: dieselben Regeln wie beim Umwandeln an Ort und Stelle.
 void DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
     const std::string& ziel = *aufruf.Ausgabe;
-    ZielSchreiben(
-        ziel, SeitentextCodieren(SeitentextLesen(quelle), aufruf.Optionen, ziel, aufruf.Codierer),
-        aufruf.Sicherungskopien);
+    ZielSchreiben(ziel,
+                  SeitentextCodieren(SeitentextLesen(quelle), aufruf.Optionen, ziel,
+                                     aufruf.Codierer, DateienPruefen(aufruf)),
+                  aufruf.Sicherungskopien);
 }
 
 void StandardeingabeUmwandeln(const TAufruf& aufruf) {
-    const std::string ergebnis = aufruf.Codierer(StandardeingabeLesen(), aufruf.Optionen);
-    ErgebnisPruefen(ergebnis, aufruf.Ausgabe.value_or(std::string(NameStandardausgabe)));
+    const std::string text = StandardeingabeLesen();
+    const std::string ergebnis = aufruf.Codierer(text, aufruf.Optionen);
+    const std::string ziel = aufruf.Ausgabe.value_or(std::string(NameStandardausgabe));
+    ErgebnisPruefen(ergebnis, ziel);
+    if (aufruf.Pruefen.value_or(false)) {
+        if (const std::string grund = CodierungPruefen(text, aufruf.Optionen, ergebnis);
+            !grund.empty())
+            throw EDateiPfadFehler(MeldungPruefungFehlgeschlagenStandardeingabe(grund),
+                                   std::string(NameStandardeingabe));
+    }
     if (aufruf.Ausgabe)
         ZielSchreiben(*aufruf.Ausgabe, ergebnis, aufruf.Sicherungskopien);
     else
@@ -351,7 +415,7 @@ void DateienUmwandeln(const TAufruf& aufruf, const TFortschritt& fortschritt,
             [&](std::size_t i) {
                 if (fortschritt) fortschritt(i + 1, dateien.size(), dateien[i]);
             },
-            [&](std::size_t) { ++umgewandelt; }, aufruf.Codierer);
+            [&](std::size_t) { ++umgewandelt; }, aufruf.Codierer, DateienPruefen(aufruf));
         return;
     }
     for (std::size_t i = 0; i < dateien.size(); ++i) {
@@ -362,9 +426,59 @@ void DateienUmwandeln(const TAufruf& aufruf, const TFortschritt& fortschritt,
             DateiNachAusgabe(VollerPfad(arbeitsordner, dateien[i]), aufruf);
         else
             DateiKonvertieren(VollerPfad(arbeitsordner, dateien[i]), aufruf.Sicherungskopien,
-                              aufruf.Optionen, aufruf.Codierer);
+                              aufruf.Optionen, aufruf.Codierer, DateienPruefen(aufruf));
         ++umgewandelt;
     }
+}
+
+std::string Groessen(std::uint64_t vorher, std::uint64_t nachher) {
+    return std::to_string(vorher) + " -> " + std::to_string(nachher) + " Bytes";
+}
+
+// Was die Umwandlung einer Datei täte: gelesen, codiert und geprüft wie sonst,
+// aber nichts geschrieben.
+std::string UmwandlungPlanen(const std::string& pfad, const TAufruf& aufruf) {
+    const std::string text = SeitentextLesen(pfad);
+    const std::string ergebnis =
+        SeitentextCodieren(text, aufruf.Optionen, pfad, aufruf.Codierer, DateienPruefen(aufruf));
+    const auto info = plattform::ZielInfo(pfad);
+    return "Datei " + pfad + ": " + Groessen(info ? info->Groesse : 0, ergebnis.size()) +
+           (aufruf.Sicherungskopien ? ", Sicherungskopie " + SicherungskopieName(pfad)
+                                    : std::string(", ohne Sicherungskopie"));
+}
+
+std::string Zuruecksetzen(const std::string& pfad, const TAufruf& aufruf) {
+    const TZuruecksetzen z = DateiZuruecksetzen(pfad, aufruf.Alle, aufruf.Probelauf);
+    std::string zeile = "Datei " + pfad + ": " + Groessen(z.GroesseVorher, z.GroesseNachher) +
+                        " aus " + z.Quelle + ", entfernt ";
+    for (std::size_t i = 0; i < z.Entfernt.size(); ++i)
+        zeile += (i > 0 ? ", " : "") + z.Entfernt[i];
+    return zeile;
+}
+
+// Zurücksetzen und Probelauf: eine Zeile je Datei auf die Standardausgabe. Eine
+// Datei, die scheitert, wird gemeldet und bleibt, wie sie war; die nächste
+// kommt trotzdem dran.
+bool JeDateiAuflisten(const TAufruf& aufruf, std::size_t& gezaehlt,
+                      const TFehlerMelden& fehlerMelden) {
+    std::error_code fehler;
+    const fs::path arbeitsordner = fs::current_path(fehler);
+    bool alleGelungen = true;
+    for (const std::string& datei : DateienSammeln(aufruf)) {
+        const std::string pfad = VollerPfad(arbeitsordner, datei);
+        std::string zeile;
+        try {
+            zeile = aufruf.Art == TArt::Zuruecksetzen ? Zuruecksetzen(pfad, aufruf)
+                                                      : UmwandlungPlanen(pfad, aufruf);
+        } catch (const EDateiFehler&) {
+            if (fehlerMelden) fehlerMelden();
+            alleGelungen = false;
+            continue;
+        }
+        Standardausgabe(zeile + "\n");
+        ++gezaehlt;
+    }
+    return alleGelungen;
 }
 
 // Eine Zeile des Fortschritts, nur auf einem Terminal; \r und "Zeile löschen"
@@ -410,8 +524,13 @@ void AusnahmeMelden() {
     }
 }
 
-std::string Anzahl(std::size_t n) {
-    return std::to_string(n) + (n == 1 ? " Datei umgewandelt\n" : " Dateien umgewandelt\n");
+std::string Anzahl(const TAufruf& aufruf, std::size_t n) {
+    const std::string dateien = std::to_string(n) + (n == 1 ? " Datei " : " Dateien ");
+    const bool zurueck = aufruf.Art == TArt::Zuruecksetzen;
+    if (aufruf.Probelauf)
+        return "Probelauf: " + dateien + (n == 1 ? "würde " : "würden ") +
+               (zurueck ? "zurückgesetzt" : "umgewandelt") + ", nichts geschrieben\n";
+    return dateien + (zurueck ? "zurückgesetzt\n" : "umgewandelt\n");
 }
 
 } // namespace
@@ -494,7 +613,8 @@ std::vector<std::string> SeitenImOrdner(const std::string& ordner) {
     return seiten;
 }
 
-void Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::size_t& umgewandelt) {
+bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::size_t& umgewandelt,
+                const TFehlerMelden& fehlerMelden) {
     switch (aufruf.Art) {
     case TArt::Mail: {
         std::string link = MailLinkCodieren(aufruf.Mail, aufruf.Beschreibung.value_or(aufruf.Mail),
@@ -504,11 +624,16 @@ void Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::siz
         // Pipe steht genau der Link.
         if (plattform::IstTerminal(plattform::TStrom::Ausgabe)) link += '\n';
         Standardausgabe(link);
-        return;
+        return true;
     }
-    case TArt::Filter: StandardeingabeUmwandeln(aufruf); return;
-    case TArt::Dateien: DateienUmwandeln(aufruf, fortschritt, umgewandelt); return;
+    case TArt::Filter: StandardeingabeUmwandeln(aufruf); return true;
+    case TArt::Dateien:
+        if (aufruf.Probelauf) return JeDateiAuflisten(aufruf, umgewandelt, fehlerMelden);
+        DateienUmwandeln(aufruf, fortschritt, umgewandelt);
+        return true;
+    case TArt::Zuruecksetzen: return JeDateiAuflisten(aufruf, umgewandelt, fehlerMelden);
     }
+    return true;
 }
 
 namespace {
@@ -539,7 +664,8 @@ int Starten(int argc, char** argv, TCodierer codierer) {
     std::size_t umgewandelt = 0;
     int exitCode = ExitFertig;
     try {
-        Ausfuehren(aufruf, fortschritt, umgewandelt);
+        if (!Ausfuehren(aufruf, fortschritt, umgewandelt, AusnahmeMelden))
+            exitCode = ExitDateifehler;
     } catch (...) {
         if (fortschrittGezeigt) FortschrittLoeschen();
         fortschrittGezeigt = false;
@@ -547,8 +673,8 @@ int Starten(int argc, char** argv, TCodierer codierer) {
         exitCode = ExitDateifehler;
     }
     if (fortschrittGezeigt) FortschrittLoeschen();
-    if (aufruf.Art == TArt::Dateien)
-        plattform::StromSchreiben(plattform::TStrom::Fehler, Anzahl(umgewandelt));
+    if (aufruf.Art == TArt::Dateien || aufruf.Art == TArt::Zuruecksetzen)
+        plattform::StromSchreiben(plattform::TStrom::Fehler, Anzahl(aufruf, umgewandelt));
     return exitCode;
 }
 

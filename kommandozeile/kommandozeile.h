@@ -21,7 +21,7 @@ inline constexpr int ExitAufruf = 2;
 // Rückgabe von ArgumenteLesen, wenn die Arbeit beginnen kann.
 inline constexpr int Weiter = -1;
 
-enum class TArt { Filter, Dateien, Mail };
+enum class TArt { Filter, Dateien, Zuruecksetzen, Mail };
 
 struct TAufruf {
     TArt Art = TArt::Filter;
@@ -36,6 +36,11 @@ struct TAufruf {
     bool BeschreibungCodieren = true;
     // UTF-8, wie es die Kommandozeile liefert.
     std::optional<std::string> Betreff;
+    // --pruefen bzw. --ohne-pruefung; ohne beides werden Dateien geprüft, die
+    // Standardeingabe nicht.
+    std::optional<bool> Pruefen;
+    bool Alle = false;
+    bool Probelauf = false;
     TCodierer Codierer = SeiteCodieren;
 };
 
@@ -47,9 +52,15 @@ int ArgumenteLesen(const std::vector<std::string>& argumente, TAufruf& aufruf, s
 // Meldet vor jeder Datei: n-te von m, Pfad wie angegeben.
 using TFortschritt = std::function<void(std::size_t n, std::size_t m, const std::string& pfad)>;
 
+// Meldet die gerade behandelte Ausnahme einer Datei, nach der es weitergeht.
+using TFehlerMelden = std::function<void()>;
+
 // Führt den gelesenen Aufruf aus; wirft EDateiFehler. umgewandelt zählt die
-// fertigen Dateien mit, auch wenn eine spätere scheitert.
-void Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::size_t& umgewandelt);
+// fertigen Dateien mit, auch wenn eine spätere scheitert. Zurücksetzen und
+// Probelauf melden den Fehler einer Datei mit fehlerMelden und machen mit der
+// nächsten weiter; dann ist das Ergebnis false.
+bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::size_t& umgewandelt,
+                const TFehlerMelden& fehlerMelden = {});
 
 // Alle *.htm und *.html unter dem Ordner, sortiert, ohne Links auf Ordner zu folgen.
 std::vector<std::string> SeitenImOrdner(const std::string& ordner);

@@ -1,6 +1,8 @@
 // Eingaben und Fehler, bei denen das Programm nichts schreibt und mit Exit 1
-// endet: NUL-Bytes auf der Standardeingabe, ein Ergebnis mit NUL-Byte und
-// Ausnahmen, die niemand erwartet.
+// endet: NUL-Bytes auf der Standardeingabe, ein Ergebnis mit NUL-Byte, ein
+// verfälschtes Ergebnis und Ausnahmen, die niemand erwartet.
+#include "codierung/pruefung.h"
+#include "codierung/textmodell.h"
 #include "dateien/dateien.h"
 #include "hilfen.h"
 #include "lauf.h"
@@ -120,6 +122,74 @@ INSTANTIATE_TEST_SUITE_P(
                     NulImErgebnis,
                     "seitenmantel-cli: Stream-Write-Fehler (Standardausgabe)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ein Byte in der Mitte des Ergebnisses verfälscht: die Prüfung hält es auf.
+std::string Verfaelscht(std::string_view text, TCodierOptionen optionen) {
+    std::string ergebnis = SeiteCodieren(text, optionen);
+    ergebnis[ergebnis.size() / 2] = static_cast<char>(ergebnis[ergebnis.size() / 2] ^ 1);
+    return ergebnis;
+}
+
+// Was die Prüfung am verfälschten Ergebnis für text findet.
+std::string Grund(const std::string& text) {
+    const TCodierOptionen optionen;
+    return CodierungPruefen(text, optionen, Verfaelscht(text, optionen));
+}
+
+std::string PruefungDatei(const std::string& datei) {
+    return "seitenmantel-cli: Datei %O/" + datei + ": Prüfung des Ergebnisses fehlgeschlagen (" +
+           Grund("<p>kaputt</p>\r\n") + "); die Datei bleibt unverändert\n";
+}
+
+const std::string PruefungStandardeingabe =
+    "seitenmantel-cli: Standardeingabe: Prüfung des Ergebnisses fehlgeschlagen (" +
+    Grund("<p>x</p>") + "); nichts geschrieben\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Verfaelscht, Abweisen,
+    testing::Values(
+        TAbweisFall{"AnOrtUndStelle",
+                    {"a.htm"},
+                    "",
+                    Verfaelscht,
+                    PruefungDatei("a.htm") + "0 Dateien umgewandelt\n"},
+        TAbweisFall{"Probelauf",
+                    {"--probelauf", "a.htm"},
+                    "",
+                    Verfaelscht,
+                    PruefungDatei("a.htm") +
+                        "Probelauf: 0 Dateien würden umgewandelt, nichts geschrieben\n"},
+        TAbweisFall{"AusDateiNachAusgabe",
+                    {"-o", "aus.htm", "a.htm"},
+                    "",
+                    Verfaelscht,
+                    "seitenmantel-cli: Datei aus.htm: Prüfung des Ergebnisses fehlgeschlagen (" +
+                        Grund("<p>kaputt</p>\r\n") +
+                        "); die Datei bleibt unverändert\n0 Dateien umgewandelt\n"},
+        TAbweisFall{
+            "FilterMitPruefen", {"--pruefen"}, "<p>x</p>", Verfaelscht, PruefungStandardeingabe},
+        TAbweisFall{"StandardeingabeNachAusgabeMitPruefen",
+                    {"--pruefen", "-o", "aus.htm"},
+                    "<p>x</p>",
+                    Verfaelscht,
+                    PruefungStandardeingabe}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ohne Prüfung geht das verfälschte Ergebnis durch: erst sie hält es oben auf.
+TEST(Verfaelscht, OhnePruefungGeschrieben) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "a.htm", "<p>kaputt</p>\r\n");
+    const auto datei =
+        StartenMitCodierer(Verfaelscht, {"--ohne-pruefung", "a.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(datei.exitCode, 0);
+    std::string erwartet = Verfaelscht("<p>kaputt</p>\r\n", TCodierOptionen{});
+    ZeilenNormalisieren(erwartet);
+    EXPECT_EQ(Lesen(tmp / "a.htm"), erwartet);
+
+    const auto filter = StartenMitCodierer(Verfaelscht, {}, "<p>x</p>", tmp.Pfad());
+    EXPECT_EQ(filter.exitCode, 0);
+    EXPECT_EQ(filter.ausgabe, Verfaelscht("<p>x</p>", TCodierOptionen{}));
+}
 
 std::string Systemfehler(std::string_view, TCodierOptionen) {
     throw std::system_error(EIO, std::generic_category(), "Test");

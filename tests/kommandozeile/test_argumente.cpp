@@ -195,6 +195,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {"-z", "utf-16le"},
                     "unbekannter Zeichensatz „utf-16le“ (erlaubt: auto oder eine Bezeichnung wie "
                     "utf-8, windows-1252, iso-8859-15, shift_jis)"},
+        TFehlerFall{"PruefenUndOhne",
+                    {"--pruefen", "--ohne-pruefung", "a.htm"},
+                    "--pruefen und --ohne-pruefung schließen sich aus"},
+        TFehlerFall{
+            "AlleOhneZuruecksetzen", {"--alle", "a.htm"}, "--alle gehört zu --zuruecksetzen"},
+        TFehlerFall{"ZuruecksetzenOhneDateien",
+                    {"--zuruecksetzen"},
+                    "--zuruecksetzen nimmt Dateien oder Ordner, keine Standardeingabe, kein "
+                    "--ausgabe und kein --mail"},
+        TFehlerFall{"ZuruecksetzenStandardeingabe",
+                    {"--zuruecksetzen", "a.htm", "-"},
+                    "--zuruecksetzen nimmt Dateien oder Ordner, keine Standardeingabe, kein "
+                    "--ausgabe und kein --mail"},
+        TFehlerFall{"ProbelaufFilter",
+                    {"--probelauf"},
+                    "--probelauf nimmt Dateien oder Ordner, keine Standardeingabe, kein "
+                    "--ausgabe und kein --mail"},
+        TFehlerFall{"ProbelaufAusgabe",
+                    {"--probelauf", "-o", "aus.htm", "a.htm"},
+                    "--probelauf nimmt Dateien oder Ordner, keine Standardeingabe, kein "
+                    "--ausgabe und kein --mail"},
         TFehlerFall{"MailLeer", {"--mail", ""}, "--mail verlangt eine Adresse, sie ist leer"},
         TFehlerFall{"MailLeerMitGleich", {"--mail="}, "--mail verlangt eine Adresse, sie ist leer"},
         TFehlerFall{"WertFehlt", {"--modus"}, "Option --modus verlangt einen Wert"},

@@ -4,8 +4,10 @@
 #include "kommandozeile/kommandozeile.h"
 #include "lauf.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace fs = std::filesystem;
 using testhilfen::Eintraege;
@@ -217,6 +219,114 @@ TEST(DateienAufruf, EineDateiOhneFortschritt) {
     Schreiben(tmp / "a.htm", "a");
     const auto terminal = StartenMitTerminal({"-m", "html", "a.htm"}, tmp.Pfad());
     EXPECT_EQ(terminal.fehler.find("von"), std::string::npos) << terminal.fehler;
+}
+
+// Alles unter dem Ordner: Art, Inhalt und Änderungszeit jedes Eintrags. Bleibt
+// er gleich, wurde nichts geschrieben, auch nicht derselbe Inhalt neu.
+std::map<std::string, std::string> Abbild(const fs::path& ordner) {
+    std::map<std::string, std::string> abbild;
+    for (const auto& e : fs::recursive_directory_iterator(ordner)) {
+        const std::string name = fs::relative(e.path(), ordner).string();
+        if (e.is_symlink()) {
+            abbild[name] = "-> " + fs::read_symlink(e.path()).string();
+        } else if (e.is_directory()) {
+            abbild[name] = "Ordner";
+        } else {
+            const auto zeit = fs::last_write_time(e.path()).time_since_epoch().count();
+            abbild[name] = std::to_string(zeit) + " " + Lesen(e.path().string());
+        }
+    }
+    return abbild;
+}
+
+TEST_F(Webauftritt, ProbelaufSchreibtNichts) {
+    const auto vorher = Abbild(tmp.Pfad());
+    const auto lauf = Starten({"--probelauf", "-r", "-m", "html", "web"}, "", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(lauf.fehler, "Probelauf: 3 Dateien würden umgewandelt, nichts geschrieben\n");
+    EXPECT_EQ(lauf.ausgabe,
+              "Datei " + (tmp / "web/b/Seite.HTML") + ": 8 -> 14 Bytes, Sicherungskopie " +
+                  (tmp / "web/b/Seite.~HTML") + "\nDatei " + (tmp / "web/b/c/x.Htm") +
+                  ": 10 -> 14 Bytes, Sicherungskopie " + (tmp / "web/b/c/x.~Htm") + "\nDatei " +
+                  (tmp / "web/index.htm") + ": 9 -> 14 Bytes, Sicherungskopie " +
+                  (tmp / "web/index.~htm") + "\n");
+    EXPECT_EQ(Abbild(tmp.Pfad()), vorher);
+
+    ASSERT_EQ(Starten({"-r", "web"}, "", tmp.Pfad()).exitCode, 0);
+    ASSERT_EQ(Starten({"-r", "-m", "js2", "web"}, "", tmp.Pfad()).exitCode, 0);
+    const auto umgewandelt = Abbild(tmp.Pfad());
+    for (const std::vector<std::string>& argumente :
+         {std::vector<std::string>{"--probelauf", "--keine-sicherung", "-r", "web"},
+          std::vector<std::string>{"--zuruecksetzen", "--probelauf", "-r", "web"},
+          std::vector<std::string>{"--zuruecksetzen", "--alle", "--probelauf", "-r", "web"}}) {
+        const auto probe = Starten(argumente, "", tmp.Pfad());
+        EXPECT_EQ(probe.exitCode, 0) << probe.fehler;
+        EXPECT_EQ(std::count(probe.ausgabe.begin(), probe.ausgabe.end(), '\n'), 3);
+        EXPECT_EQ(Abbild(tmp.Pfad()), umgewandelt) << argumente.front();
+    }
+}
+
+// Zwei Läufe, zweimal zurück: jede Generation kommt wieder, die Kopien gehen;
+// ein dritter Versuch findet keine Kopie mehr und lässt alles, wie es ist.
+TEST_F(Webauftritt, ZuruecksetzenSchrittFuerSchritt) {
+    const auto original = Abbild(tmp / "web");
+    ASSERT_EQ(Starten({"-r", "web"}, "", tmp.Pfad()).exitCode, 0);
+    const std::string ersteGeneration = Lesen(tmp / "web/index.htm");
+    ASSERT_EQ(Starten({"-r", "-m", "html", "web"}, "", tmp.Pfad()).exitCode, 0);
+    const std::string zweiteGeneration = Lesen(tmp / "web/index.htm");
+
+    const auto erstes = Starten({"--zuruecksetzen", "-r", "web"}, "", tmp.Pfad());
+    EXPECT_EQ(erstes.exitCode, 0);
+    EXPECT_EQ(erstes.fehler, "3 Dateien zurückgesetzt\n");
+    EXPECT_NE(erstes.ausgabe.find("Datei " + (tmp / "web/index.htm") + ": " +
+                                  std::to_string(zweiteGeneration.size()) + " -> " +
+                                  std::to_string(ersteGeneration.size()) + " Bytes aus " +
+                                  (tmp / "web/index.~~htm") + ", entfernt " +
+                                  (tmp / "web/index.~~htm") + "\n"),
+              std::string::npos)
+        << erstes.ausgabe;
+    EXPECT_EQ(Lesen(tmp / "web/index.htm"), ersteGeneration);
+    EXPECT_FALSE(fs::exists(tmp / "web/index.~~htm"));
+
+    EXPECT_EQ(Starten({"--zuruecksetzen", "-r", "web"}, "", tmp.Pfad()).exitCode, 0);
+    EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>a</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/b/Seite.HTML"), "<p>b</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/b/c/x.Htm"), "<p>c</p>\r\n");
+    EXPECT_EQ(Eintraege(tmp / "web"), (std::set<std::string>{"index.htm", "b", "notiz.txt",
+                                                             "bild.png", "verweis", "zweit.htm"}));
+
+    const auto danach = Abbild(tmp / "web");
+    const auto drittes = Starten({"--zuruecksetzen", "web/index.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(drittes.exitCode, 1);
+    EXPECT_EQ(drittes.fehler,
+              "seitenmantel-cli: " + MeldungKeineSicherungskopie(tmp / "web/index.htm") +
+                  "\n0 Dateien zurückgesetzt\n");
+    EXPECT_EQ(Abbild(tmp / "web"), danach);
+    EXPECT_EQ(original.size(), danach.size());
+}
+
+// --alle holt das Original; eine Seite ohne Kopie wird gemeldet und bleibt, die
+// anderen werden trotzdem zurückgesetzt.
+TEST_F(Webauftritt, AlleUndSeiteOhneKopie) {
+    ASSERT_EQ(Starten({"-r", "web"}, "", tmp.Pfad()).exitCode, 0);
+    ASSERT_EQ(Starten({"-r", "-m", "js2", "web"}, "", tmp.Pfad()).exitCode, 0);
+    ASSERT_EQ(Starten({"-r", "-m", "html", "web"}, "", tmp.Pfad()).exitCode, 0);
+    Schreiben(tmp / "web/b/neu.htm", "<p>neu</p>");
+
+    const auto lauf = Starten({"--zuruecksetzen", "--alle", "-r", "web"}, "", tmp.Pfad());
+
+    EXPECT_EQ(lauf.exitCode, 1);
+    EXPECT_EQ(lauf.fehler,
+              "seitenmantel-cli: " + MeldungKeineSicherungskopie(tmp / "web/b/neu.htm") +
+                  "\n3 Dateien zurückgesetzt\n");
+    EXPECT_NE(lauf.ausgabe.find("entfernt " + (tmp / "web/index.~~~htm") + ", " +
+                                (tmp / "web/index.~~htm") + ", " + (tmp / "web/index.~htm") + "\n"),
+              std::string::npos)
+        << lauf.ausgabe;
+    EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>a</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/b/c/x.Htm"), "<p>c</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/b/neu.htm"), "<p>neu</p>");
+    EXPECT_EQ(Eintraege(tmp / "web/b"), (std::set<std::string>{"Seite.HTML", "c", "neu.htm"}));
 }
 
 } // namespace
