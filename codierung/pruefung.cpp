@@ -304,7 +304,10 @@ class TReferenzLeser {
 
 // Ohne BOM rückt eine Zeichensatz-Angabe nach vorn, wenn die Referenzen die
 // der Seite aus der Sicht des Browsers schieben (ZeichensatzVornHalten); sie
-// gehört nicht zum Text. Gibt ihre Stelle im Ergebnis und Länge zurück.
+// gehört nicht zum Text. Gibt die Stelle im Ergebnis und die Länge einer
+// Angabe zurück, die dort eingefügt sein kann, sonst Länge 0. Ob sie es ist,
+// entscheidet erst der Vergleich: dieselbe Angabe kann auch von der Seite
+// stammen.
 std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bool utf8,
                                                       std::string_view ergebnis) {
     const std::string_view name = SichtbarerZeichensatz(seite);
@@ -325,17 +328,13 @@ std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bo
     return {stelle, angabe.size()};
 }
 
-std::string HtmlPruefen(std::string_view text, TCodierOptionen optionen,
-                        std::string_view ergebnis) {
-    const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
-    const std::string klartext = HTMLKlartext(text, optionen);
-    const auto [stelle, laenge] = EingefuegteAngabe(text, utf8, ergebnis);
-    const std::string_view vorn = ergebnis.substr(0, stelle);
-    const std::string_view hinten = ergebnis.substr(stelle + laenge);
-
+// Vergleicht das Ergebnis ohne die laenge Bytes ab stelle mit dem Klartext.
+std::string HtmlVergleichen(std::string_view klartext, std::string_view ergebnis,
+                            std::size_t stelle, std::size_t laenge, bool utf8) {
     TReferenzLeser soll(klartext, utf8);
     std::size_t versatz = 0;
-    for (const std::string_view stueck : {vorn, hinten}) {
+    for (const std::string_view stueck :
+         {ergebnis.substr(0, stelle), ergebnis.substr(stelle + laenge)}) {
         TReferenzLeser ist(stueck, utf8);
         while (!ist.Ende()) {
             const std::size_t index = versatz + ist.Index();
@@ -346,6 +345,17 @@ std::string HtmlPruefen(std::string_view text, TCodierOptionen optionen,
     }
     if (!soll.Ende()) return "html: Ergebnis zu kurz";
     return {};
+}
+
+std::string HtmlPruefen(std::string_view text, TCodierOptionen optionen,
+                        std::string_view ergebnis) {
+    const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
+    const std::string klartext = HTMLKlartext(text, optionen);
+    std::string fehler = HtmlVergleichen(klartext, ergebnis, 0, 0, utf8);
+    if (fehler.empty()) return fehler;
+    if (const auto [stelle, laenge] = EingefuegteAngabe(text, utf8, ergebnis); laenge > 0)
+        if (HtmlVergleichen(klartext, ergebnis, stelle, laenge, utf8).empty()) return {};
+    return fehler;
 }
 
 std::string NachModusPruefen(std::string_view text, TCodierOptionen optionen,

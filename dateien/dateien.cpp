@@ -177,3 +177,11 @@ TZuruecksetzen DateiZuruecksetzen(const std::string& pfad, bool alle, bool probe
             throw EDateiPfadFehler(MeldungNichtEntfernt(kopie), kopie);
     return z;
 }
+
+std::string ZuruecksetzenBeschreiben(const std::string& pfad, const TZuruecksetzen& z) {
+    std::string zeile = "Datei " + pfad + ": " + std::to_string(z.GroesseVorher) + " -> " +
+                        std::to_string(z.GroesseNachher) + " Bytes aus " + z.Quelle + ", entfernt ";
+    for (std::size_t i = 0; i < z.Entfernt.size(); ++i)
+        zeile += (i > 0 ? ", " : "") + z.Entfernt[i];
+    return zeile;
+}

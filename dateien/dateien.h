@@ -72,3 +72,7 @@ struct TZuruecksetzen {
 // alles unberührt. Mit probelauf wird nichts geschrieben. Wirft
 // EDateiPfadFehler.
 TZuruecksetzen DateiZuruecksetzen(const std::string& pfad, bool alle, bool probelauf = false);
+
+// Die Zeile, mit der Kommandozeile und Oberfläche ein Zurücksetzen melden:
+// "Datei PFAD: 5678 -> 1234 Bytes aus KOPIE, entfernt KOPIE".
+std::string ZuruecksetzenBeschreiben(const std::string& pfad, const TZuruecksetzen& z);

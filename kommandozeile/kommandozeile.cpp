@@ -448,12 +448,7 @@ std::string UmwandlungPlanen(const std::string& pfad, const TAufruf& aufruf) {
 }
 
 std::string Zuruecksetzen(const std::string& pfad, const TAufruf& aufruf) {
-    const TZuruecksetzen z = DateiZuruecksetzen(pfad, aufruf.Alle, aufruf.Probelauf);
-    std::string zeile = "Datei " + pfad + ": " + Groessen(z.GroesseVorher, z.GroesseNachher) +
-                        " aus " + z.Quelle + ", entfernt ";
-    for (std::size_t i = 0; i < z.Entfernt.size(); ++i)
-        zeile += (i > 0 ? ", " : "") + z.Entfernt[i];
-    return zeile;
+    return ZuruecksetzenBeschreiben(pfad, DateiZuruecksetzen(pfad, aufruf.Alle, aufruf.Probelauf));
 }
 
 // Zurücksetzen und Probelauf: eine Zeile je Datei auf die Standardausgabe. Eine

@@ -44,10 +44,12 @@ namespace {
 // Client-Fläche des Fensters (573 x 471 mit Rahmen, Titel und Menü) und die
 // Fläche einer Registerseite, in die Liste und Editoren bündig passen.
 constexpr QSize FensterEntwurf(565, 425);
-constexpr QSize FensterMinimum(522, 374);
+// So breit, dass "Zurücksetzen" neben dem Schalter der Sicherungskopien Platz hat.
+constexpr QSize FensterMinimum(547, 374);
 constexpr QSize SeitenEntwurf(559, 355);
 
 const QString MeldungFertig = QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!");
+const QString MeldungZurueckgesetzt = QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!");
 const QString DialogTitel =
     QStringLiteral("HTML-Dateien wählen (Mehrfachauswahl mit Strg/Shift möglich)");
 
@@ -148,9 +150,11 @@ void Kopieren(TRichEdit& editor) {
 // annimmt; ohne Abbruch, weil der Lauf Datei für Datei zu Ende geht.
 class TFortschritt : public QDialog {
   public:
-    TFortschritt(QWidget* eltern, int anzahl)
+    // taetigkeit: was mit jeder Datei geschieht ("konvertiert").
+    TFortschritt(QWidget* eltern, int anzahl, const QString& taetigkeit)
         : QDialog(eltern, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-          text_(new QLabel(this)), balken_(new QProgressBar(this)), anzahl_(anzahl) {
+          text_(new QLabel(this)), balken_(new QProgressBar(this)), anzahl_(anzahl),
+          taetigkeit_(taetigkeit) {
         setWindowTitle(AnwendungsTitel);
         setWindowModality(Qt::ApplicationModal);
         balken_->setRange(0, anzahl);
@@ -162,7 +166,7 @@ class TFortschritt : public QDialog {
     }
     void Datei(int nummer) {
         text_->setText(
-            QStringLiteral("Datei %1 von %2 wird konvertiert …").arg(nummer).arg(anzahl_));
+            QStringLiteral("Datei %1 von %2 wird %3 …").arg(nummer).arg(anzahl_).arg(taetigkeit_));
         balken_->setValue(nummer - 1);
     }
     void reject() override {}
@@ -174,6 +178,7 @@ class TFortschritt : public QDialog {
     QLabel* text_;
     QProgressBar* balken_;
     int anzahl_;
+    QString taetigkeit_;
 };
 
 } // namespace
@@ -244,6 +249,7 @@ void THauptForm::SeiteDateienAnlegen() {
     LBDateien->setGeometry(0, 24, 559, 277);
     BDateienWaehlen = Knopf(seite, QStringLiteral("Dateien &wählen"), {6, 309, 127, 37});
     BDateienKonvertieren = Knopf(seite, QStringLiteral("&Konvertieren"), {144, 309, 127, 37});
+    BDateienZuruecksetzen = Knopf(seite, QStringLiteral("&Zurücksetzen"), {451, 309, 90, 37});
     CBSicherungskopien = Knopfart<QCheckBox>(seite, QStringLiteral("Sicherungskopien erstellen"),
                                              {288, 309, 157, 17});
     CBSicherungskopien->setChecked(true);
@@ -253,6 +259,7 @@ void THauptForm::SeiteDateienAnlegen() {
     // Unten verankert statt oben: die wachsende Liste deckte den Knopf sonst zu.
     ankerDateien_->Setzen(BDateienWaehlen, akLeft | akBottom);
     ankerDateien_->Setzen(BDateienKonvertieren, akLeft | akBottom);
+    ankerDateien_->Setzen(BDateienZuruecksetzen, akLeft | akBottom);
     ankerDateien_->Setzen(CBSicherungskopien, akLeft | akBottom);
     ankerDateien_->Setzen(Label2, akLeft | akBottom);
 }
@@ -325,6 +332,7 @@ void THauptForm::TabOrderSetzen() {
     const QWidget* reihe[] = {PageControl,
                               LBDateien,
                               BDateienKonvertieren,
+                              BDateienZuruecksetzen,
                               CBSicherungskopien,
                               BDateienWaehlen,
                               REdKlar,
@@ -358,6 +366,8 @@ void THauptForm::Verdrahten() {
     Verbinden(BDateienWaehlen, &QPushButton::clicked, this, &THauptForm::BDateienWaehlenClick);
     Verbinden(BDateienKonvertieren, &QPushButton::clicked, this,
               &THauptForm::BDateienKonvertierenClick);
+    Verbinden(BDateienZuruecksetzen, &QPushButton::clicked, this,
+              &THauptForm::BDateienZuruecksetzenClick);
     Verbinden(REdKlar, &TRichEdit::textChanged, this, &THauptForm::REdKlarChange);
     Verbinden(REdCode, &TRichEdit::textChanged, this, &THauptForm::REdCodeChange);
     Verbinden(BTextCodieren, &QPushButton::clicked, this, &THauptForm::BTextCodierenClick);
@@ -465,20 +475,75 @@ void THauptForm::BDateienKonvertierenClick() {
     // Auch nach einem Dateifehler wieder frei, sonst bliebe der Knopf für den Rest
     // des Laufs tot.
     const auto freigeben = qScopeGuard([this] { BDateienKonvertieren->setEnabled(true); });
-    std::vector<std::string> pfade;
-    for (int i = 0; i < LBDateien->count(); ++i) {
-        pfade.push_back(QFile::encodeName(LBDateien->item(i)->text()).toStdString());
-    }
+    const std::vector<std::string> pfade = ListenPfade();
     const bool sicherungskopie = CBSicherungskopien->isChecked();
     const TCodierOptionen optionen = OptionForm.AktuelleOptionen();
     DateienKonvertieren(pfade, sicherungskopie, optionen);
     QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
 }
 
+// Wie beim Konvertieren; die Meldungen der Dateien, die scheitern, erst am
+// Ende in einem Kasten, wie der allgemeine Fehlerkasten sie zeigte. Die Zeilen
+// der zurückgesetzten Dateien stehen in den Details.
+void THauptForm::BDateienZuruecksetzenClick() {
+    BDateienZuruecksetzen->setEnabled(false);
+    const auto freigeben = qScopeGuard([this] { BDateienZuruecksetzen->setEnabled(true); });
+    QStringList zeilen;
+    QStringList fehler;
+    DateienZuruecksetzen(ListenPfade(), zeilen, fehler);
+    QMessageBox kasten(fehler.isEmpty() ? QMessageBox::Information : QMessageBox::Critical,
+                       fehler.isEmpty() ? QStringLiteral("Information") : AnwendungsTitel,
+                       fehler.isEmpty() ? MeldungZurueckgesetzt : fehler.join(u'\n'),
+                       QMessageBox::Ok, this);
+    if (!zeilen.isEmpty()) kasten.setDetailedText(zeilen.join(u'\n'));
+    kasten.exec();
+}
+
+std::vector<std::string> THauptForm::ListenPfade() const {
+    std::vector<std::string> pfade;
+    for (int i = 0; i < LBDateien->count(); ++i) {
+        pfade.push_back(QFile::encodeName(LBDateien->item(i)->text()).toStdString());
+    }
+    return pfade;
+}
+
+void THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade, QStringList& zeilen,
+                                      QStringList& fehler) {
+    if (pfade.empty()) return;
+    TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("zurückgesetzt"));
+    std::exception_ptr abbruch;
+    const std::unique_ptr<QThread> arbeit(QThread::create([&] {
+        try {
+            for (std::size_t i = 0; i < pfade.size(); ++i) {
+                const int nummer = static_cast<int>(i) + 1;
+                QMetaObject::invokeMethod(
+                    &fortschritt, [&fortschritt, nummer] { fortschritt.Datei(nummer); },
+                    Qt::QueuedConnection);
+                try {
+                    const TZuruecksetzen z = DateiZuruecksetzen(pfade[i], false);
+                    zeilen << QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z));
+                } catch (const EDateiFehler& e) {
+                    fehler << QString::fromStdString(e.what()) + u'.';
+                }
+            }
+        } catch (...) {
+            // Etwa zu wenig Speicher: beendet den Lauf, gemeldet im Fensterfaden.
+            abbruch = std::current_exception();
+        }
+    }));
+    QEventLoop schleife;
+    connect(arbeit.get(), &QThread::finished, &schleife, &QEventLoop::quit);
+    fortschritt.show();
+    arbeit->start();
+    schleife.exec();
+    arbeit->wait();
+    if (abbruch) std::rethrow_exception(abbruch);
+}
+
 void THauptForm::DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                                      const TCodierOptionen& optionen) {
     if (pfade.empty()) return;
-    TFortschritt fortschritt(this, static_cast<int>(pfade.size()));
+    TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("konvertiert"));
     std::exception_ptr fehler;
     const std::unique_ptr<QThread> arbeit(QThread::create([&] {
         try {

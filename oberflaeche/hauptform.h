@@ -47,6 +47,7 @@ class THauptForm : public QMainWindow {
     TDateiListe* LBDateien;
     QPushButton* BDateienWaehlen;
     QPushButton* BDateienKonvertieren;
+    QPushButton* BDateienZuruecksetzen;
     QCheckBox* CBSicherungskopien;
     QLabel* Label2;
 
@@ -87,6 +88,7 @@ class THauptForm : public QMainWindow {
     void LBDateienKeyDown(int key, Qt::KeyboardModifiers shift);
     void BDateienWaehlenClick();
     void BDateienKonvertierenClick();
+    void BDateienZuruecksetzenClick();
     void REdKlarChange();
     void REdCodeChange();
     void BTextCodierenClick();
@@ -122,6 +124,12 @@ class THauptForm : public QMainWindow {
     // derweil neu und zeigt den Fortschritt, nimmt aber keine Eingaben an.
     void DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                              const TCodierOptionen& optionen);
+    // Ebenso das Zurücksetzen jeder Datei aus ihrer neuesten Sicherungskopie;
+    // eine Datei, die scheitert, hält die anderen nicht auf. Gibt die Zeilen
+    // der zurückgesetzten Dateien und die Meldungen der gescheiterten zurück.
+    void DateienZuruecksetzen(const std::vector<std::string>& pfade, QStringList& zeilen,
+                              QStringList& fehler);
+    std::vector<std::string> ListenPfade() const;
 
     std::unique_ptr<TAnkerliste> ankerFenster_;
     std::unique_ptr<TAnkerliste> ankerDateien_;

@@ -70,6 +70,10 @@ const std::string AngabeWeitHinten = "<!DOCTYPE html><title>" + [] {
 // Привет in KOI8-R.
 const std::string SeiteKoi8 = "<html><head><meta charset=\"koi8-r\"></head>"
                               "<body><p>\xF0\xD2\xC9\xD7\xC5\xD4</p></body></html>\r\n";
+// Die Angabe steht schon vorn, wo die HTML-Codierung sie einfügen würde.
+const std::string AngabeVorn = "<meta charset=\"windows-1252\">\r\n<p>\xE4</p>\r\n";
+const std::string AngabeHinterDoctype =
+    "<!DOCTYPE html><meta charset=\"utf-8\"><p>\xC3\xA4</p>\r\n";
 const std::string SeiteBom = "\xEF\xBB\xBF<p>\xC3\xA4</p>\r\n";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -201,6 +201,13 @@ int main(int argc, char** argv) {
                                                             : QStringLiteral("fortschritt");
             },
             [&] { HauptForm.BDateienKonvertieren->click(); });
+        ModalFotografieren(
+            [](QWidget& fenster) {
+                return qobject_cast<QMessageBox*>(&fenster)
+                           ? QStringLiteral("meldung-zurueckgesetzt")
+                           : QStringLiteral("fortschritt-zuruecksetzen");
+            },
+            [&] { HauptForm.BDateienZuruecksetzen->click(); });
         HauptForm.LBDateien->clear();
         HauptForm.LBDateien->addItem(ordner.filePath(QStringLiteral("fehlt.htm")));
         ModalFotografieren(
@@ -209,6 +216,13 @@ int main(int argc, char** argv) {
                                                             : QString();
             },
             [&] { HauptForm.BDateienKonvertieren->click(); });
+        ModalFotografieren(
+            [](QWidget& fenster) {
+                return qobject_cast<QMessageBox*>(&fenster)
+                           ? QStringLiteral("meldung-zuruecksetzen-fehler")
+                           : QString();
+            },
+            [&] { HauptForm.BDateienZuruecksetzen->click(); });
 
         // Kleinste Fenstergröße: nichts darf sich überdecken.
         HauptForm.resize(HauptForm.minimumSizeHint());

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -121,6 +122,8 @@ class THauptFormTest : public QObject {
     void Ablegen();
     void LeereListe();
     void DateilaufMitFehler();
+    void Zuruecksetzen();
+    void ZuruecksetzenMitFehlern();
     void Dateilauf_data();
     void Dateilauf();
 
@@ -579,6 +582,69 @@ void THauptFormTest::Dateilauf() {
     QCOMPARE(QFile::exists(kopie), sicherung);
     if (sicherung) QCOMPARE(Lesen(kopie), vorher);
     QVERIFY(form->BDateienKonvertieren->isEnabled());
+}
+
+// Konvertieren und Zurücksetzen über die Knöpfe: zurück kommt, was die
+// Sicherungskopie hält, und die Kopie ist weg.
+void THauptFormTest::Zuruecksetzen() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString a = ordner.filePath(QStringLiteral("a.htm"));
+    Schreiben(a, "<p>\xE4</p>\n");
+    form->LBDateien->addItem(a);
+    TMeldungsfaenger faenger(form->BDateienZuruecksetzen);
+    form->BDateienKonvertieren->click();
+    form->BDateienKonvertieren->click();
+    const QByteArray erste = Lesen(ordner.filePath(QStringLiteral("a.~~htm")));
+
+    form->BDateienZuruecksetzen->click();
+    QCOMPARE(Lesen(a), erste);
+    QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~~htm"))));
+    form->BDateienZuruecksetzen->click();
+    QCOMPARE(Lesen(a), QByteArray("<p>\xE4</p>\r\n"));
+    QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
+
+    QCOMPARE(faenger.Meldungen.size(), 4);
+    for (const int i : {2, 3}) {
+        const TMeldung& m = faenger.Meldungen.at(i);
+        QCOMPARE(m.titel, QStringLiteral("Information"));
+        QCOMPARE(m.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!"));
+        QVERIFY(!m.knopfFrei);
+    }
+    QVERIFY(form->BDateienZuruecksetzen->isEnabled());
+}
+
+// Eine Datei ohne Kopie und eine mit einem Ordner als Kopie werden gemeldet und
+// bleiben; die anderen werden trotzdem zurückgesetzt.
+void THauptFormTest::ZuruecksetzenMitFehlern() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString a = ordner.filePath(QStringLiteral("a.htm"));
+    const QString b = ordner.filePath(QStringLiteral("b.htm"));
+    const QString c = ordner.filePath(QStringLiteral("c.htm"));
+    Schreiben(a, "neu a");
+    Schreiben(ordner.filePath(QStringLiteral("a.~htm")), "alt a");
+    Schreiben(b, "neu b");
+    Schreiben(c, "neu c");
+    QVERIFY(QDir(ordner.path()).mkdir(QStringLiteral("c.~htm")));
+    form->LBDateien->addItems({b, a, c});
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienZuruecksetzen);
+
+    form->BDateienZuruecksetzen->click();
+
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    const TMeldung& m = faenger.Meldungen.first();
+    QCOMPARE(m.titel, QStringLiteral("Seiten-Mantel"));
+    QCOMPARE(m.text, QStringLiteral("Datei %1 hat keine Sicherungskopie.\n"
+                                    "Sicherungskopie %2 ist keine Datei.")
+                         .arg(b, ordner.filePath(QStringLiteral("c.~htm"))));
+    QCOMPARE(m.symbol, QMessageBox::Critical);
+    QCOMPARE(Lesen(a), QByteArray("alt a"));
+    QCOMPARE(Lesen(b), QByteArray("neu b"));
+    QCOMPARE(Lesen(c), QByteArray("neu c"));
+    QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
+    QVERIFY(form->BDateienZuruecksetzen->isEnabled());
 }
 
 QTEST_MAIN(THauptFormTest)
