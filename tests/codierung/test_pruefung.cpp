@@ -89,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         TPruefFall{"Html1252", Seite1252, cdHTML},
         TPruefFall{"HtmlAlsUtf8Gewaehlt", Seite1252, cdHTML, 0, true, false, zsUTF8},
         TPruefFall{"HtmlAngabeVorgerueckt", AngabeWeitHinten, cdHTML},
+        TPruefFall{"HtmlAngabeSchonVorn", AngabeVorn, cdHTML},
+        TPruefFall{"HtmlAngabeHinterDoctype", AngabeHinterDoctype, cdHTML},
         TPruefFall{"HtmlBom", SeiteBom, cdHTML}, TPruefFall{"HtmlKoi8", SeiteKoi8, cdHTML}),
     [](const auto& info) { return std::string(info.param.name); });
 
