@@ -2,6 +2,8 @@
 # Messung: einen erzeugten Webauftritt (2000 Seiten, etwa 40 MB) mit
 # Sicherungskopien umwandeln, im selben Lauf verglichen mit "cp -r" desselben
 # Baums. Die Umwandlung darf höchstens viermal so lange dauern wie die Kopie.
+# Jede Runde wandelt auch mit --ohne-pruefung um: der Anteil der Prüfung der
+# Ergebnisse steht in der letzten Zeile je Modus.
 #
 # Aufruf: bash bench/dateien_baum.sh [PROGRAMM] [MODUS...]
 #   PROGRAMM  Release-Build von seitenmantel-cli (Vorgabe: build/seitenmantel-cli)
@@ -96,23 +98,34 @@ ergebnis=0
 for modus in "${modi[@]}"; do
     beste_kopie=1e9
     beste_umw=1e9
+    beste_ohne=1e9
     for ((r = 1; r <= runden; r++)); do
-        lauf="$arbeit/lauf-$modus-$r"
-        if [[ $modus != "${modi[0]}" || $r -gt 1 ]]; then sleep "$pause"; fi
-        t_kopie=$(dauer cp -r "$arbeit/quelle" "$lauf")
-        t_umw=$(dauer "$programm" -r --modus "$modus" "$lauf" 2>/dev/null)
-        sicherungen=$(find "$lauf" -name '*.~*' | wc -l)
-        if ((sicherungen != seiten)); then
-            echo "Fehler: $sicherungen Sicherungskopien statt $seiten" >&2
-            exit 1
-        fi
-        echo "  $modus Runde $r: cp -r ${t_kopie} s, Umwandlung ${t_umw} s"
-        beste_kopie=$(echo "$beste_kopie $t_kopie" | awk '{ print ($2 < $1) ? $2 : $1 }')
-        beste_umw=$(echo "$beste_umw $t_umw" | awk '{ print ($2 < $1) ? $2 : $1 }')
+        for art in mit ohne; do
+            lauf="$arbeit/lauf-$modus-$r-$art"
+            if [[ $modus != "${modi[0]}" || $r -gt 1 || $art == ohne ]]; then sleep "$pause"; fi
+            t_kopie=$(dauer cp -r "$arbeit/quelle" "$lauf")
+            optionen=()
+            [[ $art == ohne ]] && optionen=(--ohne-pruefung)
+            t_umw=$(dauer "$programm" -r --modus "$modus" "${optionen[@]}" "$lauf" 2>/dev/null)
+            sicherungen=$(find "$lauf" -name '*.~*' | wc -l)
+            if ((sicherungen != seiten)); then
+                echo "Fehler: $sicherungen Sicherungskopien statt $seiten" >&2
+                exit 1
+            fi
+            echo "  $modus Runde $r ($art Prüfung): cp -r ${t_kopie} s, Umwandlung ${t_umw} s"
+            beste_kopie=$(echo "$beste_kopie $t_kopie" | awk '{ print ($2 < $1) ? $2 : $1 }')
+            if [[ $art == mit ]]; then
+                beste_umw=$(echo "$beste_umw $t_umw" | awk '{ print ($2 < $1) ? $2 : $1 }')
+            else
+                beste_ohne=$(echo "$beste_ohne $t_umw" | awk '{ print ($2 < $1) ? $2 : $1 }')
+            fi
+        done
     done
     # Die Kopie als Einheit; die Grenze gilt für die beste Runde beider.
     faktor=$(echo "$beste_umw $beste_kopie" | awk '{ printf "%.2f", $1 / $2 }')
+    anteil=$(echo "$beste_umw $beste_ohne" | awk '{ printf "%+.1f", ($1 / $2 - 1) * 100 }')
     echo "$modus: Umwandlung ${beste_umw} s, cp -r ${beste_kopie} s, Faktor $faktor (Grenze $grenze)"
+    echo "$modus: ohne Prüfung ${beste_ohne} s; die Prüfung kostet $anteil %"
     if awk -v f="$faktor" -v g="$grenze" 'BEGIN { exit !(f > g) }'; then ergebnis=1; fi
 done
 exit $ergebnis

@@ -465,9 +465,13 @@ std::string FallPruefen(const TFuzzFall& fall) {
         return fehler;
 
     const std::string seite = SeiteCodieren(text, optionen);
-    // Die Prüfung vor dem Schreiben einer Datei darf kein echtes Ergebnis abweisen.
+    // Die Prüfung vor dem Schreiben einer Datei darf kein echtes Ergebnis
+    // abweisen, auch nicht beim zweiten Umwandeln einer umgewandelten Seite.
     if (auto fehler = CodierungPruefen(text, optionen, seite); !fehler.empty())
         return "CodierungPruefen: " + fehler;
+    if (auto fehler = CodierungPruefen(seite, optionen, SeiteCodieren(seite, optionen));
+        !fehler.empty())
+        return "CodierungPruefen, zweites Umwandeln: " + fehler;
     // Eine Seite in einem anderen deklarierten Zeichensatz wird als UTF-8 codiert.
     const std::string fremd =
         optionen.Zeichensatz == zsAutomatisch ? FremderZeichensatz(text) : std::string();
