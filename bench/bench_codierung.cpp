@@ -3,6 +3,7 @@
 #include "seiten.h"
 
 #include "codierung/codierung.h"
+#include "codierung/pruefung.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,6 +89,16 @@ void Mail(benchmark::State& s) {
     Messen(s, [](const std::string& t) { return MailAdressenCodieren(t, TCodierOptionen{}); });
 }
 
+// Die Prüfung vor dem Schreiben einer Datei, am fertigen Ergebnis: was sie zur
+// Codierung dazu kostet.
+template <TCodierung Modus> void Pruefen(benchmark::State& s) {
+    TCodierOptionen o;
+    o.Codierung = Modus;
+    o.WieOft = Modus == cdJavaScript ? 3 : 0;
+    const std::string ergebnis = SeiteCodieren(Eingabe(static_cast<TEingabe>(s.range(0))), o);
+    Messen(s, [&](const std::string& t) { return CodierungPruefen(t, o, ergebnis); });
+}
+
 void Eingaben(benchmark::internal::Benchmark* b) {
     for (int e = Realistisch1MB; e <= Realistisch1MBUtf8; ++e)
         b->Arg(e);
@@ -103,5 +114,8 @@ BENCHMARK(Bereinigen)->Apply(Eingaben);
 BENCHMARK(JavaScript)->Apply(Eingaben);
 BENCHMARK(JavaScriptVer2)->Apply(Eingaben);
 BENCHMARK(Mail)->Apply(Eingaben);
+BENCHMARK(Pruefen<cdHTML>)->Apply(Eingaben);
+BENCHMARK(Pruefen<cdJavaScript>)->Apply(Eingaben);
+BENCHMARK(Pruefen<cdJavaScriptVer2>)->Apply(Eingaben);
 
 BENCHMARK_MAIN();

@@ -7,11 +7,14 @@
 #include "codierung/html.h"
 #include "codierung/intern.h"
 #include "codierung/javascript.h"
+#include "codierung/seite.h"
 #include "codierung/skriptseite.h"
 #include "codierung/tabellen.h"
 #include "codierung/zeichensatz.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -19,45 +22,77 @@ constexpr std::string_view ArrayWechsel = ");document.write(";
 // So viele Argumente nimmt ein Aufruf in Chromium höchstens.
 constexpr std::size_t ArgumenteJeAufruf = 65525;
 
-bool IstAlnum(char16_t c) {
+constexpr bool IstAlnumByte(int c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-int HexWert(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+constexpr std::array<bool, 256> Alnum = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = IstAlnumByte(c);
+    return t;
+}();
+
+bool IstAlnum(char16_t c) {
+    return c < 256 && Alnum[c];
 }
 
-// Liest n Hex-Ziffern ab s[0]; -1, wenn dort keine n stehen.
-long HexZahl(std::string_view s, std::size_t n) {
-    if (s.size() < n) return -1;
+// Wert einer Hex-Ziffer, -1 für jedes andere Byte.
+constexpr std::array<std::int8_t, 256> HexWerte = [] {
+    std::array<std::int8_t, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = static_cast<std::int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                               : -1);
+    return t;
+}();
+
+// Liest n Hex-Ziffern ab p; -1, wenn dort keine n stehen.
+long HexZahl(const char* p, const char* ende, int n) {
+    if (ende - p < n) return -1;
     long wert = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int z = HexWert(s[i]);
+    for (int i = 0; i < n; ++i) {
+        const int z = HexWerte[static_cast<unsigned char>(p[i])];
         if (z < 0) return -1;
         wert = wert * 16 + z;
     }
     return wert;
 }
 
+// Stehen ab p die n Hex-Ziffern von wert, groß geschrieben?
+bool HexGleich(const char* p, char32_t wert, int n) {
+    constexpr char ziffern[] = "0123456789ABCDEF";
+    for (int i = n - 1; i >= 0; --i, wert >>= 4)
+        if (p[i] != ziffern[wert & 15]) return false;
+    return true;
+}
+
+// Zeichen jedes Windows-1252-Bytes; die fünf undefinierten bleiben ihr Bytewert.
+constexpr std::array<char16_t, 256> Windows1252 = [] {
+    std::array<char16_t, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const char32_t cp = Windows1252Codepunkt(static_cast<unsigned char>(c));
+        t[c] = static_cast<char16_t>(cp != 0 ? cp : static_cast<char32_t>(c));
+    }
+    return t;
+}();
+
 std::string Stelle(std::string_view rest, std::string_view alles) {
     return " an Index " + std::to_string(alles.size() - rest.size());
 }
 
 // Nächstes Zeichen eines Bytetexts wie AlsUtf16, als Codepunkt.
-char32_t NaechstesZeichen(const unsigned char*& p, const unsigned char* ende, bool utf8) {
+inline char32_t NaechstesZeichen(const unsigned char*& p, const unsigned char* ende, bool utf8) {
     const unsigned char c = *p;
-    if (utf8) {
-        char32_t folge;
-        if (const int n = c >= 0xC2 ? Utf8Folge(p, ende, folge) : 0; n > 0) {
-            p += n;
-            return folge;
-        }
-    } else if (Windows1252Codepunkt(c) != 0) {
+    if (!utf8) {
         ++p;
-        return Windows1252Codepunkt(c);
+        return Windows1252[c];
+    }
+    char32_t folge;
+    if (const int n = c >= 0xC2 ? Utf8Folge(p, ende, folge) : 0; n > 0) {
+        p += n;
+        return folge;
     }
     ++p;
     return c;
@@ -70,30 +105,38 @@ char32_t NaechstesZeichen(const unsigned char*& p, const unsigned char* ende, bo
 
 // Wie unescape(): "%uXXXX" und "%XX"; ein anderes "%" schreibt der Codierer nie.
 template <class S> std::string EscapeTeil(std::string_view& s, std::string_view alles, S& senke) {
-    while (!s.empty() && s[0] != '"') {
+    const char* p = s.data();
+    const char* const ende = p + s.size();
+    const auto stelle = [&] { return " an Index " + std::to_string(p - alles.data()); };
+    while (p < ende && *p != '"') {
+        if constexpr (requires { senke.EscapeSchnell(p, ende); }) {
+            p = senke.EscapeSchnell(p, ende);
+            if (p == ende || *p == '"') break;
+        }
         char16_t einheit;
         bool escapt = true;
-        if (s[0] == '%') {
-            if (const long u = s.size() > 1 && s[1] == 'u' ? HexZahl(s.substr(2), 4) : -1; u >= 0) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == '%') {
+            if (const long u = ende - p > 1 && p[1] == 'u' ? HexZahl(p + 2, ende, 4) : -1; u >= 0) {
                 einheit = static_cast<char16_t>(u);
-                s.remove_prefix(6);
-            } else if (const long x = HexZahl(s.substr(1), 2); x >= 0) {
+                p += 6;
+            } else if (const long x = HexZahl(p + 1, ende, 2); x >= 0) {
                 einheit = static_cast<char16_t>(x);
-                s.remove_prefix(3);
+                p += 3;
             } else {
-                return "unvollständiges Escape" + Stelle(s, alles);
+                return "unvollständiges Escape" + stelle();
             }
-        } else if (IstAlnum(static_cast<unsigned char>(s[0]))) {
-            einheit = static_cast<char16_t>(s[0]);
+        } else if (IstAlnum(c)) {
+            einheit = c;
             escapt = false;
-            s.remove_prefix(1);
+            ++p;
         } else {
-            return "unescaptes Zeichen " + std::to_string(static_cast<unsigned char>(s[0])) +
-                   Stelle(s, alles);
+            return "unescaptes Zeichen " + std::to_string(c) + stelle();
         }
-        if (!senke.Einheit(einheit, escapt)) return "weicht ab" + Stelle(s, alles);
+        if (!senke.Einheit(einheit, escapt)) return "weicht ab" + stelle();
     }
-    if (!s.starts_with(EscapeEnde)) return "Skriptende fehlt" + Stelle(s, alles);
+    s = std::string_view(p, static_cast<std::size_t>(ende - p));
+    if (!s.starts_with(EscapeEnde)) return "Skriptende fehlt" + stelle();
     s.remove_prefix(EscapeEnde.size());
     return {};
 }
@@ -116,7 +159,7 @@ template <class S> std::string ArrayElement(std::string_view& s, std::string_vie
     if (!s.starts_with("\"\\u")) return "kein Element" + Stelle(s, alles);
     s.remove_prefix(1);
     while (s.starts_with("\\u")) {
-        const long u = HexZahl(s.substr(2), 4);
+        const long u = HexZahl(s.data() + 2, s.data() + s.size(), 4);
         if (u < 0) return "ungültiges \\u" + Stelle(s, alles);
         if (!senke.Einheit(static_cast<char16_t>(u), true)) return "weicht ab" + Stelle(s, alles);
         s.remove_prefix(6);
@@ -128,9 +171,10 @@ template <class S> std::string ArrayElement(std::string_view& s, std::string_vie
 
 template <class S> std::string ArrayTeil(std::string_view& s, std::string_view alles, S& senke) {
     std::size_t imAufruf = 0;
-    while (!s.starts_with(ArrayEnde)) {
+    // Nur ")" beginnt das Ende oder einen neuen Aufruf.
+    while (s.empty() || s[0] != ')' || !s.starts_with(ArrayEnde)) {
         if (imAufruf > 0) {
-            if (s.starts_with(",")) {
+            if (!s.empty() && s[0] == ',') {
                 s.remove_prefix(1);
             } else if (s.starts_with(ArrayWechsel)) {
                 s.remove_prefix(ArrayWechsel.size());
@@ -207,12 +251,16 @@ class TVergleicher {
         zaehler_ = 0;
         return true;
     }
-    bool Einheit(char16_t e, bool escapt) {
-        char16_t soll = ausstehend_;
-        if (soll != 0) {
+    [[gnu::always_inline]] bool Einheit(char16_t e, bool escapt) {
+        char16_t soll;
+        if (ausstehend_ != 0) {
+            soll = ausstehend_;
             ausstehend_ = 0;
+        } else if (p_ == ende_) {
+            return false;
+        } else if (*p_ < 0x80) {
+            soll = *p_++;
         } else {
-            if (p_ == ende_) return false;
             char32_t cp = NaechstesZeichen(p_, ende_, utf8_);
             if (cp > 0xFFFF) {
                 cp -= 0x10000;
@@ -231,6 +279,39 @@ class TVergleicher {
     }
     bool TeilBeenden() const { return p_ == ende_ && ausstehend_ == 0; }
     bool AlleGelesen() const { return naechster_ == anzahl_; }
+
+    // Liest ab p, solange das Ergebnis jedes erwartete Zeichen so schreibt,
+    // wie unescape() es zurückliest: "%uXXXX" oder unter 256 "%XX" mit großen
+    // Hex-Ziffern, einen Buchstaben oder eine Ziffer außer der betrag-ten roh.
+    // Was das annimmt, nähme auch Einheit an; am ersten anderen hört es auf,
+    // und Einheit entscheidet. Gibt zurück, wie weit es kam.
+    const char* EscapeSchnell(const char* p, const char* ende) {
+        while (ausstehend_ == 0 && p_ != ende_) {
+            const unsigned char* weiter = p_;
+            const char32_t cp = *p_ < 0x80 ? *weiter++ : NaechstesZeichen(weiter, ende_, utf8_);
+            if (cp > 0xFFFF) return p;
+            std::int64_t zaehler = zaehler_;
+            bool roh = false;
+            if (cp < 0x80 && Alnum[cp]) {
+                const bool escapen = betrag_ != 0 && ++zaehler == betrag_;
+                if (escapen) zaehler = 0;
+                roh = !escapen;
+            }
+            if (roh) {
+                if (static_cast<unsigned char>(*p) != cp) return p;
+                ++p;
+            } else if (ende - p >= 6 && p[0] == '%' && p[1] == 'u' && HexGleich(p + 2, cp, 4)) {
+                p += 6;
+            } else if (cp < 0x100 && ende - p >= 3 && p[0] == '%' && HexGleich(p + 1, cp, 2)) {
+                p += 3;
+            } else {
+                return p;
+            }
+            p_ = weiter;
+            zaehler_ = zaehler;
+        }
+        return p;
+    }
 
   private:
     std::string_view teile_[2];
@@ -279,6 +360,9 @@ class TReferenzLeser {
           ende_(anfang_ + text.size()), utf8_(utf8) {}
     bool Ende() const { return p_ == ende_; }
     std::size_t Index() const { return static_cast<std::size_t>(p_ - anfang_); }
+    std::size_t Rest() const { return static_cast<std::size_t>(ende_ - p_); }
+    const unsigned char* Zeiger() const { return p_; }
+    void Vor(std::size_t n) { p_ += n; }
     char32_t Naechstes() {
         if (*p_ == '&' && ende_ - p_ >= 4 && p_[1] == '#') {
             // Höchstens sieben Ziffern: mehr schreibt kein Codierer.
@@ -299,7 +383,7 @@ class TReferenzLeser {
     const unsigned char* anfang_;
     const unsigned char* p_;
     const unsigned char* ende_;
-    const bool utf8_;
+    bool utf8_;
 };
 
 // Ohne BOM rückt eine Zeichensatz-Angabe nach vorn, wenn die Referenzen die
@@ -329,6 +413,23 @@ std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bo
 }
 
 // Vergleicht das Ergebnis ohne die laenge Bytes ab stelle mit dem Klartext.
+// Überspringt, was beide Leser gleich lesen, ohne jedes Zeichen einzeln zu
+// vergleichen: acht gleiche ASCII-Bytes ohne "&" sind acht Zeichen. Beide
+// stehen danach wieder am Anfang eines Zeichens.
+void GleichesUeberspringen(TReferenzLeser& soll, TReferenzLeser& ist) {
+    constexpr std::uint64_t hoch = 0x8080808080808080u;
+    constexpr std::uint64_t eins = 0x0101010101010101u;
+    while (soll.Rest() >= 8 && ist.Rest() >= 8) {
+        std::uint64_t a, b;
+        std::memcpy(&a, soll.Zeiger(), 8);
+        std::memcpy(&b, ist.Zeiger(), 8);
+        const std::uint64_t und = a ^ (eins * '&');
+        if (a != b || (a & hoch) != 0 || ((und - eins) & ~und & hoch) != 0) return;
+        soll.Vor(8);
+        ist.Vor(8);
+    }
+}
+
 std::string HtmlVergleichen(std::string_view klartext, std::string_view ergebnis,
                             std::size_t stelle, std::size_t laenge, bool utf8) {
     TReferenzLeser soll(klartext, utf8);
@@ -337,6 +438,10 @@ std::string HtmlVergleichen(std::string_view klartext, std::string_view ergebnis
          {ergebnis.substr(0, stelle), ergebnis.substr(stelle + laenge)}) {
         TReferenzLeser ist(stueck, utf8);
         while (!ist.Ende()) {
+            if (!soll.Ende() && *soll.Zeiger() == *ist.Zeiger() && *ist.Zeiger() != '&') {
+                GleichesUeberspringen(soll, ist);
+                if (ist.Ende()) break;
+            }
             const std::size_t index = versatz + ist.Index();
             if (soll.Ende() || soll.Naechstes() != ist.Naechstes())
                 return "html: Referenzen aufgelöst weichen ab an Index " + std::to_string(index);
@@ -370,17 +475,12 @@ std::string CodierungPruefen(std::string_view text, TCodierOptionen optionen,
                              std::string_view ergebnis) {
     // Wie SeiteCodieren: eine Seite in einem anderen Zeichensatz wird als UTF-8
     // codiert, was die HTML-Codierung kopiert, geht in ihren Zeichensatz zurück.
-    if (optionen.Zeichensatz == zsAutomatisch) {
-        const std::string fremd = FremderZeichensatz(text);
-        if (!fremd.empty()) {
-            optionen.Zeichensatz = zsUTF8;
-            const std::string utf8 = NachUtf8(text, fremd);
-            if (optionen.Codierung == cdHTML)
-                return HtmlPruefen(utf8, optionen, NachUtf8(ergebnis, fremd));
-            return NachModusPruefen(utf8, optionen, ergebnis);
-        }
-    }
-    return NachModusPruefen(text, optionen, ergebnis);
+    const std::string fremd = FremderZeichensatzFuer(text, optionen);
+    if (fremd.empty()) return NachModusPruefen(text, optionen, ergebnis);
+    optionen.Zeichensatz = zsUTF8;
+    const std::string utf8 = NachUtf8(text, fremd);
+    if (optionen.Codierung == cdHTML) return HtmlPruefen(utf8, optionen, NachUtf8(ergebnis, fremd));
+    return NachModusPruefen(utf8, optionen, ergebnis);
 }
 
 std::string SkripteDekodieren(std::string_view skripte, TSkriptArt art, TDekodiert& ergebnis) {

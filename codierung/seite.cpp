@@ -16,6 +16,12 @@ std::string NachModus(std::string_view text, TCodierOptionen optionen) {
 
 } // namespace
 
+std::string FremderZeichensatzFuer(std::string_view text, const TCodierOptionen& optionen) {
+    if (optionen.Zeichensatz == zsAutomatisch) return FremderZeichensatz(text);
+    if (optionen.Zeichensatz == zsFremd) return optionen.ZeichensatzName;
+    return {};
+}
+
 // Eine Seite in einem anderen deklarierten Zeichensatz wird als UTF-8 codiert:
 // jedes Zeichen mit seinem Codepunkt. Was die HTML-Codierung unverändert
 // kopiert (Tags, Skripte), geht danach in den Zeichensatz der Seite zurück; die
@@ -24,9 +30,7 @@ std::string NachModus(std::string_view text, TCodierOptionen optionen) {
 // Mail-Modus lässt die Seite in ihrem Zeichensatz: Adressen sind ASCII.
 std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen) {
     if (optionen.Codierung == cdMail) return MailAdressenCodieren(text, optionen);
-    const std::string fremd = optionen.Zeichensatz == zsAutomatisch ? FremderZeichensatz(text)
-                              : optionen.Zeichensatz == zsFremd     ? optionen.ZeichensatzName
-                                                                    : std::string();
+    const std::string fremd = FremderZeichensatzFuer(text, optionen);
     if (fremd.empty()) return NachModus(text, optionen);
     optionen.Zeichensatz = zsUTF8;
     std::string ergebnis = NachModus(NachUtf8(text, fremd), optionen);

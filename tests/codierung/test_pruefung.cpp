@@ -17,6 +17,7 @@ struct TPruefFall {
     bool umbruchBleibt = true;
     bool kommentareLoeschen = false;
     TZeichensatz zeichensatz = zsAutomatisch;
+    std::string zeichensatzName = {};
 };
 
 void PrintTo(const TPruefFall& fall, std::ostream* aus) {
@@ -30,6 +31,7 @@ TCodierOptionen Optionen(const TPruefFall& fall) {
     optionen.ZeilenumbruchBleibt = fall.umbruchBleibt;
     optionen.KommentareLoeschen = fall.kommentareLoeschen;
     optionen.Zeichensatz = fall.zeichensatz;
+    optionen.ZeichensatzName = fall.zeichensatzName;
     return optionen;
 }
 
@@ -74,6 +76,8 @@ const std::string SeiteKoi8 = "<html><head><meta charset=\"koi8-r\"></head>"
 const std::string AngabeVorn = "<meta charset=\"windows-1252\">\r\n<p>\xE4</p>\r\n";
 const std::string AngabeHinterDoctype =
     "<!DOCTYPE html><meta charset=\"utf-8\"><p>\xC3\xA4</p>\r\n";
+// Ohne Angabe, gewählt als KOI8-R.
+const std::string Koi8OhneAngabe = "<p>\xF0\xD2\xC9\xD7\xC5\xD4</p>\r\n";
 const std::string SeiteBom = "\xEF\xBB\xBF<p>\xC3\xA4</p>\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,6 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         TPruefFall{"Html1252", Seite1252, cdHTML},
         TPruefFall{"HtmlAlsUtf8Gewaehlt", Seite1252, cdHTML, 0, true, false, zsUTF8},
         TPruefFall{"HtmlAngabeVorgerueckt", AngabeWeitHinten, cdHTML},
+        TPruefFall{"JsKoi8Gewaehlt", Koi8OhneAngabe, cdJavaScript, 0, true, false, zsFremd,
+                   "KOI8-R"},
+        TPruefFall{"HtmlKoi8Gewaehlt", Koi8OhneAngabe, cdHTML, 0, true, false, zsFremd, "KOI8-R"},
         TPruefFall{"HtmlAngabeSchonVorn", AngabeVorn, cdHTML},
         TPruefFall{"HtmlAngabeHinterDoctype", AngabeHinterDoctype, cdHTML},
         TPruefFall{"HtmlBom", SeiteBom, cdHTML}, TPruefFall{"HtmlKoi8", SeiteKoi8, cdHTML}),
@@ -102,7 +109,7 @@ TEST(Pruefung, FaelleTreffenIhrenWeg) {
     html.Codierung = cdHTML;
     EXPECT_NE(SeiteCodieren(AngabeWeitHinten, html).find("<!DOCTYPE html><meta charset=\"utf-8\">"),
               std::string::npos);
-    EXPECT_EQ(FremderZeichensatz(SeiteKoi8), "koi8-r");
+    EXPECT_EQ(FremderZeichensatz(SeiteKoi8), "KOI8-R");
 }
 
 // Ein Ergebnis eines anderen Modus oder mit anderen Optionen ist falsch, auch
