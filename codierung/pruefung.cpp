@@ -12,6 +12,7 @@
 #include "codierung/tabellen.h"
 #include "codierung/zeichensatz.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -364,19 +365,28 @@ class TReferenzLeser {
     const unsigned char* Zeiger() const { return p_; }
     void Vor(std::size_t n) { p_ += n; }
     char32_t Naechstes() {
-        if (*p_ == '&' && ende_ - p_ >= 4 && p_[1] == '#') {
+        const unsigned char c = *p_;
+        if (c != '&') {
+            if (c < 0x80 || !utf8_) {
+                ++p_;
+                return c;
+            }
+            return NaechstesZeichen(p_, ende_, true);
+        }
+        if (ende_ - p_ >= 4 && p_[1] == '#') {
             // Höchstens sieben Ziffern: mehr schreibt kein Codierer.
             const unsigned char* z = p_ + 2;
+            const unsigned char* const grenze = std::min(ende_, p_ + 9);
             char32_t wert = 0;
-            while (z < ende_ && z - p_ < 9 && *z >= '0' && *z <= '9')
+            while (z < grenze && *z >= '0' && *z <= '9')
                 wert = wert * 10 + (*z++ - '0');
             if (z > p_ + 2 && z < ende_ && *z == ';') {
                 p_ = z + 1;
                 return wert;
             }
         }
-        if (utf8_) return NaechstesZeichen(p_, ende_, true);
-        return *p_++;
+        ++p_;
+        return c;
     }
 
   private:
@@ -413,6 +423,26 @@ std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bo
 }
 
 // Vergleicht das Ergebnis ohne die laenge Bytes ab stelle mit dem Klartext.
+// "&#N;" für jedes Byte N als Wort in Speicherreihenfolge, mit der Maske
+// seiner Länge: so liest TReferenzLeser ein Byte des Klartexts (in UTF-8 nur
+// ASCII).
+struct TKurzeReferenz {
+    std::uint64_t wort = 0;
+    std::uint64_t maske = 0;
+    std::size_t laenge = 0;
+};
+
+const std::array<TKurzeReferenz, 256> KurzeReferenzen = [] {
+    std::array<TKurzeReferenz, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        const std::string text = "&#" + std::to_string(c) + ";";
+        std::memcpy(&t[c].wort, text.data(), text.size());
+        std::memset(&t[c].maske, 0xFF, text.size());
+        t[c].laenge = text.size();
+    }
+    return t;
+}();
+
 // Überspringt, was beide Leser gleich lesen, ohne jedes Zeichen einzeln zu
 // vergleichen: acht gleiche ASCII-Bytes ohne "&" sind acht Zeichen. Beide
 // stehen danach wieder am Anfang eines Zeichens.
@@ -438,9 +468,22 @@ std::string HtmlVergleichen(std::string_view klartext, std::string_view ergebnis
          {ergebnis.substr(0, stelle), ergebnis.substr(stelle + laenge)}) {
         TReferenzLeser ist(stueck, utf8);
         while (!ist.Ende()) {
-            if (!soll.Ende() && *soll.Zeiger() == *ist.Zeiger() && *ist.Zeiger() != '&') {
+            if (soll.Ende()) return "html: Ergebnis zu lang";
+            const unsigned char k = *soll.Zeiger();
+            const unsigned char e = *ist.Zeiger();
+            if (k == e && e != '&') {
                 GleichesUeberspringen(soll, ist);
                 if (ist.Ende()) break;
+            } else if (e == '&' && k != '&' && (k < 0x80 || !utf8) && ist.Rest() >= 8) {
+                // Die Referenz eines Bytes in kürzester Form, als ein Wort verglichen.
+                std::uint64_t wort;
+                std::memcpy(&wort, ist.Zeiger(), 8);
+                const TKurzeReferenz& r = KurzeReferenzen[k];
+                if (((wort ^ r.wort) & r.maske) == 0) {
+                    soll.Vor(1);
+                    ist.Vor(r.laenge);
+                    continue;
+                }
             }
             const std::size_t index = versatz + ist.Index();
             if (soll.Ende() || soll.Naechstes() != ist.Naechstes())
@@ -455,6 +498,8 @@ std::string HtmlVergleichen(std::string_view klartext, std::string_view ergebnis
 std::string HtmlPruefen(std::string_view text, TCodierOptionen optionen,
                         std::string_view ergebnis) {
     const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
+    // Einmal ermittelt genügt; der Klartext liest die Seite im selben Zeichensatz.
+    optionen.Zeichensatz = utf8 ? zsUTF8 : zsWindows1252;
     const std::string klartext = HTMLKlartext(text, optionen);
     std::string fehler = HtmlVergleichen(klartext, ergebnis, 0, 0, utf8);
     if (fehler.empty()) return fehler;
