@@ -87,6 +87,13 @@ dauer() {
     echo "$anfang $ende" | awk '{ printf "%.3f", $2 - $1 }'
 }
 
+# Rechenzeit (Benutzer und System) eines Befehls in Sekunden: auf einem Rechner,
+# den sich mehrere teilen, schwankt sie weniger als die verstrichene Zeit.
+rechenzeit() {
+    local TIMEFORMAT='%U %S'
+    { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.3f", $1 + $2 }'
+}
+
 # Beste von mehreren Runden, jeweils auf einer frischen Kopie, beide aus dem
 # Seitencache. Gelöscht wird erst am Ende, und vor jeder Runde wird gewartet:
 # ext4 ohne Journal prüft beim Anlegen jede in den letzten 30 s freigewordene
@@ -106,26 +113,34 @@ for modus in "${modi[@]}"; do
             t_kopie=$(dauer cp -r "$arbeit/quelle" "$lauf")
             optionen=()
             [[ $art == ohne ]] && optionen=(--ohne-pruefung)
-            t_umw=$(dauer "$programm" -r --modus "$modus" "${optionen[@]}" "$lauf" 2>/dev/null)
+            t_anfang=$(date +%s.%N)
+            t_cpu=$(rechenzeit "$programm" -r --modus "$modus" "${optionen[@]}" "$lauf")
+            t_umw=$(echo "$t_anfang $(date +%s.%N)" | awk '{ printf "%.3f", $2 - $1 }')
             sicherungen=$(find "$lauf" -name '*.~*' | wc -l)
             if ((sicherungen != seiten)); then
                 echo "Fehler: $sicherungen Sicherungskopien statt $seiten" >&2
                 exit 1
             fi
-            echo "  $modus Runde $r ($art Prüfung): cp -r ${t_kopie} s, Umwandlung ${t_umw} s"
+            echo "  $modus Runde $r ($art Prüfung): cp -r ${t_kopie} s, Umwandlung ${t_umw} s" \
+                "(Rechenzeit ${t_cpu} s)"
             beste_kopie=$(echo "$beste_kopie $t_kopie" | awk '{ print ($2 < $1) ? $2 : $1 }')
             if [[ $art == mit ]]; then
                 beste_umw=$(echo "$beste_umw $t_umw" | awk '{ print ($2 < $1) ? $2 : $1 }')
+                cpu_mit=$(echo "${cpu_mit:-1e9} $t_cpu" | awk '{ print ($2 < $1) ? $2 : $1 }')
             else
                 beste_ohne=$(echo "$beste_ohne $t_umw" | awk '{ print ($2 < $1) ? $2 : $1 }')
+                cpu_ohne=$(echo "${cpu_ohne:-1e9} $t_cpu" | awk '{ print ($2 < $1) ? $2 : $1 }')
             fi
         done
     done
     # Die Kopie als Einheit; die Grenze gilt für die beste Runde beider.
     faktor=$(echo "$beste_umw $beste_kopie" | awk '{ printf "%.2f", $1 / $2 }')
     anteil=$(echo "$beste_umw $beste_ohne" | awk '{ printf "%+.1f", ($1 / $2 - 1) * 100 }')
+    cpu_anteil=$(echo "$cpu_mit $cpu_ohne" | awk '{ printf "%+.1f", ($1 / $2 - 1) * 100 }')
     echo "$modus: Umwandlung ${beste_umw} s, cp -r ${beste_kopie} s, Faktor $faktor (Grenze $grenze)"
-    echo "$modus: ohne Prüfung ${beste_ohne} s; die Prüfung kostet $anteil %"
+    echo "$modus: ohne Prüfung ${beste_ohne} s; die Prüfung kostet $anteil % der Zeit," \
+        "$cpu_anteil % der Rechenzeit (${cpu_mit} s statt ${cpu_ohne} s)"
+    unset cpu_mit cpu_ohne
     if awk -v f="$faktor" -v g="$grenze" 'BEGIN { exit !(f > g) }'; then ergebnis=1; fi
 done
 exit $ergebnis

@@ -287,7 +287,7 @@ class TVergleicher {
     // Was das annimmt, nähme auch Einheit an; am ersten anderen hört es auf,
     // und Einheit entscheidet. Gibt zurück, wie weit es kam.
     const char* EscapeSchnell(const char* p, const char* ende) {
-        while (ausstehend_ == 0 && p_ != ende_) {
+        while (p < ende && ausstehend_ == 0 && p_ != ende_) {
             const unsigned char* weiter = p_;
             const char32_t cp = *p_ < 0x80 ? *weiter++ : NaechstesZeichen(weiter, ende_, utf8_);
             if (cp > 0xFFFF) return p;
