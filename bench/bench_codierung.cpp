@@ -117,5 +117,6 @@ BENCHMARK(Mail)->Apply(Eingaben);
 BENCHMARK(Pruefen<cdHTML>)->Apply(Eingaben);
 BENCHMARK(Pruefen<cdJavaScript>)->Apply(Eingaben);
 BENCHMARK(Pruefen<cdJavaScriptVer2>)->Apply(Eingaben);
+BENCHMARK(Pruefen<cdMail>)->Apply(Eingaben);
 
 BENCHMARK_MAIN();

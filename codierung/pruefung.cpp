@@ -402,10 +402,10 @@ class TReferenzLeser {
 // Angabe zurück, die dort eingefügt sein kann, sonst Länge 0. Ob sie es ist,
 // entscheidet erst der Vergleich: dieselbe Angabe kann auch von der Seite
 // stammen.
-std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bool utf8,
+std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bool bomVorn,
                                                       std::string_view ergebnis) {
     const std::string_view name = SichtbarerZeichensatz(seite);
-    if (name.empty() || (utf8 && seite.starts_with(Utf8BOM))) return {0, 0};
+    if (name.empty() || bomVorn) return {0, 0};
     const std::string angabe = "<meta charset=\"" + std::string(name) + "\">";
     std::size_t stelle = 0;
     const std::size_t doctype = intern::FindeKlein(ergebnis, 0, "<!doctype");
@@ -468,7 +468,7 @@ std::string HtmlVergleichen(std::string_view klartext, std::string_view ergebnis
          {ergebnis.substr(0, stelle), ergebnis.substr(stelle + laenge)}) {
         TReferenzLeser ist(stueck, utf8);
         while (!ist.Ende()) {
-            if (soll.Ende()) return "html: Ergebnis zu lang";
+            if (soll.Ende()) return "Ergebnis zu lang";
             const unsigned char k = *soll.Zeiger();
             const unsigned char e = *ist.Zeiger();
             if (k == e && e != '&') {
@@ -487,12 +487,24 @@ std::string HtmlVergleichen(std::string_view klartext, std::string_view ergebnis
             }
             const std::size_t index = versatz + ist.Index();
             if (soll.Ende() || soll.Naechstes() != ist.Naechstes())
-                return "html: Referenzen aufgelöst weichen ab an Index " + std::to_string(index);
+                return "Referenzen aufgelöst weichen ab an Index " + std::to_string(index);
         }
         versatz += stueck.size() + laenge;
     }
-    if (!soll.Ende()) return "html: Ergebnis zu kurz";
+    if (!soll.Ende()) return "Ergebnis zu kurz";
     return {};
+}
+
+// Erst ohne, dann ohne eine eingefügte Zeichensatz-Angabe; seite ist das
+// Original, an dem das Einfügen sich entscheidet.
+std::string ReferenzenVergleichen(std::string_view modus, std::string_view seite,
+                                  std::string_view klartext, std::string_view ergebnis, bool utf8,
+                                  bool bomVorn) {
+    const std::string fehler = HtmlVergleichen(klartext, ergebnis, 0, 0, utf8);
+    if (fehler.empty()) return fehler;
+    if (const auto [stelle, laenge] = EingefuegteAngabe(seite, bomVorn, ergebnis); laenge > 0)
+        if (HtmlVergleichen(klartext, ergebnis, stelle, laenge, utf8).empty()) return {};
+    return std::string(modus) + fehler;
 }
 
 std::string HtmlPruefen(std::string_view text, TCodierOptionen optionen,
@@ -501,11 +513,19 @@ std::string HtmlPruefen(std::string_view text, TCodierOptionen optionen,
     // Einmal ermittelt genügt; der Klartext liest die Seite im selben Zeichensatz.
     optionen.Zeichensatz = utf8 ? zsUTF8 : zsWindows1252;
     const std::string klartext = HTMLKlartext(text, optionen);
-    std::string fehler = HtmlVergleichen(klartext, ergebnis, 0, 0, utf8);
-    if (fehler.empty()) return fehler;
-    if (const auto [stelle, laenge] = EingefuegteAngabe(text, utf8, ergebnis); laenge > 0)
-        if (HtmlVergleichen(klartext, ergebnis, stelle, laenge, utf8).empty()) return {};
-    return fehler;
+    return ReferenzenVergleichen("html: ", text, klartext, ergebnis, utf8,
+                                 utf8 && text.starts_with(Utf8BOM));
+}
+
+// Der Mail-Modus lässt die Seite bis zum ersten NUL, wie sie ist, bis auf die
+// Adressen, die er als Referenzen schreibt: aufgelöst ergibt das Ergebnis die
+// Seite. Eine fremde Seite zählt Byte für Byte, ihre Adressen sind ASCII.
+std::string MailPruefen(std::string_view text, TCodierOptionen optionen,
+                        std::string_view ergebnis) {
+    text = text.substr(0, text.find('\0'));
+    const bool utf8 = FremderZeichensatzFuer(text, optionen).empty() &&
+                      ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
+    return ReferenzenVergleichen("mail: ", text, text, ergebnis, utf8, text.starts_with(Utf8BOM));
 }
 
 std::string NachModusPruefen(std::string_view text, TCodierOptionen optionen,
@@ -520,6 +540,7 @@ std::string CodierungPruefen(std::string_view text, TCodierOptionen optionen,
                              std::string_view ergebnis) {
     // Wie SeiteCodieren: eine Seite in einem anderen Zeichensatz wird als UTF-8
     // codiert, was die HTML-Codierung kopiert, geht in ihren Zeichensatz zurück.
+    if (optionen.Codierung == cdMail) return MailPruefen(text, optionen, ergebnis);
     const std::string fremd = FremderZeichensatzFuer(text, optionen);
     if (fremd.empty()) return NachModusPruefen(text, optionen, ergebnis);
     optionen.Zeichensatz = zsUTF8;

@@ -15,8 +15,9 @@
 // Buchstabe oder jede Ziffer escapt), davor stehen nur BOM, Doctype und
 // Zeichensatz-Angabe, dahinter der noscript-Hinweis; bei html ergeben die
 // aufgelösten Referenzen den Text der Seite nach Zeilenregeln und gelöschten
-// Kommentaren. Eine Seite in einem anderen deklarierten Zeichensatz zählt in
-// dem, was ihr Zeichensatz ergibt. Leer, oder was abweicht und wo.
+// Kommentaren, bei mail die Seite selbst. Eine Seite in einem anderen
+// deklarierten Zeichensatz zählt in dem, was ihr Zeichensatz ergibt. Leer,
+// oder was abweicht und wo.
 std::string CodierungPruefen(std::string_view text, TCodierOptionen optionen,
                              std::string_view ergebnis);
 

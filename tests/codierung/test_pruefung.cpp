@@ -76,6 +76,13 @@ const std::string SeiteKoi8 = "<html><head><meta charset=\"koi8-r\"></head>"
 const std::string AngabeVorn = "<meta charset=\"windows-1252\">\r\n<p>\xE4</p>\r\n";
 const std::string AngabeHinterDoctype =
     "<!DOCTYPE html><meta charset=\"utf-8\"><p>\xC3\xA4</p>\r\n";
+// Adressen im Text und in mailto-Zielen, eine IDN-Domain in UTF-8.
+const std::string SeiteMitAdressen =
+    "<!DOCTYPE html><meta charset=\"utf-8\"><p>Schreiben Sie an info@example.org oder "
+    "<a href=\"mailto:b\xC3\xBCro@m\xC3\xBCller.de?subject=Hallo&amp;cc=x@y.de\">"
+    "post@m\xC3\xBCller.de</a>.</p>\r\n";
+const std::string AdressenKoi8 = "<meta charset=\"koi8-r\"><p>\xF0\xD2\xC9 a@b.ru</p>\r\n";
+
 // Ohne Angabe, gewählt als KOI8-R.
 const std::string Koi8OhneAngabe = "<p>\xF0\xD2\xC9\xD7\xC5\xD4</p>\r\n";
 const std::string SeiteBom = "\xEF\xBB\xBF<p>\xC3\xA4</p>\r\n";
@@ -93,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         TPruefFall{"Html1252", Seite1252, cdHTML},
         TPruefFall{"HtmlAlsUtf8Gewaehlt", Seite1252, cdHTML, 0, true, false, zsUTF8},
         TPruefFall{"HtmlAngabeVorgerueckt", AngabeWeitHinten, cdHTML},
+        TPruefFall{"Mail", SeiteMitAdressen, cdMail},
+        TPruefFall{"MailAngabeVorgerueckt", AngabeWeitHinten + "<p>a@b.de</p>", cdMail},
+        TPruefFall{"Mail1252", Seite1252 + "<p>a@b.de</p>", cdMail},
+        TPruefFall{"MailKoi8", AdressenKoi8, cdMail},
         TPruefFall{"JsKoi8Gewaehlt", Koi8OhneAngabe, cdJavaScript, 0, true, false, zsFremd,
                    "KOI8-R"},
         TPruefFall{"HtmlKoi8Gewaehlt", Koi8OhneAngabe, cdHTML, 0, true, false, zsFremd, "KOI8-R"},

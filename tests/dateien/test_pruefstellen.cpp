@@ -284,15 +284,16 @@ const std::string Seite = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\
                           "e</p><!-- Kommentar --></body></html>\r\n";
 const std::string SeiteKoi8 = "<meta charset=\"koi8-r\"><p>\xF0\xD2\xC9\xD7\xC5\xD4</p>\r\n";
 
-INSTANTIATE_TEST_SUITE_P(Modi, ErgebnisVerfaelscht,
-                         testing::Values(TVerfaelschtFall{"Js", cdJavaScript, false, Seite},
-                                         TVerfaelschtFall{"Js2", cdJavaScriptVer2, false, Seite},
-                                         TVerfaelschtFall{"Html", cdHTML, false, Seite},
-                                         TVerfaelschtFall{"HtmlOhneKommentare", cdHTML, true,
-                                                          Seite},
-                                         TVerfaelschtFall{"JsKoi8", cdJavaScript, false, SeiteKoi8},
-                                         TVerfaelschtFall{"HtmlKoi8", cdHTML, false, SeiteKoi8}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modi, ErgebnisVerfaelscht,
+    testing::Values(TVerfaelschtFall{"Js", cdJavaScript, false, Seite},
+                    TVerfaelschtFall{"Js2", cdJavaScriptVer2, false, Seite},
+                    TVerfaelschtFall{"Html", cdHTML, false, Seite},
+                    TVerfaelschtFall{"HtmlOhneKommentare", cdHTML, true, Seite},
+                    TVerfaelschtFall{"JsKoi8", cdJavaScript, false, SeiteKoi8},
+                    TVerfaelschtFall{"HtmlKoi8", cdHTML, false, SeiteKoi8},
+                    TVerfaelschtFall{"Mail", cdMail, false, "<p>Post an info@example.org</p>\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Lässt sich die Kopie nach dem Zurücksetzen nicht entfernen, ist die Seite
 // schon zurückgesetzt und die Kopie hält denselben Inhalt: nichts geht verloren.

@@ -277,6 +277,8 @@ std::string MailModusPruefen(const TFuzzFall& fall) {
     optionen.Codierung = cdMail;
     const std::string_view text = std::string_view(fall.text).substr(0, fall.text.find(Nul));
     const std::string seite = SeiteCodieren(fall.text, optionen);
+    if (auto fehler = CodierungPruefen(fall.text, optionen, seite); !fehler.empty())
+        return "CodierungPruefen: " + fehler;
     // In fremden Zeichensätzen ist jede Fundstelle reines ASCII: dort schreiben
     // beide Zeichensätze dasselbe.
     TCodierOptionen ziel;
