@@ -417,7 +417,7 @@ bool TAdressSucher::LinksFrei(std::size_t a, std::size_t s) const {
         std::size_t k = s - 1;
         while (k > a && s - k < 4 && (z[k] & 0xC0) == 0x80)
             --k;
-        char32_t cp;
+        char32_t cp = 0;
         return Utf8Folge(z + k, z + s, cp) == static_cast<int>(s - k) && !IstWortzeichen(cp);
     }
     }
