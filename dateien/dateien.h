@@ -41,9 +41,10 @@ std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen,
 
 // Wandelt die Dateien der Liste der Reihe nach um, wie DateiKonvertieren je
 // Datei, und bricht beim ersten Fehler mit diesem ab: die Dateien davor sind
-// umgewandelt, die danach unberührt. vorher(i) kommt vor Datei i, nachher(i),
-// wenn sie fertig ist. Schneller als einzelne Aufrufe: die ersetzten Originale
-// werden erst am Ende freigegeben.
+// umgewandelt, die danach unberührt. vorher(i) kommt, bevor Datei i geprüft
+// und geschrieben wird, nachher(i), wenn sie fertig ist. Schneller als einzelne
+// Aufrufe: die ersetzten Originale werden erst am Ende freigegeben, und die
+// Prüfung einer Datei läuft neben dem Codieren der nächsten.
 void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                             TCodierOptionen optionen,
                             const std::function<void(std::size_t)>& vorher = {},

@@ -179,6 +179,27 @@ TEST(DateilisteKonvertieren, WieEinzelneAufrufe) {
     EXPECT_EQ(Lesen(liste / "a.~htm"), "<p>Erste</p>\r\n");
 }
 
+// Die Prüfung einer Datei läuft neben dem Lesen der nächsten: Dieselbe Datei
+// direkt noch einmal, auch über einen zweiten Namen (harter Link), muss trotzdem
+// lesen, was einzelne Aufrufe nacheinander läsen. Die Skript-Codierung ändert
+// ihr eigenes Ergebnis noch einmal, die HTML-Codierung nicht.
+TEST(DateilisteKonvertieren, DieselbeDateiDirektHintereinander) {
+    TTempOrdner liste;
+    TTempOrdner einzeln;
+    for (const TTempOrdner* ordner : {&liste, &einzeln}) {
+        Schreiben(*ordner / "a.htm", "a");
+        std::filesystem::create_hard_link(*ordner / "a.htm", *ordner / "b.htm");
+    }
+    TCodierOptionen js;
+    js.Codierung = cdJavaScript;
+    DateilisteKonvertieren({liste / "b.htm", liste / "a.htm", liste / "a.htm"}, false, js);
+    for (const char* name : {"b.htm", "a.htm", "a.htm"})
+        DateiKonvertieren(einzeln / name, false, js);
+    for (const char* name : {"a.htm", "b.htm"})
+        EXPECT_EQ(Lesen(liste / name), Lesen(einzeln / name)) << name;
+    EXPECT_NE(Lesen(liste / "a.htm"), Lesen(liste / "b.htm"));
+}
+
 // Der erste Fehler beendet den Lauf: die Dateien davor sind umgewandelt, die
 // danach unberührt und ohne Sicherungskopie.
 TEST(DateilisteKonvertieren, ErsterFehlerBeendetDenLauf) {
