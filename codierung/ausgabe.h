@@ -1,6 +1,8 @@
 // Ausgabepuffer der Codierer: schnelles Anhängen ohne Prüfung je Byte.
 #pragma once
 
+#include "codierung/senke.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -8,11 +10,41 @@
 
 namespace intern {
 
+// Nimmt die Bytes einer Ausgabe blockweise ab. Eine Stufe darf hinten Bytes
+// liegen lassen, auf die sie erst mit den folgenden entscheiden kann (ein
+// Token über die Blockgrenze, ein Tag, das am Ende wegfällt); sie kommen beim
+// nächsten Mal wieder vorn im Puffer. Mit ende ist es der letzte Aufruf, die
+// Rückgabe zählt dann nicht.
+class TStufe {
+  public:
+    // Gibt zurück, wie viele Bytes von vorn erledigt sind.
+    virtual std::size_t Nehmen(std::string_view puffer, bool ende) = 0;
+
+  protected:
+    ~TStufe() = default;
+};
+
+// Gibt alles an eine Senke weiter.
+class TSenkenStufe final : public TStufe {
+  public:
+    explicit TSenkenStufe(TSenke& senke) : senke_(senke) {}
+    std::size_t Nehmen(std::string_view puffer, bool) override {
+        if (!puffer.empty()) senke_.Schreiben(puffer);
+        return puffer.size();
+    }
+
+  private:
+    TSenke& senke_;
+};
+
 // Besitzt seinen Text und gibt ihn mit Fertig() ausdrücklich ab; das Ergebnis
 // hängt so nicht davon ab, ob der Übersetzer eine Kopie einspart. Die Kapazität
 // wird vorab auf eine obere Schranke reserviert; die Größe wächst in Blöcken,
 // damit nur beschriebene Seiten Speicher belegen und kein Anhängen je Byte
 // durch die Bibliothek läuft.
+//
+// Mit einer Stufe bleibt der Puffer etwa einen Block groß: ist er voll, nimmt
+// die Stufe ihn ab, und Abschliessen() gibt den Rest.
 //
 // Regel für alle Schreiber: Byte, Roh und Acht prüfen nichts. Vor ihnen sichert
 // Platz(n) genau die Bytes, die bis zum nächsten Platz() höchstens folgen;
@@ -23,6 +55,7 @@ class TAusgabe {
         s_.reserve(obergrenze);
         GrosseSeitenAnfordern();
     }
+    TAusgabe(TStufe& stufe, std::size_t block) : stufe_(&stufe) { s_.resize(block); }
     TAusgabe(const TAusgabe&) = delete;
     TAusgabe& operator=(const TAusgabe&) = delete;
 
@@ -32,6 +65,7 @@ class TAusgabe {
         basis_ = 0;
         return std::move(s_);
     }
+    void Abschliessen();
 
     [[gnu::always_inline]] void Platz(std::size_t n) {
         if (s_.size() - benutzt_ < n) Wachsen(n);
@@ -57,24 +91,31 @@ class TAusgabe {
     void Weiter(const char* w) { benutzt_ = static_cast<std::size_t>(w - s_.data()); }
     void Text(std::string_view t) {
         if (t.empty()) return; // memcpy verlangt auch bei Länge 0 gültige Zeiger
-        Platz(t.size());
-        Roh(t.data(), t.size());
+        if (s_.size() - benutzt_ < t.size())
+            LangerText(t);
+        else
+            Roh(t.data(), t.size());
     }
     // Ein Vorspann (etwa die BOM) zählt für Leer() nicht mit.
     void Vorspann(std::string_view t) {
         Text(t);
-        basis_ = benutzt_;
+        basis_ = abgenommen_ + benutzt_;
     }
-    bool Leer() const { return benutzt_ == basis_; }
-    char Letztes() const { return s_[benutzt_ - 1]; }
+    bool Leer() const { return abgenommen_ + benutzt_ == basis_; }
+    char Letztes() const { return benutzt_ > 0 ? s_[benutzt_ - 1] : letztes_; }
 
   private:
     void Wachsen(std::size_t n);
+    void LangerText(std::string_view t);
+    void Abgeben(bool ende);
     void GrosseSeitenAnfordern();
 
     std::string s_;
     std::size_t benutzt_ = 0;
     std::size_t basis_ = 0;
+    TStufe* stufe_ = nullptr;
+    std::size_t abgenommen_ = 0; // so viele Bytes hat die Stufe schon
+    char letztes_ = '\0';        // das letzte davon
 };
 
 } // namespace intern

@@ -39,10 +39,15 @@ class TSkriptEndeSuche {
 class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
   public:
     explicit TBereiniger(std::size_t laenge) : aus_(laenge * 2 + 2) {}
+    TBereiniger(intern::TStufe& stufe, std::size_t block) : aus_(stufe, block) {}
 
     std::string Bereinigen(std::string_view text) && {
         ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
         return std::move(aus_).Fertig();
+    }
+    void BereinigenIn(std::string_view text) {
+        ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        aus_.Abschliessen();
     }
 
   private:
@@ -66,17 +71,19 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
         if (!aus_.Leer() && (aus_.Letztes() != '\n' || Vorformat() != intern::TVorformat::Keins))
             UmbruchAnhaengen();
         skriptEnde_.NeueZeile(zeile_);
-        aus_.Platz(zeile_.size());
     }
     void ZeileBeenden() {
         if (zeilenKommentar && !aus_.Leer() && aus_.Letztes() != '\n') UmbruchAnhaengen();
     }
 
     void Lauf(std::size_t p, std::size_t q) {
-        if (!Weglassen()) aus_.Roh(zeile_.data() + p, q - p);
+        if (!Weglassen()) aus_.Text(zeile_.substr(p, q - p));
     }
     std::size_t Ausgeben(std::size_t p) {
-        if (!Weglassen()) aus_.Byte(zeile_[p]);
+        if (!Weglassen()) {
+            aus_.Platz(1);
+            aus_.Byte(zeile_[p]);
+        }
         return 1;
     }
 
@@ -111,4 +118,8 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
 
 std::string QuelltextBereinigen(std::string_view text) {
     return TBereiniger(text.size()).Bereinigen(text);
+}
+
+void intern::QuelltextBereinigen(std::string_view text, TStufe& stufe, std::size_t block) {
+    TBereiniger(stufe, block).BereinigenIn(text);
 }

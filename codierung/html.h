@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codierung/optionen.h"
+#include "codierung/senke.h"
 
 #include <string>
 #include <string_view>
@@ -15,3 +16,7 @@ std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen);
 // der Fließtext aber unverändert statt als Referenzen, ohne nach vorn gerückte
 // Zeichensatz-Angabe. Für die Prüfung eines Ergebnisses.
 std::string HTMLKlartext(std::string_view text, TCodierOptionen optionen);
+
+// Dasselbe Ergebnis blockweise nach senke.
+void HTMLCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
+                  std::size_t block = StandardBlock);

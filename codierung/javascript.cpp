@@ -64,19 +64,17 @@ constexpr std::array<bool, 256> BuchstabeOderZiffer = [] {
 // Ein Teil mit eigenem Buchstabenzähler. Nur ASCII-Buchstaben und -Ziffern
 // zählen; alle anderen Zeichen werden immer escapt. Zählen und Zeichensatz als
 // Schablonenparameter: die innere Schleife prüft so nur, was sie braucht.
+// Codiert [p, grenze); eine UTF-8-Folge darf bis ende reichen.
 template <bool Zaehlen, bool Utf8>
-void TeilCodierenMit(intern::TAusgabe& aus, std::string_view teil, std::int64_t betrag) {
-    const auto* p = reinterpret_cast<const unsigned char*>(teil.data());
-    const auto* const ende = p + teil.size();
-    // Zähler im Bereich 0 bis |WieOft| - 1, wie (Zähler + 1) mod WieOft bei
-    // abschneidender Division.
-    std::int64_t zaehler = 0;
+const unsigned char*
+TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned char* const grenze,
+                const unsigned char* const ende, std::int64_t betrag, std::int64_t& zaehler) {
     // Blockweise: Jedes Eingabebyte ergibt höchstens 8 geschriebene Bytes (die
     // Tabelle schreibt immer 8, zählt aber nur ihre Länge).
     constexpr std::size_t block = 4096;
-    while (p < ende) {
+    while (p < grenze) {
         const auto* const blockEnde =
-            p + std::min<std::size_t>(block, static_cast<std::size_t>(ende - p));
+            p + std::min<std::size_t>(block, static_cast<std::size_t>(grenze - p));
         char* w = aus.Schreibstelle(block * 8 + 16);
         while (p < blockEnde) {
             const unsigned char c = *p;
@@ -115,18 +113,40 @@ void TeilCodierenMit(intern::TAusgabe& aus, std::string_view teil, std::int64_t 
         }
         aus.Weiter(w);
     }
+    return p;
 }
 
-void TeilCodieren(intern::TAusgabe& aus, std::string_view teil, std::int32_t wieOft, bool utf8) {
+class TEscapeTeile final : public TTeilCodierer {
+  public:
     // 64 Bit, weil |INT32_MIN| nicht in 32 Bit passt.
-    const std::int64_t betrag = wieOft < 0 ? -static_cast<std::int64_t>(wieOft) : wieOft;
-    if (betrag == 0)
-        utf8 ? TeilCodierenMit<false, true>(aus, teil, 0)
-             : TeilCodierenMit<false, false>(aus, teil, 0);
-    else
-        utf8 ? TeilCodierenMit<true, true>(aus, teil, betrag)
-             : TeilCodierenMit<true, false>(aus, teil, betrag);
-}
+    explicit TEscapeTeile(std::int32_t wieOft)
+        : betrag_(wieOft < 0 ? -static_cast<std::int64_t>(wieOft) : wieOft) {}
+
+    // Zähler im Bereich 0 bis |WieOft| - 1, wie (Zähler + 1) mod WieOft bei
+    // abschneidender Division.
+    void Neu(bool utf8) override {
+        utf8_ = utf8;
+        zaehler_ = 0;
+    }
+    std::size_t Schreiben(intern::TAusgabe& aus, std::string_view sicht, std::size_t p,
+                          std::size_t grenze) override {
+        const auto* z = reinterpret_cast<const unsigned char*>(sicht.data());
+        const auto* const e = z + sicht.size();
+        const unsigned char* q;
+        if (betrag_ == 0)
+            q = utf8_ ? TeilCodierenMit<false, true>(aus, z + p, z + grenze, e, 0, zaehler_)
+                      : TeilCodierenMit<false, false>(aus, z + p, z + grenze, e, 0, zaehler_);
+        else
+            q = utf8_ ? TeilCodierenMit<true, true>(aus, z + p, z + grenze, e, betrag_, zaehler_)
+                      : TeilCodierenMit<true, false>(aus, z + p, z + grenze, e, betrag_, zaehler_);
+        return static_cast<std::size_t>(q - z);
+    }
+
+  private:
+    const std::int64_t betrag_;
+    std::int64_t zaehler_ = 0;
+    bool utf8_ = false;
+};
 
 } // namespace
 
@@ -153,8 +173,12 @@ const std::string& NoscriptHinweis() {
 }
 
 std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) {
-    return SkriptSeiteBauen(text, optionen.Zeichensatz, SkriptAnfang, SkriptEnde, 6,
-                            [&](intern::TAusgabe& aus, std::string_view teil, bool utf8) {
-                                TeilCodieren(aus, teil, optionen.WieOft, utf8);
-                            });
+    TEscapeTeile teile(optionen.WieOft);
+    return SkriptSeiteBauen(text, optionen.Zeichensatz, SkriptAnfang, SkriptEnde, 6, teile);
+}
+
+void JavaScriptCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
+                        std::size_t block) {
+    TEscapeTeile teile(optionen.WieOft);
+    SkriptSeiteSchreiben(text, optionen.Zeichensatz, SkriptAnfang, SkriptEnde, teile, senke, block);
 }

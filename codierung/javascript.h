@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codierung/optionen.h"
+#include "codierung/senke.h"
 
 #include <string>
 #include <string_view>
@@ -17,3 +18,6 @@ std::pair<std::string_view, std::string_view> AmBodyTeilen(std::string_view text
 const std::string& NoscriptHinweis();
 
 std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen);
+// Dasselbe Ergebnis blockweise nach senke.
+void JavaScriptCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
+                        std::size_t block = StandardBlock);

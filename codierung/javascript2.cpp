@@ -40,33 +40,50 @@ void ZeichenLiteral(intern::TAusgabe& aus, char32_t cp) {
     aus.Byte('"');
 }
 
-void ElementlisteSchreiben(intern::TAusgabe& aus, std::string_view teil, bool utf8) {
-    const auto* p = reinterpret_cast<const unsigned char*>(teil.data());
-    const auto* const ende = p + teil.size();
-    std::size_t elemente = 0;
-    while (p < ende) {
+// Elementliste eines Teils; die Zahl der Elemente läuft über die Stücke weiter.
+class TElementTeile final : public TTeilCodierer {
+  public:
+    void Neu(bool utf8) override {
+        utf8_ = utf8;
+        elemente_ = 0;
+    }
+    std::size_t Schreiben(intern::TAusgabe& aus, std::string_view sicht, std::size_t anfang,
+                          std::size_t grenze) override;
+
+  private:
+    std::size_t elemente_ = 0;
+    bool utf8_ = false;
+};
+
+std::size_t TElementTeile::Schreiben(intern::TAusgabe& aus, std::string_view sicht,
+                                     std::size_t anfang, std::size_t grenze) {
+    const auto* const z = reinterpret_cast<const unsigned char*>(sicht.data());
+    const auto* p = z + anfang;
+    const auto* const bis = z + grenze;
+    const auto* const ende = z + sicht.size();
+    while (p < bis) {
         // Trennzeichen oder Aufrufwechsel und ein Element aus der Tabelle (Acht
         // schreibt 8 Bytes); ein Literal sichert seinen Platz selbst.
         aus.Platz(AufrufWechsel.size() + 8);
-        if (elemente > 0) {
+        if (elemente_ > 0) {
             // Ein Aufruf nimmt nur begrenzt viele Argumente (in Chromium 65525); lange
             // Listen gehen daher auf mehrere Aufrufe.
-            if (elemente % ElementeJeAufruf == 0)
+            if (elemente_ % ElementeJeAufruf == 0)
                 aus.Roh(AufrufWechsel.data(), AufrufWechsel.size());
             else
                 aus.Byte(',');
         }
-        ++elemente;
+        ++elemente_;
         const unsigned char c = *p;
         char32_t cp = c;
         int laenge = 1;
-        if (utf8 && c >= 0xC2) {
+        if (utf8_ && c >= 0xC2) {
             char32_t folge;
             if (const int n = Utf8Folge(p, ende, folge); n > 0) {
                 cp = folge;
                 laenge = n;
             }
-        } else if (!utf8 && c >= 0x80 && c <= 0x9F && Windows1252Codepunkt(c) != 0) {
+        } else if (!utf8_ && c >= 0x80 && c <= 0x9F && Windows1252Codepunkt(c) != 0) {
             // String.fromCharCode(0x80) wäre ein Steuerzeichen, nicht "€".
             cp = Windows1252Codepunkt(c);
         }
@@ -78,13 +95,18 @@ void ElementlisteSchreiben(intern::TAusgabe& aus, std::string_view teil, bool ut
             ZeichenLiteral(aus, cp);
         }
     }
+    return static_cast<std::size_t>(p - z);
 }
 
 } // namespace
 
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz) {
-    return SkriptSeiteBauen(text, zeichensatz, SkriptBeginn, SkriptSchluss, 9,
-                            [](intern::TAusgabe& aus, std::string_view teil, bool utf8) {
-                                ElementlisteSchreiben(aus, teil, utf8);
-                            });
+    TElementTeile teile;
+    return SkriptSeiteBauen(text, zeichensatz, SkriptBeginn, SkriptSchluss, 9, teile);
+}
+
+void JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz, TSenke& senke,
+                            std::size_t block) {
+    TElementTeile teile;
+    SkriptSeiteSchreiben(text, zeichensatz, SkriptBeginn, SkriptSchluss, teile, senke, block);
 }

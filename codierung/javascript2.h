@@ -2,9 +2,13 @@
 #pragma once
 
 #include "codierung/optionen.h"
+#include "codierung/senke.h"
 
 #include <string>
 #include <string_view>
 
 // Liest keine Einstellung außer dem Zeichensatz.
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz = zsAutomatisch);
+// Dasselbe Ergebnis blockweise nach senke.
+void JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz, TSenke& senke,
+                            std::size_t block = StandardBlock);

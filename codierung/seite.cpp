@@ -37,3 +37,20 @@ std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen) {
     if (optionen.Codierung == cdHTML) return AusUtf8(ergebnis, fremd);
     return ergebnis;
 }
+
+void SeiteCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
+                   std::size_t block) {
+    // Ein fremder Zeichensatz wird ganz übersetzt, und der Mail-Modus codiert
+    // nur am Stück; beider Ergebnis geht in einem Block.
+    if (optionen.Codierung == cdMail || !FremderZeichensatzFuer(text, optionen).empty()) {
+        const std::string ergebnis = SeiteCodieren(text, optionen);
+        if (!ergebnis.empty()) senke.Schreiben(ergebnis);
+        return;
+    }
+    if (optionen.Codierung == cdHTML)
+        HTMLCodieren(text, optionen, senke, block);
+    else if (optionen.Codierung == cdJavaScript)
+        JavaScriptCodieren(text, optionen, senke, block);
+    else
+        JavaScriptCodierenVer2(text, optionen.Zeichensatz, senke, block);
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codierung/optionen.h"
+#include "codierung/senke.h"
 
 #include <string>
 #include <string_view>
@@ -11,3 +12,8 @@ std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen);
 // Der Zeichensatz, aus dem SeiteCodieren die Seite erst nach UTF-8 liest: bei
 // "automatisch" der, den die Seite angibt, bei zsFremd der gewählte; sonst leer.
 std::string FremderZeichensatzFuer(std::string_view text, const TCodierOptionen& optionen);
+
+// Dasselbe Ergebnis blockweise nach senke; nur eine Seite in einem fremden
+// Zeichensatz geht am Stück.
+void SeiteCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
+                   std::size_t block = StandardBlock);

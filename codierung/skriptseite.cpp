@@ -5,6 +5,9 @@
 #include "codierung/textmodell.h"
 #include "codierung/zeichensatz.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <tuple>
 
 namespace {
@@ -36,48 +39,313 @@ std::string_view OhneOffenesTag(std::string_view b) {
     return b.substr(0, kleiner);
 }
 
+// Führende Dokumenttyp-Deklaration b[anfang, ende), mit einer XML-Deklaration
+// davor; der Rest beginnt bei ende. Ohne Deklaration beide 0.
+struct TDoctype {
+    std::size_t anfang = 0;
+    std::size_t ende = 0;
+};
+
+// Ohne vollstaendig ist b nur der Anfang der Seite: nichts, solange die
+// Antwort von Bytes dahinter abhängen kann.
+std::optional<TDoctype> DoctypeSuchen(std::string_view b, bool vollstaendig) {
+    const std::size_t anfang = LeerraumUeberspringen(b, 0);
+    std::size_t i = anfang;
+    if (!vollstaendig && b.size() - i < 5) return std::nullopt;
+    // Eine XML-Deklaration vor dem Doctype bleibt mit ihm vorn; ohne Doctype
+    // ändert sie nichts.
+    if (TeilIst(b, i, "<?xml", true)) {
+        const std::size_t ende = b.find("?>", i);
+        if (ende != std::string_view::npos)
+            i = LeerraumUeberspringen(b, ende + 2);
+        else if (!vollstaendig)
+            return std::nullopt;
+    }
+    if (!vollstaendig && b.size() - i < 9) return std::nullopt;
+    if (TeilIst(b, i, "<!doctype", true)) {
+        const std::size_t ende = b.find('>', i);
+        if (ende != std::string_view::npos) return TDoctype{anfang, ende + 1};
+        if (!vollstaendig) return std::nullopt;
+    }
+    return TDoctype{};
+}
+
+// Wo ein Aufruf von Stück zu Stück aufhört: ohne ende so weit vor dem Ende der
+// Sicht, dass jedes Token ab dort noch ganz darin steht, und nie hinter frei.
+std::size_t LesenBis(std::string_view sicht, std::size_t frei, bool ende) {
+    constexpr std::size_t vorschau = 16;
+    if (ende) return sicht.size();
+    return std::min(frei, sicht.size() > vorschau ? sicht.size() - vorschau : 0);
+}
+
+// OhneOffenesTag für eine Seite, die blockweise kommt: hält ein Tag zurück,
+// das am Ende offen bleiben könnte, und merkt sich, ob ein Skript offen ist.
+class TSchwanz {
+  public:
+    // Bis wohin puffer sicher zur Seite gehört; mit ende, wo die Seite endet.
+    std::size_t Grenze(std::string_view b, bool ende) {
+        SkripteVerfolgen(b, ende);
+        const std::size_t kleiner = b.rfind('<');
+        if (kleiner == std::string_view::npos || b.find('>', kleiner) != std::string_view::npos)
+            return b.size();
+        const std::size_t name = b.substr(kleiner + 1, 1) == "/" ? kleiner + 2 : kleiner + 1;
+        if (name >= b.size()) return ende ? b.size() : kleiner;
+        if (!IstBuchstabe(b[name])) return b.size();
+        return ende && skriptOffen_ ? b.size() : kleiner;
+    }
+    void Abgenommen(std::size_t n) { gesehen_ = n < gesehen_ ? gesehen_ - n : 0; }
+
+  private:
+    // Jedes "<" genau einmal, sobald die längste Probe dahinter Platz hat.
+    void SkripteVerfolgen(std::string_view b, bool ende) {
+        std::size_t i = gesehen_;
+        while (i < b.size()) {
+            const void* t = std::memchr(b.data() + i, '<', b.size() - i);
+            if (!t) {
+                i = b.size();
+                break;
+            }
+            i = static_cast<std::size_t>(static_cast<const char*>(t) - b.data());
+            if (!ende && b.size() - i < 9) break;
+            if (TeilIst(b, i, "<script", true))
+                skriptOffen_ = true;
+            else if (TeilIst(b, i, "</script", true))
+                skriptOffen_ = false;
+            ++i;
+        }
+        gesehen_ = i;
+    }
+
+    std::size_t gesehen_ = 0;
+    bool skriptOffen_ = false;
+};
+
+// Liest die bereinigte Seite, wie sie nach OhneOffenesTag dasteht.
+class TBereinigtLeser : public intern::TStufe {
+  public:
+    std::size_t Nehmen(std::string_view puffer, bool ende) final {
+        const std::size_t frei = schwanz_.Grenze(puffer, ende);
+        const std::size_t erledigt = Lesen(ende ? puffer.substr(0, frei) : puffer, frei, ende);
+        schwanz_.Abgenommen(erledigt);
+        return erledigt;
+    }
+
+  protected:
+    ~TBereinigtLeser() = default;
+    // Die Bytes vor frei gehören sicher zur Seite; sicht reicht als Vorschau
+    // darüber hinaus. Gibt zurück, wie viele Bytes von vorn erledigt sind.
+    virtual std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende) = 0;
+
+  private:
+    TSchwanz schwanz_;
+};
+
+struct TGenug {};
+
+// Erster Durchgang: Doctype und Zeichensatz-Angabe des Kopfs, die vor den
+// Skripten stehen. Hört auf (TGenug), sobald beide feststehen; meist nach
+// wenigen Kilobytes.
+class TKopfSuche final : public TBereinigtLeser {
+  public:
+    std::string doctype;
+    std::size_t restAnfang = 0;
+    std::string zeichensatzName;
+
+  private:
+    std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende) override;
+    [[noreturn]] void Fertig(std::string_view name) {
+        zeichensatzName = name;
+        throw TGenug{};
+    }
+
+    enum class TPhase { Vorn, RestAnfang, Kopf };
+    TPhase phase_ = TPhase::Vorn;
+    bool bisBody_ = true; // der Kopf endet am ersten "<body", außer er ist leer
+    bool imTag_ = false;  // vorn in der Sicht steht ein meta-Tag, dessen Ende fehlt
+};
+
+// Wie DeklarierterZeichensatz auf dem Kopf (oder, ist er leer, dem Rumpf).
+std::size_t TKopfSuche::Lesen(std::string_view sicht, std::size_t frei, bool ende) {
+    std::size_t p = 0;
+    if (phase_ == TPhase::Vorn) {
+        const std::optional<TDoctype> d = DoctypeSuchen(sicht, ende);
+        if (!d) return 0;
+        doctype = sicht.substr(d->anfang, d->ende - d->anfang);
+        restAnfang = p = d->ende;
+        phase_ = TPhase::RestAnfang;
+    }
+    if (phase_ == TPhase::RestAnfang) {
+        if (!ende && sicht.size() - p < 5) return p;
+        bisBody_ = !TeilIst(sicht, p, "<body", true);
+        phase_ = TPhase::Kopf;
+    }
+    const std::size_t bis = LesenBis(sicht, frei, ende);
+    while (p < bis) {
+        if (!imTag_) {
+            const void* t = std::memchr(sicht.data() + p, '<', bis - p);
+            if (!t) return bis;
+            p = static_cast<std::size_t>(static_cast<const char*>(t) - sicht.data());
+            if (bisBody_ && TeilIst(sicht, p, "<body", true)) Fertig({});
+            if (!TeilIst(sicht, p, "<meta", true)) {
+                ++p;
+                continue;
+            }
+            imTag_ = true;
+        }
+        // Das Tag reicht bis vor das erste ">", höchstens bis zum Ende des Kopfs.
+        const std::size_t groesser = sicht.find('>', p);
+        const std::size_t body =
+            bisBody_
+                ? intern::FindeKlein(sicht.substr(0, std::min(groesser, sicht.size())), p, "<body")
+                : std::string_view::npos;
+        if (body != std::string_view::npos) Fertig(ZeichensatzImTag(sicht.substr(p, body - p)));
+        if (groesser == std::string_view::npos) {
+            if (ende) Fertig(ZeichensatzImTag(sicht.substr(p)));
+            return p;
+        }
+        const std::string_view name = ZeichensatzImTag(sicht.substr(p, groesser - p));
+        if (!name.empty()) Fertig(name);
+        imTag_ = false;
+        p = groesser;
+    }
+    return p;
+}
+
+// Zweiter Durchgang: codiert die bereinigte Seite ab dem Ende des Doctypes in
+// die Skripte und gibt sie blockweise an die Senke.
+class TSkriptStrom final : public TBereinigtLeser {
+  public:
+    TSkriptStrom(TSenke& senke, std::size_t block, std::size_t restAnfang, std::string_view anfang,
+                 std::string_view ende, TTeilCodierer& teil, bool utf8)
+        : stufe_(senke), aus_(stufe_, block), ueberspringen_(restAnfang), anfang_(anfang),
+          ende_(ende), teil_(teil), utf8_(utf8) {}
+
+    void Vorspann(std::string_view v) { aus_.Text(v); }
+
+  private:
+    std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende) override;
+    void Oeffnen() {
+        aus_.Text(SkriptOeffnung);
+        aus_.Text(anfang_);
+        teil_.Neu(utf8_);
+    }
+
+    intern::TSenkenStufe stufe_;
+    intern::TAusgabe aus_;
+    std::size_t ueberspringen_;
+    std::string_view anfang_;
+    std::string_view ende_;
+    TTeilCodierer& teil_;
+    bool utf8_;
+    bool begonnen_ = false;
+    bool imRumpf_ = false;
+};
+
+// Ein Skript beginnt mit dem ersten Byte des Rests; ein Rest, der mit "<body"
+// beginnt, hat keinen Kopf. Am ersten "<body" dahinter endet das Kopfskript,
+// und das Rumpfskript beginnt: beide beginnen gleich.
+std::size_t TSkriptStrom::Lesen(std::string_view sicht, std::size_t frei, bool ende) {
+    std::size_t p = std::min(ueberspringen_, sicht.size());
+    ueberspringen_ -= p;
+    if (ueberspringen_ > 0 && !ende) return p;
+    if (!begonnen_) {
+        if (!ende && sicht.size() - p < 5) return p;
+        imRumpf_ = TeilIst(sicht, p, "<body", true);
+        begonnen_ = true;
+        Oeffnen();
+    }
+    const std::size_t bis = LesenBis(sicht, frei, ende);
+    while (p < bis) {
+        std::size_t grenze = bis;
+        if (!imRumpf_) grenze = std::min(bis, intern::FindeKlein(sicht, p, "<body"));
+        p = teil_.Schreiben(aus_, sicht, p, grenze);
+        if (!imRumpf_ && grenze < bis) {
+            aus_.Text(ende_);
+            Oeffnen();
+            imRumpf_ = true;
+        }
+    }
+    if (ende) {
+        aus_.Text(ende_);
+        aus_.Text(NoscriptHinweis());
+        aus_.Abschliessen();
+    }
+    return p;
+}
+
+std::string_view BomAbtrennen(std::string_view& text, bool utf8) {
+    if (!utf8 || text.substr(0, Utf8BOM.size()) != Utf8BOM) return {};
+    text.remove_prefix(Utf8BOM.size());
+    return Utf8BOM;
+}
+
 } // namespace
 
 void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkriptSeite& seite) {
     seite.utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
-    if (seite.utf8 && text.substr(0, Utf8BOM.size()) == Utf8BOM) {
-        seite.bom = text.substr(0, Utf8BOM.size());
-        text.remove_prefix(Utf8BOM.size());
-    }
+    seite.bom = BomAbtrennen(text, seite.utf8);
     seite.bereinigt = QuelltextBereinigen(text);
     const std::string_view b = OhneOffenesTag(seite.bereinigt);
-    seite.rest = b;
-
-    // Eine XML-Deklaration vor dem Doctype bleibt mit ihm vorn; ohne Doctype
-    // ändert sie nichts.
-    const std::size_t anfang = LeerraumUeberspringen(b, 0);
-    std::size_t i = anfang;
-    if (TeilIst(b, i, "<?xml", true)) {
-        const std::size_t ende = b.find("?>", i);
-        if (ende != std::string_view::npos) i = LeerraumUeberspringen(b, ende + 2);
-    }
-    if (TeilIst(b, i, "<!doctype", true)) {
-        const std::size_t ende = b.find('>', i);
-        if (ende != std::string_view::npos) {
-            seite.doctype = b.substr(anfang, ende + 1 - anfang);
-            seite.rest = b.substr(ende + 1);
-        }
-    }
+    const TDoctype d = *DoctypeSuchen(b, true);
+    seite.doctype = b.substr(d.anfang, d.ende - d.anfang);
+    seite.rest = b.substr(d.ende);
     std::tie(seite.kopf, seite.rumpf) = AmBodyTeilen(seite.rest);
     // Nur der Kopf zählt; ohne "<body" die ganze Seite.
     seite.zeichensatzName = DeklarierterZeichensatz(seite.kopf.empty() ? seite.rumpf : seite.kopf);
 }
 
-std::string SkriptSeiteVorspann(const TSkriptSeite& seite) {
-    std::string vorspann(seite.bom);
-    if (!seite.doctype.empty()) {
-        vorspann += seite.doctype;
+std::string SkriptSeiteVorspann(std::string_view bom, std::string_view doctype,
+                                std::string_view zeichensatzName) {
+    std::string vorspann(bom);
+    if (!doctype.empty()) {
+        vorspann += doctype;
         vorspann += "\r\n";
     }
-    if (!seite.zeichensatzName.empty()) {
+    if (!zeichensatzName.empty()) {
         vorspann += "<meta charset=\"";
-        vorspann += seite.zeichensatzName;
+        vorspann += zeichensatzName;
         vorspann += "\">\r\n";
     }
     return vorspann;
+}
+
+std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
+                             std::string_view ende, std::size_t bytesJeZeichen,
+                             TTeilCodierer& teil) {
+    TSkriptSeite seite;
+    SkriptSeiteVorbereiten(text, gewaehlt, seite);
+    const std::string& hinweis = NoscriptHinweis();
+
+    const std::string vorspann =
+        SkriptSeiteVorspann(seite.bom, seite.doctype, seite.zeichensatzName);
+    intern::TAusgabe aus(vorspann.size() + seite.rest.size() * bytesJeZeichen +
+                         2 * (SkriptOeffnung.size() + anfang.size() + ende.size()) +
+                         hinweis.size());
+    aus.Text(vorspann);
+    const auto teilSchreiben = [&](std::string_view t) {
+        aus.Text(SkriptOeffnung);
+        aus.Text(anfang);
+        teil.Neu(seite.utf8);
+        teil.Schreiben(aus, t, 0, t.size());
+        aus.Text(ende);
+    };
+    if (!seite.kopf.empty()) teilSchreiben(seite.kopf);
+    teilSchreiben(seite.rumpf);
+    aus.Text(hinweis);
+    return std::move(aus).Fertig();
+}
+
+void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
+                          std::string_view ende, TTeilCodierer& teil, TSenke& senke,
+                          std::size_t block) {
+    const bool utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
+    const std::string_view bom = BomAbtrennen(text, utf8);
+    TKopfSuche kopf;
+    try {
+        intern::QuelltextBereinigen(text, kopf, block);
+    } catch (const TGenug&) {
+    }
+    TSkriptStrom strom(senke, block, kopf.restAnfang, anfang, ende, teil, utf8);
+    strom.Vorspann(SkriptSeiteVorspann(bom, kopf.doctype, kopf.zeichensatzName));
+    intern::QuelltextBereinigen(text, strom, block);
 }

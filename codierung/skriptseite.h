@@ -4,6 +4,7 @@
 #include "codierung/intern.h"
 #include "codierung/javascript.h"
 #include "codierung/optionen.h"
+#include "codierung/senke.h"
 
 #include <string>
 #include <string_view>
@@ -34,39 +35,38 @@ void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkrip
 // meta-Tag, das ein Skript schreibt, kommt zu spät: Der Browser hat den
 // Zeichensatz dann schon gewählt, und Links und Formulare mit Umlauten würden
 // anders codiert.
-std::string SkriptSeiteVorspann(const TSkriptSeite& seite);
+std::string SkriptSeiteVorspann(std::string_view bom, std::string_view doctype,
+                                std::string_view zeichensatzName);
 
 // Erste Zeile jedes Skripts beider Codierungen.
 inline constexpr std::string_view SkriptOeffnung =
     "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n";
 
+// Codiert die Teile einer Skript-Codierung, auch stückweise: Zähler und
+// Zustand laufen über die Stücke eines Teils weiter, Neu() beginnt einen Teil.
+class TTeilCodierer {
+  public:
+    virtual void Neu(bool utf8) = 0;
+    // Codiert die Bytes [p, grenze) von sicht. Ein Zeichen aus mehreren Bytes,
+    // das vor grenze beginnt, darf bis zum Ende von sicht reichen; zurück kommt,
+    // wo das nächste Stück beginnt.
+    virtual std::size_t Schreiben(intern::TAusgabe& aus, std::string_view sicht, std::size_t p,
+                                  std::size_t grenze) = 0;
+
+  protected:
+    ~TTeilCodierer() = default;
+};
+
 // Die ganze Seite einer Skript-Codierung: Vorspann, ein Skript für den Kopf
 // (nur wenn es einen gibt) und eines für den Rest ab "<body", jedes als
-// SkriptOeffnung + anfang + teilSchreiben(aus, teil, utf8) + ende, zuletzt der
-// noscript-Hinweis.
+// SkriptOeffnung + anfang + Teil + ende, zuletzt der noscript-Hinweis.
 // bytesJeZeichen ist die größte Länge, die ein Eingabebyte im Skript ergibt.
-template <class F>
 std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                             std::string_view ende, std::size_t bytesJeZeichen, F&& teilSchreiben) {
-    TSkriptSeite seite;
-    SkriptSeiteVorbereiten(text, gewaehlt, seite);
-    const std::string& hinweis = NoscriptHinweis();
+                             std::string_view ende, std::size_t bytesJeZeichen,
+                             TTeilCodierer& teil);
 
-    const std::string vorspann = SkriptSeiteVorspann(seite);
-    intern::TAusgabe aus(vorspann.size() + seite.rest.size() * bytesJeZeichen +
-                         2 * (SkriptOeffnung.size() + anfang.size() + ende.size()) +
-                         hinweis.size());
-    aus.Text(vorspann);
-    if (!seite.kopf.empty()) {
-        aus.Text(SkriptOeffnung);
-        aus.Text(anfang);
-        teilSchreiben(aus, seite.kopf, seite.utf8);
-        aus.Text(ende);
-    }
-    aus.Text(SkriptOeffnung);
-    aus.Text(anfang);
-    teilSchreiben(aus, seite.rumpf, seite.utf8);
-    aus.Text(ende);
-    aus.Text(hinweis);
-    return std::move(aus).Fertig();
-}
+// Dasselbe Ergebnis blockweise nach senke, ohne die bereinigte Seite oder das
+// Ergebnis ganz im Speicher zu halten.
+void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
+                          std::string_view ende, TTeilCodierer& teil, TSenke& senke,
+                          std::size_t block);

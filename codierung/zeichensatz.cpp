@@ -56,29 +56,34 @@ std::string_view MetaZeichensatz(std::string_view text, std::size_t tagBeginntVo
            p < tagBeginntVor) {
         std::size_t ende = text.find('>', p);
         if (ende == std::string_view::npos) ende = text.size();
-        const std::string_view tag = text.substr(p, ende - p);
-        std::size_t q = 0;
-        while ((q = intern::FindeKlein(tag, q, "charset")) != std::string_view::npos) {
-            q += 7;
-            std::size_t r = q;
-            while (r < tag.size() && IstLeerraum(tag[r]))
-                ++r;
-            if (r < tag.size() && tag[r] == '=') {
-                ++r;
-                while (r < tag.size() && (IstLeerraum(tag[r]) || tag[r] == '"' || tag[r] == '\''))
-                    ++r;
-                std::size_t e = r;
-                while (e < tag.size() && IstNamenszeichen(tag[e]))
-                    ++e;
-                if (e > r) return tag.substr(r, e - r);
-            }
-        }
+        const std::string_view name = ZeichensatzImTag(text.substr(p, ende - p));
+        if (!name.empty()) return name;
         p = ende;
     }
     return {};
 }
 
 } // namespace
+
+std::string_view ZeichensatzImTag(std::string_view tag) {
+    std::size_t q = 0;
+    while ((q = intern::FindeKlein(tag, q, "charset")) != std::string_view::npos) {
+        q += 7;
+        std::size_t r = q;
+        while (r < tag.size() && IstLeerraum(tag[r]))
+            ++r;
+        if (r < tag.size() && tag[r] == '=') {
+            ++r;
+            while (r < tag.size() && (IstLeerraum(tag[r]) || tag[r] == '"' || tag[r] == '\''))
+                ++r;
+            std::size_t e = r;
+            while (e < tag.size() && IstNamenszeichen(tag[e]))
+                ++e;
+            if (e > r) return tag.substr(r, e - r);
+        }
+    }
+    return {};
+}
 
 std::string_view DeklarierterZeichensatz(std::string_view text) {
     return MetaZeichensatz(text, std::string_view::npos);
@@ -116,16 +121,22 @@ TZeichensatz ZeichensatzErmitteln(std::string_view text, TZeichensatz gewaehlt) 
 // die Referenzen sie dahinter, kommt eine Angabe nach vorn, hinter einen
 // Doctype, wie bei den Skript-Codierungen.
 void ZeichensatzVornHalten(std::string_view original, std::string& ergebnis) {
-    constexpr std::size_t sichtweite = 1024;
     const std::string_view name = SichtbarerZeichensatz(original);
-    if (name.empty() || !SichtbarerZeichensatz(ergebnis).empty()) return;
-    std::size_t stelle = 0;
-    const std::size_t doctype = intern::FindeKlein(ergebnis, 0, "<!doctype");
-    if (doctype != std::string::npos) {
-        const std::size_t ende = ergebnis.find('>', doctype);
-        // Ein Doctype jenseits der Sichtweite bleibt vorn, die Angabe hilft dann nicht.
-        if (ende == std::string::npos || ende >= sichtweite) return;
-        stelle = ende + 1;
-    }
-    ergebnis.insert(stelle, "<meta charset=\"" + std::string(name) + "\">");
+    if (name.empty()) return;
+    if (const auto stelle = ZeichensatzAngabeStelle(ergebnis))
+        ergebnis.insert(*stelle, ZeichensatzAngabe(name));
+}
+
+std::string ZeichensatzAngabe(std::string_view name) {
+    return "<meta charset=\"" + std::string(name) + "\">";
+}
+
+std::optional<std::size_t> ZeichensatzAngabeStelle(std::string_view anfang) {
+    if (!SichtbarerZeichensatz(anfang).empty()) return std::nullopt;
+    const std::size_t doctype = intern::FindeKlein(anfang, 0, "<!doctype");
+    if (doctype == std::string_view::npos) return 0;
+    const std::size_t ende = anfang.find('>', doctype);
+    // Ein Doctype jenseits der Sichtweite bleibt vorn, die Angabe hilft dann nicht.
+    if (ende == std::string_view::npos || ende >= ZeichensatzSichtweite) return std::nullopt;
+    return ende + 1;
 }

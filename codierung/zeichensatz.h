@@ -3,6 +3,8 @@
 
 #include "codierung/optionen.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,9 +28,22 @@ std::string_view DeklarierterZeichensatz(std::string_view text);
 // die Seite nach den Zeilenregeln.
 std::string_view SichtbarerZeichensatz(std::string_view text);
 
+// So weit sucht ein Browser die Zeichensatz-Angabe.
+inline constexpr std::size_t ZeichensatzSichtweite = 1024;
+
 // Setzt die Zeichensatz-Angabe des Originals als <meta charset> nach vorn,
 // wenn sie im Ergebnis nicht mehr in den ersten 1024 Bytes steht.
 void ZeichensatzVornHalten(std::string_view original, std::string& ergebnis);
+
+// Die beiden Hälften davon, für ein Ergebnis, das blockweise entsteht: das
+// meta-Tag und wohin es kommt (leer: nirgends). anfang ist das Ergebnis oder
+// sein Anfang, wenn der alle meta-Tags ganz enthält, die in der Sichtweite
+// beginnen; ein "<!doctype", das nicht darin steht, beginnt dann dahinter.
+std::string ZeichensatzAngabe(std::string_view name);
+std::optional<std::size_t> ZeichensatzAngabeStelle(std::string_view anfang);
+
+// Name hinter "charset=" in einem meta-Tag (von "<meta" bis vor ">"), oder leer.
+std::string_view ZeichensatzImTag(std::string_view tag);
 
 // Länge (2 bis 4) einer vollständigen, gültigen UTF-8-Folge ab p mit ihrem
 // Codepunkt, oder 0, wenn dort keine beginnt. Im Kopf, damit die Codierer den
