@@ -145,7 +145,25 @@ enum class TStrom { Ausgabe, Fehler };
 
 bool StromSchreiben(TStrom strom, std::string_view text);
 bool IstTerminal(TStrom strom);
-// Die ganze Standardeingabe als Bytes, oder nichts bei einem Lesefehler.
-std::optional<std::string> StandardeingabeLesen();
+// Die ganze Standardeingabe als Bytes in einem Stück Speicher, das ohne
+// Umkopieren wächst: so belegt sie nie mehr als ihre eigene Größe.
+class TEingabe {
+  public:
+    TEingabe() = default;
+    TEingabe(TEingabe&& andere) noexcept;
+    TEingabe& operator=(TEingabe&& andere) noexcept;
+    ~TEingabe();
+
+    std::string_view Text() const { return {static_cast<const char*>(bereich_), laenge_}; }
+
+  private:
+    friend std::optional<TEingabe> StandardeingabeLesen();
+    void* bereich_ = nullptr;
+    std::size_t kapazitaet_ = 0;
+    std::size_t laenge_ = 0;
+};
+
+// Nichts bei einem Lesefehler.
+std::optional<TEingabe> StandardeingabeLesen();
 
 } // namespace plattform

@@ -4,9 +4,11 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <random>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -281,22 +283,82 @@ bool IstTerminal(TStrom strom) {
     return ::isatty(Deskriptor(strom)) == 1;
 }
 
-// Bei einer Datei wird genau passend reserviert; sonst wächst der Text beim
-// Anhängen, und nur Beschriebenes belegt Speicher.
-std::optional<std::string> StandardeingabeLesen() {
-    std::string text;
+TEingabe::TEingabe(TEingabe&& andere) noexcept
+    : bereich_(std::exchange(andere.bereich_, nullptr)),
+      kapazitaet_(std::exchange(andere.kapazitaet_, 0)), laenge_(std::exchange(andere.laenge_, 0)) {
+}
+
+TEingabe& TEingabe::operator=(TEingabe&& andere) noexcept {
+    if (this != &andere) {
+        if (bereich_) ::munmap(bereich_, kapazitaet_);
+        bereich_ = std::exchange(andere.bereich_, nullptr);
+        kapazitaet_ = std::exchange(andere.kapazitaet_, 0);
+        laenge_ = std::exchange(andere.laenge_, 0);
+    }
+    return *this;
+}
+
+TEingabe::~TEingabe() {
+    if (bereich_) ::munmap(bereich_, kapazitaet_);
+}
+
+namespace {
+
+void* Bereich(std::size_t groesse) {
+    void* b = ::mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (b == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    // Weniger Seitenfehler beim ersten Beschreiben.
+    ::madvise(b, groesse, MADV_HUGEPAGE);
+#endif
+    return b;
+}
+
+// Verdoppelt den Bereich; unter Linux ohne Kopie.
+void* Vergroessern(void* alt, std::size_t groesse, std::size_t belegt) {
+#ifdef __linux__
+    void* b = ::mremap(alt, groesse, 2 * groesse, MREMAP_MAYMOVE);
+    (void)belegt;
+    return b == MAP_FAILED ? nullptr : b;
+#else
+    void* b = Bereich(2 * groesse);
+    if (b) std::memcpy(b, alt, belegt);
+    ::munmap(alt, groesse);
+    return b;
+#endif
+}
+
+} // namespace
+
+// Eine gewöhnliche Datei wird gelesen, nicht eingeblendet: kürzte sie jemand
+// währenddessen, endete das Programm mit SIGBUS statt mit einer Meldung. Ihre
+// Größe steht vorher fest (ein Byte mehr, damit das Ende ohne Vergrößern
+// auffällt); eine Pipe wächst durch Verdoppeln.
+std::optional<TEingabe> StandardeingabeLesen() {
+    std::size_t groesse = std::size_t{1} << 20;
     struct stat info {};
     if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
         const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
         if (position >= 0 && position <= info.st_size)
-            text.reserve(static_cast<std::size_t>(info.st_size - position));
+            groesse = std::max(groesse, static_cast<std::size_t>(info.st_size - position) + 1);
     }
-    std::array<char, 1 << 16> block;
+    TEingabe eingabe;
+    eingabe.bereich_ = Bereich(groesse);
+    if (!eingabe.bereich_) return std::nullopt;
+    eingabe.kapazitaet_ = groesse;
     for (;;) {
-        const std::ptrdiff_t n = Lesen(STDIN_FILENO, block.data(), block.size());
+        if (eingabe.laenge_ == eingabe.kapazitaet_) {
+            void* neu = Vergroessern(eingabe.bereich_, eingabe.kapazitaet_, eingabe.laenge_);
+            if (!neu) return std::nullopt;
+            eingabe.bereich_ = neu;
+            eingabe.kapazitaet_ *= 2;
+        }
+        const std::ptrdiff_t n =
+            Lesen(STDIN_FILENO, static_cast<char*>(eingabe.bereich_) + eingabe.laenge_,
+                  eingabe.kapazitaet_ - eingabe.laenge_);
         if (n < 0) return std::nullopt;
-        if (n == 0) return text;
-        text.append(block.data(), static_cast<std::size_t>(n));
+        if (n == 0) return eingabe;
+        eingabe.laenge_ += static_cast<std::size_t>(n);
     }
 }
 

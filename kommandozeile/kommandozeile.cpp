@@ -289,15 +289,25 @@ void Standardausgabe(std::string_view text) {
 
 // Die Standardeingabe als Bytes; mit NUL-Byte (auch UTF-16) abgewiesen wie
 // eine Datei, denn die Zeilenregeln schnitten alles dahinter ab.
-std::string StandardeingabeLesen() {
-    std::optional<std::string> text = plattform::StandardeingabeLesen();
-    if (!text)
+plattform::TEingabe StandardeingabeLesen() {
+    std::optional<plattform::TEingabe> eingabe = plattform::StandardeingabeLesen();
+    if (!eingabe)
         throw EDateiPfadFehler("Standardeingabe kann nicht gelesen werden",
                                std::string(NameStandardeingabe));
-    if (text->find('\0') != std::string::npos)
+    if (eingabe->Text().find('\0') != std::string_view::npos)
         throw EDateiPfadFehler(MeldungNulByteStandardeingabe(), std::string(NameStandardeingabe));
-    return std::move(*text);
+    return std::move(*eingabe);
 }
+
+// Nimmt das Ergebnis blockweise, solange die Seite noch im Cache ist, und
+// prüft jeden Block wie ErgebnisPruefen ein ganzes Ergebnis.
+class TStandardausgabe final : public TSenke {
+  public:
+    void Schreiben(std::string_view block) override {
+        ErgebnisPruefen(block, std::string(NameStandardausgabe));
+        Standardausgabe(block);
+    }
+};
 
 // Schreibt ein Ergebnis nach --ausgabe; eine dort vorhandene Datei bekommt
 // vorher wie jede umgeschriebene Datei ihre Sicherungskopie, Byte für Byte.
@@ -324,11 +334,21 @@ void DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
 }
 
 void StandardeingabeUmwandeln(const TAufruf& aufruf) {
-    const std::string text = StandardeingabeLesen();
+    const plattform::TEingabe eingabe = StandardeingabeLesen();
+    const std::string_view text = eingabe.Text();
+    const bool pruefen = aufruf.Pruefen.value_or(false);
+    // Ohne --ausgabe und ohne Prüfung geht das Ergebnis blockweise hinaus. Die
+    // Prüfung braucht es ganz, und ein eingesetzter Codierer (eine Prüfstelle
+    // der Tests) liefert es am Stück.
+    if (!aufruf.Ausgabe && !pruefen && aufruf.Codierer == static_cast<TCodierer>(SeiteCodieren)) {
+        TStandardausgabe ausgabe;
+        SeiteCodieren(text, aufruf.Optionen, ausgabe);
+        return;
+    }
     const std::string ergebnis = aufruf.Codierer(text, aufruf.Optionen);
     const std::string ziel = aufruf.Ausgabe.value_or(std::string(NameStandardausgabe));
     ErgebnisPruefen(ergebnis, ziel);
-    if (aufruf.Pruefen.value_or(false)) {
+    if (pruefen) {
         if (const std::string grund = CodierungPruefen(text, aufruf.Optionen, ergebnis);
             !grund.empty())
             throw EDateiPfadFehler(MeldungPruefungFehlgeschlagenStandardeingabe(grund),

@@ -1,9 +1,13 @@
 // Das gebaute Programm als Filter: Bytes hinein, Bytes hinaus.
 #include "codierung/javascript.h"
+#include "codierung/seite.h"
+#include "dateien/plattform.h"
 #include "lauf.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testhilfen::Starten;
 
@@ -108,6 +112,85 @@ TEST(Filter, GrosseEingabeVollstaendig) {
     const auto lauf = Starten({"-m", "html"}, seite);
     EXPECT_EQ(lauf.exitCode, 0);
     EXPECT_EQ(lauf.ausgabe, erwartet);
+}
+
+// Das Ergebnis geht blockweise hinaus: eine Seite über viele Blöcke, mit Kopf,
+// Rumpf, Kommentaren, Umlauten und einem offenen Tag am Ende, kommt in jedem
+// Modus Byte für Byte wie am Stück.
+struct TBlockFall {
+    const char* name;
+    std::vector<std::string> argumente;
+    TCodierOptionen optionen;
+};
+
+void PrintTo(const TBlockFall& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+class FilterBlockweise : public testing::TestWithParam<TBlockFall> {};
+
+TEST_P(FilterBlockweise, WieAmStueck) {
+    std::string seite = "<!DOCTYPE html>\n<html><head><meta charset=windows-1252></head>\n<body>";
+    for (int i = 0; i < 20000; ++i)
+        seite += "<p>Gr\xF6\xDF"
+                 "e " +
+                 std::to_string(i) + "</p><!-- k -->\r\n<script>f(); // z\n</script>";
+    seite += "</bod";
+
+    const auto lauf = Starten(GetParam().argumente, seite);
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(lauf.fehler, "");
+    EXPECT_TRUE(lauf.ausgabe == SeiteCodieren(seite, GetParam().optionen));
+}
+
+TCodierOptionen Modus(TCodierung codierung, std::int32_t wieOft = 0, bool umbruch = true,
+                      bool loeschen = false) {
+    TCodierOptionen o;
+    o.Codierung = codierung;
+    o.WieOft = wieOft;
+    o.ZeilenumbruchBleibt = umbruch;
+    o.KommentareLoeschen = loeschen;
+    return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modi, FilterBlockweise,
+    testing::Values(TBlockFall{"Js", {"-m", "js"}, Modus(cdJavaScript)},
+                    TBlockFall{"JsJedenDritten", {"-n", "3"}, Modus(cdJavaScript, 3)},
+                    TBlockFall{"Js2", {"-m", "js2"}, Modus(cdJavaScriptVer2)},
+                    TBlockFall{"Html", {"-m", "html"}, Modus(cdHTML)},
+                    TBlockFall{"HtmlEinzeiligOhneKommentare",
+                               {"-m", "html", "--ohne-zeilenumbruch", "--kommentare-loeschen"},
+                               Modus(cdHTML, 0, false, true)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Aus einer Pipe wächst der Speicher der Eingabe mehrmals; dabei geht kein Byte
+// verloren.
+TEST(Filter, PipeUeberMehrereVerdopplungen) {
+    std::string erwartet(5 << 20, '\0');
+    for (std::size_t i = 0; i < erwartet.size(); ++i)
+        erwartet[i] = static_cast<char>('a' + i % 23);
+    int rohr[2];
+    ASSERT_EQ(::pipe(rohr), 0);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        ::close(rohr[1]);
+        ::dup2(rohr[0], STDIN_FILENO);
+        const auto eingabe = plattform::StandardeingabeLesen();
+        ::_exit(eingabe && eingabe->Text() == erwartet ? 0 : 1);
+    }
+    ::close(rohr[0]);
+    std::string_view rest = erwartet;
+    while (!rest.empty()) {
+        const ssize_t n = ::write(rohr[1], rest.data(), std::min<std::size_t>(rest.size(), 70000));
+        ASSERT_GT(n, 0);
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    ::close(rohr[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // Eine volle Platte hinter der Standardausgabe ist ein Fehler, kein Erfolg.
