@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fputs("Aufruf: seite_erzeugen realistisch|einzeilig MB\n", stderr);
+        std::fputs("Aufruf: seite_erzeugen realistisch|utf8|einzeilig MB\n", stderr);
         return 2;
     }
     const std::string_view art = argv[1];
@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
     std::string seite;
     if (art == "realistisch")
         seite = RealistischeSeite(groesse);
+    else if (art == "utf8")
+        seite = RealistischeSeiteUtf8(groesse);
     else if (art == "einzeilig")
         seite = EinzeiligesSkript(groesse);
     else {

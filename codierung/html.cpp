@@ -12,6 +12,8 @@
 #include "codierung/tabellen.h"
 #include "codierung/zeichensatz.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -24,19 +26,20 @@ constexpr intern::TZeichenTabelle EntityTabelle = [] {
     return t;
 }();
 
-void DezimalReferenz(intern::TAusgabe& aus, char32_t cp) {
+// "&#N;" mit dem Codepunkt; höchstens 10 Bytes.
+char* DezimalReferenz(char* w, char32_t cp) {
     char ziffern[8];
     int n = 0;
     do {
         ziffern[n++] = static_cast<char>('0' + cp % 10);
         cp /= 10;
     } while (cp > 0);
-    aus.Platz(static_cast<std::size_t>(n) + 3);
-    aus.Byte('&');
-    aus.Byte('#');
+    *w++ = '&';
+    *w++ = '#';
     while (n > 0)
-        aus.Byte(ziffern[--n]);
-    aus.Byte(';');
+        *w++ = ziffern[--n];
+    *w++ = ';';
+    return w;
 }
 
 enum class TAusgabeArt { Weglassen, Kopieren, Referenz };
@@ -91,24 +94,39 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     }
     void Anhaengen(std::string_view t) { aus_.Text(t); }
 
-    // Schreibt das Zeichen ab p als Referenz und gibt seine Länge in Bytes
-    // zurück: ein UTF-8-Zeichen wird eine Referenz seines Codepunkts, sonst
-    // jedes Byte.
-    [[gnu::always_inline]] std::size_t EineReferenz(std::size_t p, std::size_t ende) {
+    // Schreibt die Zeichen in [p, ende) als Referenzen: ein UTF-8-Zeichen als
+    // Referenz seines Codepunkts, sonst jedes Byte aus der Tabelle. Eine Folge
+    // reicht höchstens bis ende; zurück kommt, wo das nächste Zeichen beginnt.
+    // Ein eigener Schreibzeiger, damit nicht jedes Byte den Puffer neu lädt.
+    [[gnu::always_inline]] std::size_t Referenzen(std::size_t p, std::size_t ende,
+                                                  std::size_t bis) {
         const auto* z = reinterpret_cast<const unsigned char*>(zeile_.data());
-        if (utf8_ && z[p] >= 0xC2) {
-            char32_t cp;
-            if (const int laenge = Utf8Folge(z + p, z + ende, cp); laenge > 0) {
-                DezimalReferenz(aus_, cp);
-                return static_cast<std::size_t>(laenge);
+        while (p < bis) {
+            // Jedes Byte ergibt höchstens 6 Bytes, eine Folge aus 2 bis 4 Bytes
+            // höchstens 10; Acht schreibt 8.
+            constexpr std::size_t block = 4096;
+            const std::size_t blockEnde = p + std::min(block, bis - p);
+            char* w = aus_.Schreibstelle(block * 6 + 16);
+            while (p < blockEnde) {
+                const unsigned char c = z[p];
+                if (utf8_ && c >= 0xC2) {
+                    char32_t cp;
+                    if (const int laenge = Utf8Folge(z + p, z + ende, cp); laenge > 0) {
+                        w = DezimalReferenz(w, cp);
+                        p += static_cast<std::size_t>(laenge);
+                        continue;
+                    }
+                }
+                std::memcpy(w, EntityTabelle.text[c].data(), 8);
+                w += EntityTabelle.laenge[c];
+                ++p;
             }
+            aus_.Weiter(w);
         }
-        aus_.Platz(8);
-        aus_.Acht(EntityTabelle.text[z[p]].data(), EntityTabelle.laenge[z[p]]);
-        return 1;
+        return p;
     }
 
-    // Wie EineReferenz, aber das Zeichen unverändert: gleich viele Bytes weiter.
+    // Ein Zeichen wie bei Referenzen, aber unverändert: gleich viele Bytes weiter.
     std::size_t EinZeichen(std::size_t p) {
         const auto* z = reinterpret_cast<const unsigned char*>(zeile_.data());
         std::size_t laenge = 1;
@@ -125,12 +143,10 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         case TAusgabeArt::Weglassen: break;
         case TAusgabeArt::Kopieren: aus_.Text(zeile_.substr(p, q - p)); break;
         case TAusgabeArt::Referenz:
-            if (klartext_) {
+            if (klartext_)
                 aus_.Text(zeile_.substr(p, q - p));
-                break;
-            }
-            while (p < q)
-                p += EineReferenz(p, q);
+            else
+                Referenzen(p, q, q);
             break;
         }
     }
@@ -144,7 +160,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         case TAusgabeArt::Referenz:
             // Hier steht ein Testbyte oder das Byte nach einem schließenden Token;
             // auch dort kann ein UTF-8-Zeichen beginnen.
-            return klartext_ ? EinZeichen(p) : EineReferenz(p, zeile_.size());
+            return klartext_ ? EinZeichen(p) : Referenzen(p, zeile_.size(), p + 1) - p;
         }
         return 1;
     }

@@ -61,6 +61,19 @@ constexpr std::array<bool, 256> BuchstabeOderZiffer = [] {
     return t;
 }();
 
+// Was ohne Zählen aus jedem Byte wird: Buchstaben und Ziffern bleiben, alles
+// andere wie in EscapeTabelle. Eine Tabelle für alle Bytes, damit die Schleife
+// nicht je Byte verzweigt.
+constexpr intern::TZeichenTabelle AusgabeTabelle = [] {
+    intern::TZeichenTabelle t = EscapeTabelle;
+    for (int c = 0; c < 256; ++c)
+        if (BuchstabeOderZiffer[c]) {
+            t.text[c] = {static_cast<char>(c)};
+            t.laenge[c] = 1;
+        }
+    return t;
+}();
+
 // Ein Teil mit eigenem Buchstabenzähler. Nur ASCII-Buchstaben und -Ziffern
 // zählen; alle anderen Zeichen werden immer escapt. Zählen und Zeichensatz als
 // Schablonenparameter: die innere Schleife prüft so nur, was sie braucht.
@@ -78,37 +91,33 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
         char* w = aus.Schreibstelle(block * 8 + 16);
         while (p < blockEnde) {
             const unsigned char c = *p;
-            if (BuchstabeOderZiffer[c]) {
-                if (Zaehlen && ++zaehler == betrag) {
-                    zaehler = 0;
-                    std::memcpy(w, EscapeTabelle.text[c].data(), 8);
-                    w += 3;
-                } else {
-                    *w++ = static_cast<char>(c);
+            if (Utf8 && c >= 0x80) {
+                char32_t cp;
+                // Eine Folge darf über das Blockende hinausgehen, nicht über das Teilende.
+                if (const int n = Utf8Folge(p, ende, cp); n > 0) {
+                    intern::Utf16Einheiten(cp, [&w](char32_t e) { w = CodeEinheit(w, e); });
+                    p += n;
+                    continue;
                 }
+                // Ein Byte, das zu keiner gültigen UTF-8-Folge gehört, bleibt ein
+                // Zeichen mit seinem Bytewert.
+                *w++ = '%';
+                *w++ = HexZiffer[c >> 4];
+                *w++ = HexZiffer[c & 15];
                 ++p;
                 continue;
             }
-            if (!Utf8 || c < 0x80) {
-                // Für ASCII steht in der Tabelle "%XX"; für Windows-1252 auch
-                // "%uXXXX" der Bytes 0x80 bis 0x9F.
-                std::memcpy(w, EscapeTabelle.text[c].data(), 8);
-                w += EscapeTabelle.laenge[c];
-                ++p;
-                continue;
+            // Ohne Sprung: der Zähler läuft bei Buchstaben und Ziffern, und wer
+            // ihn voll macht, kommt aus der Escape-Tabelle.
+            const intern::TZeichenTabelle* tabelle = &AusgabeTabelle;
+            if (Zaehlen) {
+                zaehler += BuchstabeOderZiffer[c];
+                const bool voll = zaehler == betrag;
+                zaehler = voll ? 0 : zaehler;
+                tabelle = voll ? &EscapeTabelle : &AusgabeTabelle;
             }
-            char32_t cp;
-            // Eine Folge darf über das Blockende hinausgehen, nicht über das Teilende.
-            if (const int n = Utf8Folge(p, ende, cp); n > 0) {
-                intern::Utf16Einheiten(cp, [&w](char32_t e) { w = CodeEinheit(w, e); });
-                p += n;
-                continue;
-            }
-            // Ein Byte, das zu keiner gültigen UTF-8-Folge gehört, bleibt ein
-            // Zeichen mit seinem Bytewert.
-            *w++ = '%';
-            *w++ = HexZiffer[c >> 4];
-            *w++ = HexZiffer[c & 15];
+            std::memcpy(w, tabelle->text[c].data(), 8);
+            w += tabelle->laenge[c];
             ++p;
         }
         aus.Weiter(w);

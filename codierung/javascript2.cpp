@@ -9,7 +9,9 @@
 #include "codierung/tabellen.h"
 #include "codierung/zeichensatz.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -28,17 +30,51 @@ constexpr std::string_view AufrufWechsel = ");document.write(";
 // Element je Byte: "y[N]".
 constexpr intern::TZeichenTabelle ElementTabelle = intern::DezimalTabelle("y[", "]");
 
-// Ein Zeichen, das die Tabelle nicht liefert, als JavaScript-Zeichenkette.
-void ZeichenLiteral(intern::TAusgabe& aus, char32_t cp) {
-    aus.Platz(14);
-    aus.Byte('"');
-    intern::Utf16Einheiten(cp, [&aus](char32_t e) {
-        char t[6] = {'\\', 'u'};
-        intern::VierHexziffern(t + 2, e);
-        aus.Roh(t, 6);
+// Ein Zeichen, das die Tabelle y nicht liefert, als JavaScript-Zeichenkette;
+// höchstens 14 Bytes.
+constexpr char* ZeichenLiteral(char* w, char32_t cp) {
+    *w++ = '"';
+    intern::Utf16Einheiten(cp, [&w](char32_t e) {
+        *w++ = '\\';
+        *w++ = 'u';
+        w = intern::VierHexziffern(w, e);
     });
-    aus.Byte('"');
+    *w++ = '"';
+    return w;
 }
+
+// Für jedes Byte "," und sein Element: "y[N]" für den Codepunkt N des Bytes,
+// wenn die Tabelle y ihn hat, sonst eine Zeichenkette; auf 16 Bytes
+// aufgefüllt, damit ein Zugriff sie schreibt.
+struct TElementTabelle {
+    std::array<std::array<char, 16>, 256> text{};
+    std::array<unsigned char, 256> laenge{};
+};
+
+constexpr TElementTabelle ElementTabelleMit(bool windows1252) {
+    TElementTabelle t;
+    for (int c = 0; c < 256; ++c) {
+        auto& z = t.text[c];
+        z[0] = ',';
+        const auto b = static_cast<unsigned char>(c);
+        // String.fromCharCode(0x80) wäre ein Steuerzeichen, nicht "€".
+        const char32_t cp =
+            windows1252 && Windows1252Codepunkt(b) != 0 ? Windows1252Codepunkt(b) : b;
+        // Element 255 füllt die Tabelle nicht; "ÿ" käme als "undefined" heraus.
+        if (cp <= 254) {
+            for (std::size_t i = 0; i < ElementTabelle.laenge[cp]; ++i)
+                z[1 + i] = ElementTabelle.text[cp][i];
+            t.laenge[c] = static_cast<unsigned char>(1 + ElementTabelle.laenge[cp]);
+        } else {
+            t.laenge[c] = static_cast<unsigned char>(ZeichenLiteral(z.data() + 1, cp) - z.data());
+        }
+    }
+    return t;
+}
+
+constexpr TElementTabelle Windows1252Elemente = ElementTabelleMit(true);
+// In UTF-8 steht ein Byte außerhalb einer gültigen Folge mit seinem Wert.
+constexpr TElementTabelle Utf8Elemente = ElementTabelleMit(false);
 
 // Elementliste eines Teils; die Zahl der Elemente läuft über die Stücke weiter.
 class TElementTeile final : public TTeilCodierer {
@@ -55,45 +91,54 @@ class TElementTeile final : public TTeilCodierer {
     bool utf8_ = false;
 };
 
+// Jedes Element ist ein Eintrag der Tabelle samt "," davor; das erste eines
+// Aufrufs ohne.
 std::size_t TElementTeile::Schreiben(intern::TAusgabe& aus, std::string_view sicht,
                                      std::size_t anfang, std::size_t grenze) {
+    static_assert((ElementeJeAufruf & (ElementeJeAufruf - 1)) == 0);
     const auto* const z = reinterpret_cast<const unsigned char*>(sicht.data());
     const auto* p = z + anfang;
     const auto* const bis = z + grenze;
     const auto* const ende = z + sicht.size();
+    const TElementTabelle& tabelle = utf8_ ? Utf8Elemente : Windows1252Elemente;
+    constexpr std::size_t block = 2048;
     while (p < bis) {
-        // Trennzeichen oder Aufrufwechsel und ein Element aus der Tabelle (Acht
-        // schreibt 8 Bytes); ein Literal sichert seinen Platz selbst.
-        aus.Platz(AufrufWechsel.size() + 8);
-        if (elemente_ > 0) {
-            // Ein Aufruf nimmt nur begrenzt viele Argumente (in Chromium 65525); lange
-            // Listen gehen daher auf mehrere Aufrufe.
-            if (elemente_ % ElementeJeAufruf == 0)
-                aus.Roh(AufrufWechsel.data(), AufrufWechsel.size());
-            else
-                aus.Byte(',');
-        }
-        ++elemente_;
-        const unsigned char c = *p;
-        char32_t cp = c;
-        int laenge = 1;
-        if (utf8_ && c >= 0xC2) {
-            char32_t folge;
-            if (const int n = Utf8Folge(p, ende, folge); n > 0) {
-                cp = folge;
-                laenge = n;
+        const auto* const blockEnde =
+            p + std::min<std::size_t>(block, static_cast<std::size_t>(bis - p));
+        // Je Element höchstens der Aufrufwechsel und 16 geschriebene Bytes.
+        char* w = aus.Schreibstelle(block * (AufrufWechsel.size() + 16));
+        while (p < blockEnde) {
+            const unsigned char c = *p;
+            const char* element = tabelle.text[c].data();
+            std::size_t laenge = tabelle.laenge[c];
+            char folge[16] = {','};
+            char32_t cp;
+            int n;
+            if (utf8_ && c >= 0xC2 && (n = Utf8Folge(p, ende, cp)) > 0) {
+                char* e = cp <= 254 ? std::copy_n(ElementTabelle.text[cp].data(),
+                                                  ElementTabelle.laenge[cp], folge + 1)
+                                    : ZeichenLiteral(folge + 1, cp);
+                element = folge;
+                laenge = static_cast<std::size_t>(e - folge);
+                p += n;
+            } else {
+                ++p;
             }
-        } else if (!utf8_ && c >= 0x80 && c <= 0x9F && Windows1252Codepunkt(c) != 0) {
-            // String.fromCharCode(0x80) wäre ein Steuerzeichen, nicht "€".
-            cp = Windows1252Codepunkt(c);
+            // Ein Aufruf nimmt nur begrenzt viele Argumente (in Chromium 65525);
+            // lange Listen gehen daher auf mehrere Aufrufe.
+            if ((elemente_ & (ElementeJeAufruf - 1)) == 0) {
+                if (elemente_ > 0) {
+                    std::memcpy(w, AufrufWechsel.data(), AufrufWechsel.size());
+                    w += AufrufWechsel.size();
+                }
+                ++element;
+                --laenge;
+            }
+            ++elemente_;
+            std::memcpy(w, element, 16);
+            w += laenge;
         }
-        p += laenge;
-        // Element 255 füllt die Tabelle nicht; "ÿ" käme als "undefined" heraus.
-        if (cp <= 254) {
-            aus.Acht(ElementTabelle.text[cp].data(), ElementTabelle.laenge[cp]);
-        } else {
-            ZeichenLiteral(aus, cp);
-        }
+        aus.Weiter(w);
     }
     return static_cast<std::size_t>(p - z);
 }

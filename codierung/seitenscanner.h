@@ -34,6 +34,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace intern {
 
 struct TBereich {
@@ -73,7 +77,25 @@ inline constexpr std::array<std::uint8_t, 256> Testklassen = [] {
     return t;
 }();
 
+// Die Testbytes jeder Auswahl aktiver Klassen, für die Suche mit Vektoren.
+struct TTestbytes {
+    std::size_t anzahl = 0;
+    std::array<char, 16> bytes{};
+};
+
+inline constexpr std::array<TTestbytes, 256> TestbyteListen = [] {
+    std::array<TTestbytes, 256> listen{};
+    for (int aktiv = 0; aktiv < 256; ++aktiv)
+        for (int c = 0; c < 256; ++c)
+            if (Testklassen[c] & aktiv) {
+                TTestbytes& l = listen[aktiv];
+                l.bytes[l.anzahl++] = static_cast<char>(c);
+            }
+    return listen;
+}();
+
 // Erste Position in [p, grenze), an der ein Byte einer aktiven Klasse steht.
+// Mit SSE2 je 16 Bytes ein Vergleich pro Testbyte; den Rest Byte für Byte.
 inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p, std::size_t grenze,
                                      std::uint8_t aktiv) {
     if (aktiv == kKleiner) {
@@ -81,6 +103,22 @@ inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p, std:
         return t ? static_cast<std::size_t>(static_cast<const char*>(t) - zeile.data()) : grenze;
     }
     const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
+#ifdef __SSE2__
+    if (grenze - p >= 16) {
+        const TTestbytes& liste = TestbyteListen[aktiv];
+        __m128i testbyte[16];
+        for (std::size_t i = 0; i < liste.anzahl; ++i)
+            testbyte[i] = _mm_set1_epi8(liste.bytes[i]);
+        for (; grenze - p >= 16; p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
+            __m128i treffer = _mm_cmpeq_epi8(x, testbyte[0]);
+            for (std::size_t i = 1; i < liste.anzahl; ++i)
+                treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(x, testbyte[i]));
+            if (const int maske = _mm_movemask_epi8(treffer); maske != 0)
+                return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(maske)));
+        }
+    }
+#endif
     while (p < grenze && (Testklassen[z[p]] & aktiv) == 0)
         ++p;
     return p;

@@ -22,12 +22,23 @@ constexpr bool IstBuchstabe(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+// Das letzte "<": rfind liefe Byte für Byte rückwärts, memrchr in Blöcken.
+std::size_t LetztesKleiner(std::string_view b) {
+#ifdef __GLIBC__
+    const void* t = b.empty() ? nullptr : ::memrchr(b.data(), '<', b.size());
+    return t ? static_cast<std::size_t>(static_cast<const char*>(t) - b.data())
+             : std::string_view::npos;
+#else
+    return b.rfind('<');
+#endif
+}
+
 // Eine abgeschnittene Datei kann mitten in einem Tag enden ("</html"). Am
 // Dateiende verwirft der Browser ein solches Tag; von einem Skript geschrieben,
 // liefe es dagegen in den Hinweis dahinter und machte ihn zu sichtbarem Text.
 // In einem offenen Skript ist "<" kein Tag.
 std::string_view OhneOffenesTag(std::string_view b) {
-    const std::size_t kleiner = b.rfind('<');
+    const std::size_t kleiner = LetztesKleiner(b);
     if (kleiner == std::string_view::npos || b.find('>', kleiner) != std::string_view::npos)
         return b;
     const std::size_t name = b.substr(kleiner + 1, 1) == "/" ? kleiner + 2 : kleiner + 1;
@@ -85,7 +96,7 @@ class TSchwanz {
     // Bis wohin puffer sicher zur Seite gehört; mit ende, wo die Seite endet.
     std::size_t Grenze(std::string_view b, bool ende) {
         SkripteVerfolgen(b, ende);
-        const std::size_t kleiner = b.rfind('<');
+        const std::size_t kleiner = LetztesKleiner(b);
         if (kleiner == std::string_view::npos || b.find('>', kleiner) != std::string_view::npos)
             return b.size();
         const std::size_t name = b.substr(kleiner + 1, 1) == "/" ? kleiner + 2 : kleiner + 1;
@@ -142,17 +153,18 @@ class TBereinigtLeser : public intern::TStufe {
 
 struct TGenug {};
 
-// Erster Durchgang: Doctype und Zeichensatz-Angabe des Kopfs, die vor den
-// Skripten stehen. Hört auf (TGenug), sobald beide feststehen; meist nach
-// wenigen Kilobytes.
-class TKopfSuche final : public TBereinigtLeser {
+// Doctype und Zeichensatz-Angabe des Kopfs, die vor den Skripten stehen. Ist
+// beides bekannt, wirft Lesen TGenug; meist nach wenigen Kilobytes.
+class TKopfSuche {
   public:
     std::string doctype;
     std::size_t restAnfang = 0;
     std::string zeichensatzName;
 
+    // Wie TBereinigtLeser::Lesen.
+    std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende);
+
   private:
-    std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende) override;
     [[noreturn]] void Fertig(std::string_view name) {
         zeichensatzName = name;
         throw TGenug{};
@@ -211,19 +223,44 @@ std::size_t TKopfSuche::Lesen(std::string_view sicht, std::size_t frei, bool end
     return p;
 }
 
-// Zweiter Durchgang: codiert die bereinigte Seite ab dem Ende des Doctypes in
-// die Skripte und gibt sie blockweise an die Senke.
+// Ein eigener Durchgang nur für den Kopf, wenn die Seite dafür zu groß ist.
+class TKopfVorlauf final : public TBereinigtLeser {
+  public:
+    TKopfSuche kopf;
+
+  private:
+    std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende) override {
+        return kopf.Lesen(sicht, frei, ende);
+    }
+};
+
+// Bis der Kopf bekannt ist, hält der Strom die bereinigte Seite zurück, aber
+// nicht mehr als so viele Blöcke (32 MB bei 256 KB); sonst wird die Seite
+// zweimal bereinigt, einmal nur für den Kopf.
+constexpr std::size_t KopfHoechstensBloecke = 128;
+struct TZuGross {};
+
+// Codiert die bereinigte Seite ab dem Ende des Doctypes in die Skripte und
+// gibt sie blockweise an die Senke; davor den Vorspann, sobald der Kopf
+// bekannt ist (ohne kopf: gleich).
 class TSkriptStrom final : public TBereinigtLeser {
   public:
-    TSkriptStrom(TSenke& senke, std::size_t block, std::size_t restAnfang, std::string_view anfang,
-                 std::string_view ende, TTeilCodierer& teil, bool utf8)
-        : stufe_(senke), aus_(stufe_, block), ueberspringen_(restAnfang), anfang_(anfang),
-          ende_(ende), teil_(teil), utf8_(utf8) {}
-
-    void Vorspann(std::string_view v) { aus_.Text(v); }
+    TSkriptStrom(TSenke& senke, std::size_t block, std::string_view bom, const TKopfSuche* kopf,
+                 std::string_view anfang, std::string_view ende, TTeilCodierer& teil, bool utf8)
+        : stufe_(senke), aus_(stufe_, block), bom_(bom),
+          kopfHoechstens_(KopfHoechstensBloecke * block), anfang_(anfang), ende_(ende), teil_(teil),
+          utf8_(utf8) {
+        if (kopf) Vorspann(*kopf);
+        kopfOffen_ = !kopf;
+    }
 
   private:
     std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende) override;
+    bool KopfLesen(std::string_view sicht, std::size_t frei, bool ende);
+    void Vorspann(const TKopfSuche& kopf) {
+        aus_.Text(SkriptSeiteVorspann(bom_, kopf.doctype, kopf.zeichensatzName));
+        ueberspringen_ = kopf.restAnfang;
+    }
     void Oeffnen() {
         aus_.Text(SkriptOeffnung);
         aus_.Text(anfang_);
@@ -232,7 +269,12 @@ class TSkriptStrom final : public TBereinigtLeser {
 
     intern::TSenkenStufe stufe_;
     intern::TAusgabe aus_;
-    std::size_t ueberspringen_;
+    std::string_view bom_;
+    const std::size_t kopfHoechstens_;
+    TKopfSuche kopf_;
+    bool kopfOffen_;
+    std::size_t kopfGelesen_ = 0;
+    std::size_t ueberspringen_ = 0;
     std::string_view anfang_;
     std::string_view ende_;
     TTeilCodierer& teil_;
@@ -241,10 +283,28 @@ class TSkriptStrom final : public TBereinigtLeser {
     bool imRumpf_ = false;
 };
 
+// Liest weiter im Kopf; true, sobald er bekannt ist. Bis dahin bleibt alles
+// im Puffer, die Sicht beginnt also immer am Anfang der Seite.
+bool TSkriptStrom::KopfLesen(std::string_view sicht, std::size_t frei, bool ende) {
+    try {
+        kopfGelesen_ += kopf_.Lesen(sicht.substr(kopfGelesen_),
+                                    frei > kopfGelesen_ ? frei - kopfGelesen_ : 0, ende);
+        if (!ende) {
+            if (sicht.size() > kopfHoechstens_) throw TZuGross{};
+            return false;
+        }
+    } catch (const TGenug&) {
+    }
+    kopfOffen_ = false;
+    Vorspann(kopf_);
+    return true;
+}
+
 // Ein Skript beginnt mit dem ersten Byte des Rests; ein Rest, der mit "<body"
 // beginnt, hat keinen Kopf. Am ersten "<body" dahinter endet das Kopfskript,
 // und das Rumpfskript beginnt: beide beginnen gleich.
 std::size_t TSkriptStrom::Lesen(std::string_view sicht, std::size_t frei, bool ende) {
+    if (kopfOffen_ && !KopfLesen(sicht, frei, ende)) return 0;
     std::size_t p = std::min(ueberspringen_, sicht.size());
     ueberspringen_ -= p;
     if (ueberspringen_ > 0 && !ende) return p;
@@ -340,12 +400,17 @@ void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::str
                           std::size_t block) {
     const bool utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
     const std::string_view bom = BomAbtrennen(text, utf8);
-    TKopfSuche kopf;
     try {
-        intern::QuelltextBereinigen(text, kopf, block);
+        TSkriptStrom strom(senke, block, bom, nullptr, anfang, ende, teil, utf8);
+        intern::QuelltextBereinigen(text, strom, block);
+        return;
+    } catch (const TZuGross&) {
+    }
+    TKopfVorlauf vorlauf;
+    try {
+        intern::QuelltextBereinigen(text, vorlauf, block);
     } catch (const TGenug&) {
     }
-    TSkriptStrom strom(senke, block, kopf.restAnfang, anfang, ende, teil, utf8);
-    strom.Vorspann(SkriptSeiteVorspann(bom, kopf.doctype, kopf.zeichensatzName));
+    TSkriptStrom strom(senke, block, bom, &vorlauf.kopf, anfang, ende, teil, utf8);
     intern::QuelltextBereinigen(text, strom, block);
 }

@@ -34,7 +34,7 @@ constexpr TZeichenTabelle DezimalTabelle(std::string_view vor, std::string_view 
 }
 
 // JavaScript kennt nur UTF-16-Einheiten: über U+FFFF ein Surrogatpaar.
-template <class F> void Utf16Einheiten(char32_t cp, F&& einheit) {
+template <class F> constexpr void Utf16Einheiten(char32_t cp, F&& einheit) {
     if (cp > 0xFFFF) {
         cp -= 0x10000;
         einheit(static_cast<char32_t>(0xD800 + (cp >> 10)));
