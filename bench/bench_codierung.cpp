@@ -1,5 +1,6 @@
 // Durchsatz der Codierer in Bytes je Sekunde, mit memcpy gleicher Größe als
-// Maßstab im selben Lauf.
+// Maßstab im selben Lauf; jeder Codierer am Stück (Ergebnis als Text) und
+// blockweise in eine Senke (…Strom).
 #include "seiten.h"
 
 #include "codierung/codierung.h"
@@ -48,6 +49,21 @@ template <class F> void Messen(benchmark::State& state, F&& codierer) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// Das Ergebnis blockweise in eine Senke, die es verwirft: so arbeitet der
+// Filter, ohne das Ergebnis je ganz im Speicher zu haben.
+class TVerwerfen final : public TSenke {
+  public:
+    void Schreiben(std::string_view block) override { benchmark::DoNotOptimize(block.data()); }
+};
+
+template <class F> void StromMessen(benchmark::State& state, F&& codierer) {
+    const std::string& text = Eingabe(static_cast<TEingabe>(state.range(0)));
+    TVerwerfen senke;
+    for (auto _ : state)
+        codierer(text, senke);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 void Memcpy(benchmark::State& state) {
     const std::string& text = Eingabe(static_cast<TEingabe>(state.range(0)));
     std::string ziel(text.size(), '\0');
@@ -88,6 +104,26 @@ void JavaScriptVer2(benchmark::State& s) {
 void Mail(benchmark::State& s) {
     Messen(s, [](const std::string& t) { return MailAdressenCodieren(t, TCodierOptionen{}); });
 }
+void HTMLStrom(benchmark::State& s) {
+    StromMessen(
+        s, [](const std::string& t, TSenke& senke) { HTMLCodieren(t, Optionen(false), senke); });
+}
+void HTMLLoeschenStrom(benchmark::State& s) {
+    StromMessen(
+        s, [](const std::string& t, TSenke& senke) { HTMLCodieren(t, Optionen(true), senke); });
+}
+void JavaScriptStrom(benchmark::State& s) {
+    StromMessen(s, [](const std::string& t, TSenke& senke) {
+        TCodierOptionen o;
+        o.WieOft = 3;
+        JavaScriptCodieren(t, o, senke);
+    });
+}
+void JavaScriptVer2Strom(benchmark::State& s) {
+    StromMessen(s, [](const std::string& t, TSenke& senke) {
+        JavaScriptCodierenVer2(t, zsAutomatisch, senke);
+    });
+}
 
 // Die Prüfung vor dem Schreiben einer Datei, am fertigen Ergebnis: was sie zur
 // Codierung dazu kostet.
@@ -118,5 +154,9 @@ BENCHMARK(Pruefen<cdHTML>)->Apply(Eingaben);
 BENCHMARK(Pruefen<cdJavaScript>)->Apply(Eingaben);
 BENCHMARK(Pruefen<cdJavaScriptVer2>)->Apply(Eingaben);
 BENCHMARK(Pruefen<cdMail>)->Apply(Eingaben);
+BENCHMARK(HTMLStrom)->Apply(Eingaben);
+BENCHMARK(HTMLLoeschenStrom)->Apply(Eingaben);
+BENCHMARK(JavaScriptStrom)->Apply(Eingaben);
+BENCHMARK(JavaScriptVer2Strom)->Apply(Eingaben);
 
 BENCHMARK_MAIN();

@@ -447,6 +447,35 @@ std::string SkriptAusgabePruefen(std::string_view text, TCodierOptionen optionen
     return {};
 }
 
+namespace {
+
+class TSammler final : public TSenke {
+  public:
+    void Schreiben(std::string_view block) override { text.append(block); }
+    std::string text;
+};
+
+// Blockweise kommt Byte für Byte dasselbe heraus wie am Stück, bei Blöcken von
+// einem Byte und bei einer Größe, die von der Seite abhängt, damit Tokens und
+// Folgen an jeder Stelle über eine Grenze reichen.
+std::string BlockweisePruefen(std::string_view text, const TCodierOptionen& optionen,
+                              const std::string& html, const std::string& js,
+                              const std::string& js2) {
+    for (const std::size_t block : {std::size_t{1}, 64 + text.size() % 1000}) {
+        TSammler h, j, j2;
+        HTMLCodieren(text, optionen, h, block);
+        JavaScriptCodieren(text, optionen, j, block);
+        JavaScriptCodierenVer2(text, optionen.Zeichensatz, j2, block);
+        const std::string bei = " (Block " + std::to_string(block) + ")";
+        if (h.text != html) return Fehler("HTML blockweise" + bei, html, h.text);
+        if (j.text != js) return Fehler("JavaScript blockweise" + bei, js, j.text);
+        if (j2.text != js2) return Fehler("JavaScript Version 2 blockweise" + bei, js2, j2.text);
+    }
+    return {};
+}
+
+} // namespace
+
 std::string FallPruefen(const TFuzzFall& fall) {
     const std::string_view text = fall.text;
     const TCodierOptionen& optionen = fall.optionen;
@@ -461,6 +490,8 @@ std::string FallPruefen(const TFuzzFall& fall) {
     for (const std::string* ausgabe : {&html, &js, &js2})
         if (ausgabe->find(Nul) != std::string::npos) return "NUL im Ergebnis";
     if (auto fehler = HtmlFliesstextPruefen(text, optionen, html); !fehler.empty()) return fehler;
+    if (auto fehler = BlockweisePruefen(text, optionen, html, js, js2); !fehler.empty())
+        return fehler;
     if (auto fehler = SkriptAusgabePruefen(text, optionen, js, false); !fehler.empty())
         return fehler;
     if (auto fehler = SkriptAusgabePruefen(text, optionen, js2, true); !fehler.empty())
