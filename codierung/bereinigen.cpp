@@ -42,11 +42,11 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
     TBereiniger(intern::TStufe& stufe, std::size_t block) : aus_(stufe, block) {}
 
     std::string Bereinigen(std::string_view text) && {
-        ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        SeiteLesen(text);
         return std::move(aus_).Fertig();
     }
     void BereinigenIn(std::string_view text) {
-        ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        SeiteLesen(text);
         aus_.Abschliessen();
     }
 

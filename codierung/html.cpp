@@ -59,11 +59,11 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     void Vorspann(std::string_view v) { aus_.Vorspann(v); }
 
     std::string Codieren(std::string_view text) && {
-        ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        SeiteLesen(text);
         return std::move(aus_).Fertig();
     }
     void CodierenIn(std::string_view text) {
-        ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        SeiteLesen(text);
         aus_.Abschliessen();
     }
 

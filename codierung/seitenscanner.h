@@ -95,29 +95,36 @@ inline constexpr std::array<TTestbytes, 256> TestbyteListen = [] {
 }();
 
 // Erste Position in [p, grenze), an der ein Byte einer aktiven Klasse steht.
-// Mit SSE2 je 16 Bytes ein Vergleich pro Testbyte; den Rest Byte für Byte.
-inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p, std::size_t grenze,
-                                     std::uint8_t aktiv) {
+// Mit SSE2 je 16 Bytes ein Vergleich pro Testbyte; gelesen wird bis lesbar
+// (dem Ende der Seite, auch hinter grenze), damit auch kurze Läufe einen
+// Vergleich brauchen statt einer Schleife.
+[[gnu::always_inline]] inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p,
+                                                            std::size_t grenze, std::size_t lesbar,
+                                                            std::uint8_t aktiv) {
     if (aktiv == kKleiner) {
         const void* t = std::memchr(zeile.data() + p, '<', grenze - p);
         return t ? static_cast<std::size_t>(static_cast<const char*>(t) - zeile.data()) : grenze;
     }
     const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
 #ifdef __SSE2__
-    if (grenze - p >= 16) {
+    if (p < grenze && lesbar - p >= 16) {
         const TTestbytes& liste = TestbyteListen[aktiv];
         __m128i testbyte[16];
         for (std::size_t i = 0; i < liste.anzahl; ++i)
             testbyte[i] = _mm_set1_epi8(liste.bytes[i]);
-        for (; grenze - p >= 16; p += 16) {
+        for (; p < grenze && lesbar - p >= 16; p += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
             __m128i treffer = _mm_cmpeq_epi8(x, testbyte[0]);
             for (std::size_t i = 1; i < liste.anzahl; ++i)
                 treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(x, testbyte[i]));
             if (const int maske = _mm_movemask_epi8(treffer); maske != 0)
-                return p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(maske)));
+                return std::min(grenze, p + static_cast<std::size_t>(
+                                                __builtin_ctz(static_cast<unsigned>(maske))));
         }
+        if (p >= grenze) return grenze;
     }
+#else
+    (void)lesbar;
 #endif
     while (p < grenze && (Testklassen[z[p]] & aktiv) == 0)
         ++p;
@@ -131,6 +138,11 @@ enum class TVorformat { Keins, Pre, Listing, Xmp, Textarea };
 // liegen in einem Feld, damit Zählen und Weiterzählen kurze Schleifen sind.
 template <class D, std::size_t Eigene> class TSeitenScanner {
   protected:
+    // Die ganze Seite, Zeile für Zeile.
+    void SeiteLesen(std::string_view text) {
+        textEnde_ = text.data() + text.size();
+        ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
+    }
     void ZeileLesen(std::string_view zeile);
     TVorformat Vorformat() const { return vorformat_; }
     TBereich& Eigener(std::size_t i) { return bereiche_[7 + i]; }
@@ -174,6 +186,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     TBereich& literal_ = bereiche_[6];
     TSkriptLeser js_;
     TVorformat vorformat_ = TVorformat::Keins;
+    const char* textEnde_ = nullptr;
 };
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::string_view zeile) {
@@ -224,7 +237,8 @@ std::size_t TSeitenScanner<D, E>::NaechsterTest(std::size_t p, bool laeuft) cons
     if (laeuft)
         for (const TBereich& b : bereiche_)
             if (b.countdown > 0) frei = std::min(frei, b.countdown - 1);
-    return NaechstesTestbyte(zeile_, p, p + frei, Aktiv());
+    return NaechstesTestbyte(zeile_, p, p + frei,
+                             static_cast<std::size_t>(textEnde_ - zeile_.data()), Aktiv());
 }
 
 // Start-Tags und Literale, die über das Zeilenende reichen, gehen hier weiter.
