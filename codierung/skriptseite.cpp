@@ -235,9 +235,9 @@ class TKopfVorlauf final : public TBereinigtLeser {
 };
 
 // Bis der Kopf bekannt ist, hält der Strom die bereinigte Seite zurück, aber
-// nicht mehr als so viele Blöcke (32 MB bei 256 KB); sonst wird die Seite
-// zweimal bereinigt, einmal nur für den Kopf.
-constexpr std::size_t KopfHoechstensBloecke = 128;
+// nicht mehr als so viele Blöcke (4 MB bei 256 KB): der Puffer wächst dafür,
+// und das kostet mehr als ein zweites Bereinigen nur für den Kopf.
+constexpr std::size_t KopfHoechstensBloecke = 16;
 struct TZuGross {};
 
 // Codiert die bereinigte Seite ab dem Ende des Doctypes in die Skripte und
