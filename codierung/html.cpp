@@ -94,9 +94,10 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     }
     void Anhaengen(std::string_view t) { aus_.Text(t); }
 
-    // Schreibt die Zeichen in [p, ende) als Referenzen: ein UTF-8-Zeichen als
-    // Referenz seines Codepunkts, sonst jedes Byte aus der Tabelle. Eine Folge
-    // reicht höchstens bis ende; zurück kommt, wo das nächste Zeichen beginnt.
+    // Schreibt die Zeichen ab p bis vor bis als Referenzen: ein UTF-8-Zeichen
+    // als Referenz seines Codepunkts, sonst jedes Byte aus der Tabelle. Eine
+    // Folge reicht höchstens bis ende; zurück kommt, wo das nächste Zeichen
+    // beginnt.
     // Ein eigener Schreibzeiger, damit nicht jedes Byte den Puffer neu lädt.
     [[gnu::always_inline]] std::size_t Referenzen(std::size_t p, std::size_t ende,
                                                   std::size_t bis) {
