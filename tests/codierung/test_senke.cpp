@@ -70,6 +70,8 @@ const TSeite Seiten[] = {
                                   Wiederholt(Absatz, 20) + "<!DOCTYPE html>"},
     {"DoctypeNachAngabe", "<meta charset=\"windows-1252\"><!DOCTYPE html>" + Wiederholt(Absatz, 5)},
     {"LangeZeile", Wiederholt("<b>x</b> &amp; y <!--c--> ", 2000)},
+    {"Koi8r",
+     "<meta charset=\"koi8-r\"><body>" + Wiederholt("<p>\xF0\xD2\xC9\xD7\xC5\xD4</p>\n", 300)},
 };
 
 TCodierOptionen Mit(TCodierung codierung, std::int32_t wieOft = 0, bool umbruch = true,
@@ -85,9 +87,13 @@ TCodierOptionen Mit(TCodierung codierung, std::int32_t wieOft = 0, bool umbruch 
 class Blockweise : public testing::TestWithParam<TSeite> {};
 
 TEST_P(Blockweise, WieAmStueck) {
+    // Ein gewählter fremder Zeichensatz geht wie ein deklarierter am Stück.
+    TCodierOptionen gewaehlt = Mit(cdHTML);
+    gewaehlt.Zeichensatz = zsFremd;
+    gewaehlt.ZeichensatzName = "KOI8-R";
     const TCodierOptionen modi[] = {
         Mit(cdJavaScript), Mit(cdJavaScript, 3),        Mit(cdJavaScriptVer2),
-        Mit(cdHTML),       Mit(cdHTML, 0, false, true),
+        Mit(cdHTML),       Mit(cdHTML, 0, false, true), gewaehlt,
     };
     for (const TCodierOptionen& optionen : modi) {
         const std::string erwartet = SeiteCodieren(GetParam().text, optionen);
