@@ -135,7 +135,8 @@ std::size_t TElementTeile::Schreiben(intern::TAusgabe& aus, std::string_view sic
                 --laenge;
             }
             ++elemente_;
-            std::memcpy(w, element, 16);
+            // Ein Element mit "," hat höchstens 15 Bytes ("," und ein Surrogatpaar).
+            std::memcpy(w, element, 15);
             w += laenge;
         }
         aus.Weiter(w);
