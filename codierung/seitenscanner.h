@@ -80,7 +80,7 @@ inline constexpr std::array<std::uint8_t, 256> Testklassen = [] {
 // Die Testbytes jeder Auswahl aktiver Klassen, für die Suche mit Vektoren.
 struct TTestbytes {
     std::size_t anzahl = 0;
-    std::array<char, 16> bytes{};
+    std::array<unsigned char, 16> bytes{};
 };
 
 inline constexpr std::array<TTestbytes, 256> TestbyteListen = [] {
@@ -89,15 +89,26 @@ inline constexpr std::array<TTestbytes, 256> TestbyteListen = [] {
         for (int c = 0; c < 256; ++c)
             if (Testklassen[c] & aktiv) {
                 TTestbytes& l = listen[aktiv];
-                l.bytes[l.anzahl++] = static_cast<char>(c);
+                l.bytes[l.anzahl++] = static_cast<unsigned char>(c);
             }
     return listen;
 }();
 
+// Jedes Byte 16-mal, für Vektorvergleiche ohne Vorbereitung je Aufruf.
+struct alignas(16) TVervielfacht : std::array<unsigned char, 16> {};
+inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
+    std::array<TVervielfacht, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        for (auto& b : t[c])
+            b = static_cast<unsigned char>(c);
+    return t;
+}();
+
 // Erste Position in [p, grenze), an der ein Byte einer aktiven Klasse steht.
-// Mit SSE2 je 16 Bytes ein Vergleich pro Testbyte; gelesen wird bis lesbar
-// (dem Ende der Seite, auch hinter grenze), damit auch kurze Läufe einen
-// Vergleich brauchen statt einer Schleife.
+// Mit SSE2 je 16 Bytes ein Vergleich pro Testbyte, gelesen bis lesbar (dem
+// Ende der Seite, auch hinter grenze); erst ab 32 Bytes, denn kürzere Läufe
+// (Markup, minifizierte Skripte) endet die Schleife Byte für Byte mit weniger
+// Befehlen.
 [[gnu::always_inline]] inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p,
                                                             std::size_t grenze, std::size_t lesbar,
                                                             std::uint8_t aktiv) {
@@ -107,16 +118,15 @@ inline constexpr std::array<TTestbytes, 256> TestbyteListen = [] {
     }
     const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
 #ifdef __SSE2__
-    if (p < grenze && lesbar - p >= 16) {
+    if (grenze - p >= 32) {
         const TTestbytes& liste = TestbyteListen[aktiv];
-        __m128i testbyte[16];
-        for (std::size_t i = 0; i < liste.anzahl; ++i)
-            testbyte[i] = _mm_set1_epi8(liste.bytes[i]);
         for (; p < grenze && lesbar - p >= 16; p += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
-            __m128i treffer = _mm_cmpeq_epi8(x, testbyte[0]);
-            for (std::size_t i = 1; i < liste.anzahl; ++i)
-                treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(x, testbyte[i]));
+            __m128i treffer = _mm_setzero_si128();
+            for (std::size_t i = 0; i < liste.anzahl; ++i)
+                treffer = _mm_or_si128(
+                    treffer, _mm_cmpeq_epi8(x, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                   Vervielfacht[liste.bytes[i]].data()))));
             if (const int maske = _mm_movemask_epi8(treffer); maske != 0)
                 return std::min(grenze, p + static_cast<std::size_t>(
                                                 __builtin_ctz(static_cast<unsigned>(maske))));
