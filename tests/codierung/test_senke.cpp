@@ -94,6 +94,7 @@ TEST_P(Blockweise, WieAmStueck) {
     const TCodierOptionen modi[] = {
         Mit(cdJavaScript), Mit(cdJavaScript, 3),        Mit(cdJavaScriptVer2),
         Mit(cdHTML),       Mit(cdHTML, 0, false, true), gewaehlt,
+        Mit(cdMail),
     };
     for (const TCodierOptionen& optionen : modi) {
         const std::string erwartet = SeiteCodieren(GetParam().text, optionen);

@@ -159,6 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TBlockFall{"JsJedenDritten", {"-n", "3"}, Modus(cdJavaScript, 3)},
                     TBlockFall{"Js2", {"-m", "js2"}, Modus(cdJavaScriptVer2)},
                     TBlockFall{"Html", {"-m", "html"}, Modus(cdHTML)},
+                    TBlockFall{"Mail", {"-m", "mail"}, Modus(cdMail)},
                     TBlockFall{"HtmlEinzeiligOhneKommentare",
                                {"-m", "html", "--ohne-zeilenumbruch", "--kommentare-loeschen"},
                                Modus(cdHTML, 0, false, true)}),
