@@ -78,7 +78,7 @@ class TAdressSucher : public intern::TSeitenScanner<TAdressSucher, 0> {
     TAdressSucher(std::string_view text, TSeitenart art) : text_(text), art_(art) {}
 
     std::vector<TMailFund> Suchen() && {
-        ZeilenDurchgehen(text_, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        SeiteLesen(text_);
         return std::move(funde_);
     }
 

@@ -148,12 +148,12 @@ enum class TVorformat { Keins, Pre, Listing, Xmp, Textarea };
 // liegen in einem Feld, damit Zählen und Weiterzählen kurze Schleifen sind.
 template <class D, std::size_t Eigene> class TSeitenScanner {
   protected:
-    // Die ganze Seite, Zeile für Zeile.
+    // Die ganze Seite, Zeile für Zeile; die Suche nach Testbytes darf bis zu
+    // ihrem Ende lesen.
     void SeiteLesen(std::string_view text) {
         textEnde_ = text.data() + text.size();
         ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
     }
-    void ZeileLesen(std::string_view zeile);
     TVorformat Vorformat() const { return vorformat_; }
     TBereich& Eigener(std::size_t i) { return bereiche_[7 + i]; }
 
@@ -171,6 +171,8 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
 
   private:
     D& d() { return static_cast<D&>(*this); }
+
+    void ZeileLesen(std::string_view zeile);
 
     bool JsCode() const {
         return skript.an && skript.countdown == 0 && !startTag_.an && js_.IstJavaScript() &&
