@@ -333,7 +333,8 @@ std::string SkriptePruefen(std::string_view text, TCodierOptionen optionen,
     const std::string modus = ver2 ? "js2: " : "js: ";
     TSkriptSeite seite;
     SkriptSeiteVorbereiten(text, optionen.Zeichensatz, seite);
-    const std::string vorspann = SkriptSeiteVorspann(seite);
+    const std::string vorspann =
+        SkriptSeiteVorspann(seite.bom, seite.doctype, seite.zeichensatzName);
     if (!ergebnis.starts_with(vorspann)) return modus + "Vorspann weicht ab";
     ergebnis.remove_prefix(vorspann.size());
 
