@@ -172,26 +172,31 @@ class TKopfSuche {
 
     enum class TPhase { Vorn, RestAnfang, Kopf };
     TPhase phase_ = TPhase::Vorn;
-    bool bisBody_ = true; // der Kopf endet am ersten "<body", außer er ist leer
-    bool imTag_ = false;  // vorn in der Sicht steht ein meta-Tag, dessen Ende fehlt
+    std::size_t ueberspringen_ = 0; // so viel vom Doctype ist noch abzugeben
+    bool bisBody_ = true;           // der Kopf endet am ersten "<body", außer er ist leer
+    bool imTag_ = false;            // vorn in der Sicht steht ein meta-Tag, dessen Ende fehlt
 };
 
 // Wie DeklarierterZeichensatz auf dem Kopf (oder, ist er leer, dem Rumpf).
 std::size_t TKopfSuche::Lesen(std::string_view sicht, std::size_t frei, bool ende) {
+    const std::size_t bis = LesenBis(sicht, frei, ende);
     std::size_t p = 0;
     if (phase_ == TPhase::Vorn) {
         const std::optional<TDoctype> d = DoctypeSuchen(sicht, ende);
         if (!d) return 0;
         doctype = sicht.substr(d->anfang, d->ende - d->anfang);
-        restAnfang = p = d->ende;
+        restAnfang = ueberspringen_ = d->ende;
         phase_ = TPhase::RestAnfang;
     }
+    // Nie über bis hinaus abgeben: erst bis dahin hat TSchwanz alles gesehen.
+    p = std::min(ueberspringen_, bis);
+    ueberspringen_ -= p;
+    if (ueberspringen_ > 0) return p;
     if (phase_ == TPhase::RestAnfang) {
         if (!ende && sicht.size() - p < 5) return p;
         bisBody_ = !TeilIst(sicht, p, "<body", true);
         phase_ = TPhase::Kopf;
     }
-    const std::size_t bis = LesenBis(sicht, frei, ende);
     while (p < bis) {
         if (!imTag_) {
             const void* t = std::memchr(sicht.data() + p, '<', bis - p);
@@ -305,16 +310,17 @@ bool TSkriptStrom::KopfLesen(std::string_view sicht, std::size_t frei, bool ende
 // und das Rumpfskript beginnt: beide beginnen gleich.
 std::size_t TSkriptStrom::Lesen(std::string_view sicht, std::size_t frei, bool ende) {
     if (kopfOffen_ && !KopfLesen(sicht, frei, ende)) return 0;
-    std::size_t p = std::min(ueberspringen_, sicht.size());
+    // Nie über bis hinaus abgeben: erst bis dahin hat TSchwanz alles gesehen.
+    const std::size_t bis = LesenBis(sicht, frei, ende);
+    std::size_t p = std::min(ueberspringen_, bis);
     ueberspringen_ -= p;
-    if (ueberspringen_ > 0 && !ende) return p;
+    if (ueberspringen_ > 0) return p;
     if (!begonnen_) {
         if (!ende && sicht.size() - p < 5) return p;
         imRumpf_ = TeilIst(sicht, p, "<body", true);
         begonnen_ = true;
         Oeffnen();
     }
-    const std::size_t bis = LesenBis(sicht, frei, ende);
     while (p < bis) {
         std::size_t grenze = bis;
         if (!imRumpf_) grenze = std::min(bis, intern::FindeKlein(sicht, p, "<body"));
