@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 
@@ -400,10 +401,36 @@ std::size_t TAdressSucher::DomainEnde(std::size_t d, std::size_t e) const {
     return p;
 }
 
+// Codepunkt einer numerischen Referenz ("&#99;", "&#x63;"), die vor s endet,
+// oder 0.
+char32_t ReferenzDavor(std::string_view z, std::size_t a, std::size_t s) {
+    if (s == a || z[s - 1] != ';') return 0;
+    std::size_t p = s - 1;
+    while (p > a && s - p <= 9 && std::isxdigit(static_cast<unsigned char>(z[p - 1])))
+        --p;
+    const bool hex = p > a && (z[p - 1] == 'x' || z[p - 1] == 'X');
+    const std::size_t raute = hex ? p - 1 : p;
+    if (p == s - 1 || raute < a + 2 || z[raute - 1] != '#' || z[raute - 2] != '&') return 0;
+    char32_t cp = 0;
+    for (std::size_t i = p; i < s - 1; ++i) {
+        const unsigned char c = static_cast<unsigned char>(z[i]);
+        if (!hex && !std::isdigit(c)) return 0;
+        cp = cp * (hex ? 16 : 10) +
+             static_cast<char32_t>(std::isdigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return cp <= 0x10FFFF ? cp : 0;
+}
+
 // Vor dem lokalen Teil: kein Buchstabe (auch kein anderer als ASCII), kein "@"
-// und kein "&", das mit ihm eine Referenz bilden könnte.
+// und kein "&", das mit ihm eine Referenz bilden könnte. Eine Referenz davor
+// zählt als ihr Zeichen: Nach einem ersten Lauf steht dort die codierte Adresse,
+// und der zweite muss den Rest dahinter so sehen wie der erste.
 bool TAdressSucher::LinksFrei(std::size_t a, std::size_t s) const {
     const auto* z = reinterpret_cast<const unsigned char*>(zeile_.data());
+    if (const char32_t cp = ReferenzDavor(zeile_, a, s); cp != 0) {
+        if (cp < 0x80) return cp != '&' && cp != '@' && !LokaleZeichen[cp];
+        return !IstWortzeichen(cp);
+    }
     const unsigned char c = z[s - 1];
     if (c == '&' || c == '@') return false;
     if (c < 0x80) return true;

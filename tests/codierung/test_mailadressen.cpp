@@ -243,6 +243,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"a@b.ru"},
                     false},
         TSeitenFall{"OhneAdressen", "<p>Nichts hier, nur a@b und x@y.z.</p>\r\n", {}, false},
+        // Der Rest hinter einer Adresse ist keine, weil davor ihr "@" steht; im
+        // zweiten Lauf steht dort deren letzte Referenz und zählt als ihr Zeichen.
+        TSeitenFall{"RestHinterAdresse",
+                    "<p>(a.b+c@x.examc=c@d.de) &#99;d@e.de &#x40;f@g.de &#8364;h@i.de</p>",
+                    {"a.b+c@x.examc", "h@i.de"},
+                    false},
         TSeitenFall{"Leer", "", {}, false}));
 
 // Mit einem Betreff, in dem "&" steht: die Abfrage hinter dem "&" bleibt, wie
