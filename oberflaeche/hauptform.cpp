@@ -36,6 +36,8 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -507,64 +509,65 @@ std::vector<std::string> THauptForm::ListenPfade() const {
     return pfade;
 }
 
+namespace {
+
+// Die Arbeit läuft in einem eigenen Faden, während der Fortschritt steht und das
+// Fenster weiter zeichnet; ihr Fehler kommt danach im Fensterfaden an.
+void ImHintergrund(TFortschritt& fortschritt, const std::function<void()>& arbeit) {
+    std::exception_ptr fehler;
+    const std::unique_ptr<QThread> faden(QThread::create([&] {
+        try {
+            arbeit();
+        } catch (...) {
+            fehler = std::current_exception();
+        }
+    }));
+    QEventLoop schleife;
+    QObject::connect(faden.get(), &QThread::finished, &schleife, &QEventLoop::quit);
+    fortschritt.show();
+    faden->start();
+    schleife.exec();
+    faden->wait();
+    if (fehler) std::rethrow_exception(fehler);
+}
+
+// Meldet Datei i (ab 0) an den Fortschritt, aus dem Arbeitsfaden.
+void DateiMelden(TFortschritt& fortschritt, std::size_t i) {
+    const int nummer = static_cast<int>(i) + 1;
+    QMetaObject::invokeMethod(
+        &fortschritt, [&fortschritt, nummer] { fortschritt.Datei(nummer); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
 void THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade, QStringList& zeilen,
                                       QStringList& fehler) {
     if (pfade.empty()) return;
     TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("zurückgesetzt"));
-    std::exception_ptr abbruch;
-    const std::unique_ptr<QThread> arbeit(QThread::create([&] {
-        try {
-            for (std::size_t i = 0; i < pfade.size(); ++i) {
-                const int nummer = static_cast<int>(i) + 1;
-                QMetaObject::invokeMethod(
-                    &fortschritt, [&fortschritt, nummer] { fortschritt.Datei(nummer); },
-                    Qt::QueuedConnection);
-                try {
-                    const TZuruecksetzen z = DateiZuruecksetzen(pfade[i], false);
-                    zeilen << QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z));
-                } catch (const EDateiFehler& e) {
-                    fehler << QString::fromStdString(e.what()) + u'.';
-                }
+    // Eine Datei, die scheitert, hält die übrigen nicht auf; etwa zu wenig
+    // Speicher beendet den Lauf.
+    ImHintergrund(fortschritt, [&] {
+        for (std::size_t i = 0; i < pfade.size(); ++i) {
+            DateiMelden(fortschritt, i);
+            try {
+                const TZuruecksetzen z = DateiZuruecksetzen(pfade[i], false);
+                zeilen << QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z));
+            } catch (const EDateiFehler& e) {
+                fehler << QString::fromStdString(e.what()) + u'.';
             }
-        } catch (...) {
-            // Etwa zu wenig Speicher: beendet den Lauf, gemeldet im Fensterfaden.
-            abbruch = std::current_exception();
         }
-    }));
-    QEventLoop schleife;
-    connect(arbeit.get(), &QThread::finished, &schleife, &QEventLoop::quit);
-    fortschritt.show();
-    arbeit->start();
-    schleife.exec();
-    arbeit->wait();
-    if (abbruch) std::rethrow_exception(abbruch);
+    });
 }
 
 void THauptForm::DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                                      const TCodierOptionen& optionen) {
     if (pfade.empty()) return;
     TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("konvertiert"));
-    std::exception_ptr fehler;
-    const std::unique_ptr<QThread> arbeit(QThread::create([&] {
-        try {
-            ::DateilisteKonvertieren(pfade, sicherungskopie, optionen, [&](std::size_t i) {
-                const int nummer = static_cast<int>(i) + 1;
-                QMetaObject::invokeMethod(
-                    &fortschritt, [&fortschritt, nummer] { fortschritt.Datei(nummer); },
-                    Qt::QueuedConnection);
-            });
-        } catch (...) {
-            // Der erste Fehler beendet den Lauf; gemeldet wird er im Fensterfaden.
-            fehler = std::current_exception();
-        }
-    }));
-    QEventLoop schleife;
-    connect(arbeit.get(), &QThread::finished, &schleife, &QEventLoop::quit);
-    fortschritt.show();
-    arbeit->start();
-    schleife.exec();
-    arbeit->wait();
-    if (fehler) std::rethrow_exception(fehler);
+    // Der erste Fehler beendet den Lauf.
+    ImHintergrund(fortschritt, [&] {
+        ::DateilisteKonvertieren(pfade, sicherungskopie, optionen,
+                                 [&](std::size_t i) { DateiMelden(fortschritt, i); });
+    });
 }
 
 // Ein laufender Zeitgeber wird nicht neu gestartet: die Neuformatierung kommt
