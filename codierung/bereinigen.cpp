@@ -93,7 +93,7 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
         const char n = KleinASCII(zeile_[p + 1]);
         if (n != 'n' && n != '/') return;
         if (TeilIst(zeile_, p, "<noscript>", true)) noscript_.an = true;
-        if (noscript_.an && TeilIst(zeile_, p, "</noscript>", true)) noscript_.countdown = 11;
+        if (noscript_.an && TeilIst(zeile_, p, "</noscript>", true)) EndetNach(noscript_, p, 11);
     }
 
     // Ein Zeilenkommentar, hinter dem auf der Zeile noch "</script>" steht, endet
@@ -104,7 +104,7 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
         if (q != std::string_view::npos) {
             zeilenKommentar = false;
             skriptKommentar.an = true;
-            skriptKommentar.EndetVor(q, p);
+            EndetVor(skriptKommentar, q);
         }
     }
     void SkriptEndet() {}

@@ -169,12 +169,12 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     void VorTests(std::size_t p) {
         const char c = zeile_[p];
         if (c == '&') entity_.an = true;
-        if ((c == ';' || c == ' ') && entity_.an) entity_.countdown = 1;
+        if ((c == ';' || c == ' ') && entity_.an) EndetNach(entity_, p, 1);
     }
     void NachTests(std::size_t p) {
         if (!TagMoeglich()) return;
         if (zeile_[p] == '<') tag_.an = true;
-        if (tag_.an && zeile_[p] == '>') tag_.countdown = 1;
+        if (tag_.an && zeile_[p] == '>') EndetNach(tag_, p, 1);
     }
 
     // Ein "//", hinter dem auf der Zeile noch "-->" folgt, ist kein
@@ -220,7 +220,7 @@ void THtmlCodierer::ZeileBeginnen() {
     }
     ersteZeile_ = false;
     entity_.an = false;
-    entity_.countdown = 0;
+    EndeAufheben(entity_);
     schlussGesucht_ = false;
 }
 

@@ -1,16 +1,16 @@
 // Gemeinsamer Kern der beiden Scanner (Bereinigen und HTML-Codierung).
 //
 // Konventionen: Eine Seite wird Zeile für Zeile und Position für Position
-// gelesen. Jeder Bereich ist ein Flag; er endet per Countdown, den sein
-// schließendes Token setzt, damit das Token selbst noch zum Bereich gehört.
-// Zu Beginn jeder Position wird jeder laufende Countdown um 1 gezählt; wer 0
-// erreicht, schaltet seinen Bereich ab. Tokens werden nur an der aktuellen
-// Position und nie über ein Zeilenende verglichen; nur Elementnamen ohne
-// Rücksicht auf ASCII-Groß/klein.
+// gelesen. Jeder Bereich ist ein Flag; sein schließendes Token setzt ihm ein
+// Ende (eine Position ab Seitenanfang), damit das Token selbst noch zum
+// Bereich gehört. Zu Beginn jeder Position schaltet jeder Bereich ab, dessen
+// Ende erreicht ist. Tokens werden nur an der aktuellen Position und nie über
+// ein Zeilenende verglichen; nur Elementnamen ohne Rücksicht auf
+// ASCII-Groß/klein.
 //
 // Zwischen zwei Testbytes ändert sich kein Zustand: Solche Läufe gibt der
-// Scanner am Stück aus und zählt die Countdowns um ihre Länge weiter. Welche
-// Bytes Testbytes sind, hängt vom Zustand ab (Klassen unten).
+// Scanner am Stück aus, höchstens bis zum nächsten Ende. Welche Bytes
+// Testbytes sind, hängt vom Zustand ab (Klassen unten).
 //
 // Der Kern kennt Skripte, Stile, HTML-Kommentare, die Kommentare von Skripten
 // und Stilen, Start-Tags, JavaScript-Literale und vorformatierten Text; was ein
@@ -40,16 +40,14 @@
 
 namespace intern {
 
+inline constexpr std::size_t KeinEnde = static_cast<std::size_t>(-1);
+
+// Ein Bereich und die Position ab Seitenanfang, an der er abschaltet; gesetzt
+// nur über den Scanner, der sich das nächste Ende aller Bereiche merkt.
 struct TBereich {
     bool an = false;
-    std::size_t countdown = 0;
-    void Zaehlen() {
-        if (countdown > 0 && --countdown == 0) an = false;
-    }
-    // Bei den Tests an Position ab gesetzt: die Bytes bis vor ende gehören dazu.
-    void EndetVor(std::size_t ende, std::size_t ab) { countdown = ende - ab; }
-    // Vor der ersten Position einer Zeile gesetzt, deren Schritt noch aussteht.
-    void EndetVorAmZeilenanfang(std::size_t ende) { countdown = ende + 1; }
+    std::size_t ende = KeinEnde;
+    bool EndeSteht() const { return ende != KeinEnde; }
 };
 
 // Klassen von Testbytes; ein Byte ist Testbyte, wenn eine seiner Klassen aktiv ist.
@@ -151,11 +149,21 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     // Die ganze Seite, Zeile für Zeile; die Suche nach Testbytes darf bis zu
     // ihrem Ende lesen.
     void SeiteLesen(std::string_view text) {
+        textAnfang_ = text.data();
         textEnde_ = text.data() + text.size();
         ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
     }
     TVorformat Vorformat() const { return vorformat_; }
     TBereich& Eigener(std::size_t i) { return bereiche_[7 + i]; }
+
+    // Bei den Tests an Position p gesetzt: die laenge Bytes ab p gehören noch dazu.
+    void EndetNach(TBereich& b, std::size_t p, std::size_t laenge) {
+        EndeSetzen(b, zeilenAnfang_ + p + laenge);
+    }
+    // Der Bereich schaltet an Position ende dieser Zeile ab (ende hinter der
+    // aktuellen Position).
+    void EndetVor(TBereich& b, std::size_t ende) { EndeSetzen(b, zeilenAnfang_ + ende); }
+    void EndeAufheben(TBereich& b) { EndeSetzen(b, KeinEnde); }
 
   private:
     std::array<TBereich, 7 + Eigene> bereiche_{};
@@ -173,13 +181,16 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     D& d() { return static_cast<D&>(*this); }
 
     void ZeileLesen(std::string_view zeile);
+    void EndeSetzen(TBereich& b, std::size_t ende);
+    void EndenErreicht(std::size_t position);
+    void Verschieben(std::size_t k);
 
     bool JsCode() const {
-        return skript.an && skript.countdown == 0 && !startTag_.an && js_.IstJavaScript() &&
+        return skript.an && !skript.EndeSteht() && !startTag_.an && js_.IstJavaScript() &&
                !literal_.an && !zeilenKommentar && !skriptKommentar.an;
     }
     std::uint8_t Aktiv() const;
-    std::size_t NaechsterTest(std::size_t p, bool laeuft) const;
+    std::size_t NaechsterTest(std::size_t p) const;
     void ZeilenanfangImSkript();
     void Tests(std::size_t p);
     void KleinerTests(std::size_t p);
@@ -191,47 +202,76 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void KlammerTest(char c, std::size_t p);
     void StartTagOeffnen(std::size_t p, bool istSkript);
     void LiteralOeffnen(char c, std::size_t p);
-    void LiteralBis(std::size_t ende, std::size_t p);
+    void LiteralBis(std::size_t ende);
     void VorformatTests(std::size_t p);
 
     TBereich& startTag_ = bereiche_[5];
     TBereich& literal_ = bereiche_[6];
     TSkriptLeser js_;
     TVorformat vorformat_ = TVorformat::Keins;
+    const char* textAnfang_ = nullptr;
     const char* textEnde_ = nullptr;
+    std::size_t zeilenAnfang_ = 0;         // Position der Zeile ab Seitenanfang
+    std::size_t naechstesEnde_ = KeinEnde; // das kleinste Ende aller Bereiche
 };
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::string_view zeile) {
     zeile_ = zeile;
+    zeilenAnfang_ = static_cast<std::size_t>(zeile.data() - textAnfang_);
     d().ZeileBeginnen();
     zeilenKommentar = false;
     ZeilenanfangImSkript();
     const std::size_t n = zeile.size();
     std::size_t p = 0;
     while (p < n) {
-        // Meist läuft kein Countdown; dann entfällt alles Zählen.
-        bool laeuft = false;
-        for (const TBereich& b : bereiche_)
-            laeuft |= b.countdown > 0;
-        const std::size_t q = NaechsterTest(p, laeuft);
+        const std::size_t q = NaechsterTest(p);
         if (q > p) {
             d().Lauf(p, q);
             if (JsCode()) js_.LaufMerken(zeile, p, q);
-            if (laeuft)
-                for (TBereich& b : bereiche_)
-                    if (b.countdown > 0) b.countdown -= q - p;
             p = q;
             if (p == n) break;
         }
-        if (laeuft)
-            for (TBereich& b : bereiche_)
-                b.Zaehlen();
+        if (zeilenAnfang_ + p >= naechstesEnde_) EndenErreicht(zeilenAnfang_ + p);
         d().VorTests(p);
         Tests(p);
         d().NachTests(p);
-        p += d().Ausgeben(p);
+        const std::size_t k = d().Ausgeben(p);
+        // Die Folgebytes eines Zeichens, das Ausgeben ganz nimmt, sind keine
+        // Positionen: laufende Enden rücken um sie weiter.
+        if (k > 1 && naechstesEnde_ != KeinEnde) Verschieben(k - 1);
+        p += k;
     }
     d().ZeileBeenden();
+}
+
+template <class D, std::size_t E>
+void TSeitenScanner<D, E>::EndeSetzen(TBereich& b, std::size_t ende) {
+    const bool warNaechstes = b.ende == naechstesEnde_;
+    b.ende = ende;
+    if (ende < naechstesEnde_) {
+        naechstesEnde_ = ende;
+    } else if (warNaechstes) {
+        naechstesEnde_ = KeinEnde;
+        for (const TBereich& x : bereiche_)
+            naechstesEnde_ = std::min(naechstesEnde_, x.ende);
+    }
+}
+
+template <class D, std::size_t E> void TSeitenScanner<D, E>::EndenErreicht(std::size_t position) {
+    naechstesEnde_ = KeinEnde;
+    for (TBereich& b : bereiche_) {
+        if (b.ende <= position) {
+            b.an = false;
+            b.ende = KeinEnde;
+        }
+        naechstesEnde_ = std::min(naechstesEnde_, b.ende);
+    }
+}
+
+template <class D, std::size_t E> void TSeitenScanner<D, E>::Verschieben(std::size_t k) {
+    for (TBereich& b : bereiche_)
+        if (b.EndeSteht()) b.ende += k;
+    naechstesEnde_ += k;
 }
 
 template <class D, std::size_t E> std::uint8_t TSeitenScanner<D, E>::Aktiv() const {
@@ -242,29 +282,28 @@ template <class D, std::size_t E> std::uint8_t TSeitenScanner<D, E>::Aktiv() con
     return aktiv;
 }
 
-// Der nächste Test: am nächsten Testbyte, spätestens dort, wo ein Countdown abläuft.
+// Der nächste Test: am nächsten Testbyte, spätestens am nächsten Ende.
 template <class D, std::size_t E>
-std::size_t TSeitenScanner<D, E>::NaechsterTest(std::size_t p, bool laeuft) const {
-    std::size_t frei = zeile_.size() - p;
-    if (laeuft)
-        for (const TBereich& b : bereiche_)
-            if (b.countdown > 0) frei = std::min(frei, b.countdown - 1);
+std::size_t TSeitenScanner<D, E>::NaechsterTest(std::size_t p) const {
+    const std::size_t position = zeilenAnfang_ + p;
+    const std::size_t bisEnde = naechstesEnde_ > position ? naechstesEnde_ - position : 0;
+    const std::size_t frei = std::min(zeile_.size() - p, bisEnde);
     return NaechstesTestbyte(zeile_, p, p + frei,
                              static_cast<std::size_t>(textEnde_ - zeile_.data()), Aktiv());
 }
 
 // Start-Tags und Literale, die über das Zeilenende reichen, gehen hier weiter.
 template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeilenanfangImSkript() {
-    if (startTag_.an && startTag_.countdown == 0) {
+    if (startTag_.an && !startTag_.EndeSteht()) {
         const std::size_t ende = js_.StartTagLesen(zeile_, 0);
-        if (ende != TSkriptLeser::npos) startTag_.EndetVorAmZeilenanfang(ende + 1);
-    } else if (literal_.an && literal_.countdown == 0) {
+        if (ende != TSkriptLeser::npos) EndetVor(startTag_, ende + 1);
+    } else if (literal_.an && !literal_.EndeSteht()) {
         const std::size_t ende = js_.LiteralFortsetzen(zeile_);
         if (js_.LiteralOffen()) return;
         if (ende == 0)
             literal_.an = false;
         else
-            literal_.EndetVorAmZeilenanfang(ende);
+            EndetVor(literal_, ende);
     }
 }
 
@@ -332,9 +371,9 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::StartTagTests(std::
 }
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::EndTagTests(std::size_t p) {
-    if (stil.an && TeilIst(zeile_, p, "</style>", true)) stil.countdown = 8;
+    if (stil.an && TeilIst(zeile_, p, "</style>", true)) EndetNach(stil, p, 8);
     if (skript.an && TeilIst(zeile_, p, "</script>", true)) {
-        skript.countdown = 9;
+        EndetNach(skript, p, 9);
         js_.Zuruecksetzen();
         d().SkriptEndet();
     }
@@ -359,8 +398,8 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::SchraegTests(std::s
 template <class D, std::size_t E> void TSeitenScanner<D, E>::SternTests(std::size_t p) {
     const bool code = JsCode();
     if (TeilIst(zeile_, p, "*/", false)) {
-        if (stil.an && stilKommentar.an) stilKommentar.countdown = 2;
-        if (skript.an && skriptKommentar.an) skriptKommentar.countdown = 2;
+        if (stil.an && stilKommentar.an) EndetNach(stilKommentar, p, 2);
+        if (skript.an && skriptKommentar.an) EndetNach(skriptKommentar, p, 2);
     }
     if (code) js_.ZeichenMerken('*');
 }
@@ -369,16 +408,16 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MinusTests(std::siz
     if (skript.an || stil.an || !kommentar.an) return;
     // Browser schließen einen Kommentar auch mit "--!>".
     if (TeilIst(zeile_, p, "-->", false))
-        kommentar.countdown = 3;
+        EndetNach(kommentar, p, 3);
     else if (TeilIst(zeile_, p, "--!>", false))
-        kommentar.countdown = 4;
+        EndetNach(kommentar, p, 4);
 }
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::KlammerTest(char c, std::size_t p) {
     if (c == '{')
         js_.KlammerAuf();
     else if (js_.KlammerZu())
-        LiteralBis(js_.LiteralFortsetzenAb(zeile_, p + 1), p);
+        LiteralBis(js_.LiteralFortsetzenAb(zeile_, p + 1));
 }
 
 // Im Start-Tag zählt kein Kommentar, bis zu dem ">", das es beendet.
@@ -388,18 +427,23 @@ void TSeitenScanner<D, E>::StartTagOeffnen(std::size_t p, bool istSkript) {
     if (istSkript) js_.Zuruecksetzen();
     const std::size_t ende = js_.StartTagLesen(zeile_, p + (istSkript ? 7 : 6));
     startTag_.an = true;
-    startTag_.countdown = ende == TSkriptLeser::npos ? 0 : ende + 1 - p;
+    if (ende == TSkriptLeser::npos)
+        EndeAufheben(startTag_);
+    else
+        EndetVor(startTag_, ende + 1);
 }
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::LiteralOeffnen(char c, std::size_t p) {
-    LiteralBis(js_.LiteralBeginnen(c, zeile_, p + 1), p);
+    LiteralBis(js_.LiteralBeginnen(c, zeile_, p + 1));
 }
 
-// Das Literal ab p reicht bis vor ende oder, wenn es offen bleibt, über die Zeile hinaus.
-template <class D, std::size_t E>
-void TSeitenScanner<D, E>::LiteralBis(std::size_t ende, std::size_t p) {
+// Das Literal reicht bis vor ende oder, wenn es offen bleibt, über die Zeile hinaus.
+template <class D, std::size_t E> void TSeitenScanner<D, E>::LiteralBis(std::size_t ende) {
     literal_.an = true;
-    literal_.countdown = js_.LiteralOffen() ? 0 : ende - p;
+    if (js_.LiteralOffen())
+        EndeAufheben(literal_);
+    else
+        EndetVor(literal_, ende);
 }
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::VorformatTests(std::size_t p) {
