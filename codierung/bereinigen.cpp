@@ -53,8 +53,11 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
   private:
     friend class intern::TSeitenScanner<TBereiniger, 1>;
 
+    intern::TBereich& Noscript() { return Eigener(0); }
+    const intern::TBereich& Noscript() const { return Eigener(0); }
+
     bool Weglassen() const {
-        return kommentar.an || zeilenKommentar || skriptKommentar.an || noscript_.an ||
+        return kommentar.an || zeilenKommentar || skriptKommentar.an || Noscript().an ||
                stilKommentar.an;
     }
     void UmbruchAnhaengen() {
@@ -92,8 +95,8 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
         if (zeile_[p] != '<' || p + 1 == zeile_.size()) return;
         const char n = KleinASCII(zeile_[p + 1]);
         if (n != 'n' && n != '/') return;
-        if (TeilIst(zeile_, p, "<noscript>", true)) noscript_.an = true;
-        if (noscript_.an && TeilIst(zeile_, p, "</noscript>", true)) EndetNach(noscript_, p, 11);
+        if (TeilIst(zeile_, p, "<noscript>", true)) Noscript().an = true;
+        if (Noscript().an && TeilIst(zeile_, p, "</noscript>", true)) EndetNach(Noscript(), p, 11);
     }
 
     // Ein Zeilenkommentar, hinter dem auf der Zeile noch "</script>" steht, endet
@@ -109,7 +112,6 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
     }
     void SkriptEndet() {}
 
-    intern::TBereich& noscript_ = Eigener(0);
     intern::TAusgabe aus_;
     TSkriptEndeSuche skriptEnde_;
 };

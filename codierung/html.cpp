@@ -74,18 +74,23 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         if (loeschen_) {
             if (kommentar.an || zeilenKommentar || skriptKommentar.an || stilKommentar.an)
                 return TAusgabeArt::Weglassen;
-            if (entity_.an || tag_.an || skript.an || stil.an) return TAusgabeArt::Kopieren;
+            if (Entity().an || Tag().an || skript.an || stil.an) return TAusgabeArt::Kopieren;
             return TAusgabeArt::Referenz;
         }
-        if (entity_.an || tag_.an || skript.an || kommentar.an || stil.an)
+        if (Entity().an || Tag().an || skript.an || kommentar.an || stil.an)
             return TAusgabeArt::Kopieren;
         return TAusgabeArt::Referenz;
     }
+    // Referenzen ("&" bis ";" oder Leerzeichen) und Tags ("<" bis ">").
+    intern::TBereich& Entity() { return Eigener(0); }
+    const intern::TBereich& Entity() const { return Eigener(0); }
+    intern::TBereich& Tag() { return Eigener(1); }
+    const intern::TBereich& Tag() const { return Eigener(1); }
     bool TagMoeglich() const { return !skript.an && !kommentar.an; }
 
     std::uint8_t EigeneTestklassen() const {
-        return intern::kUnd | (entity_.an ? intern::kEntityEnde : 0) |
-               (tag_.an && TagMoeglich() ? intern::kGroesser : 0);
+        return intern::kUnd | (Entity().an ? intern::kEntityEnde : 0) |
+               (Tag().an && TagMoeglich() ? intern::kGroesser : 0);
     }
 
     void ZeileBeginnen();
@@ -168,13 +173,13 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
 
     void VorTests(std::size_t p) {
         const char c = zeile_[p];
-        if (c == '&') entity_.an = true;
-        if ((c == ';' || c == ' ') && entity_.an) EndetNach(entity_, p, 1);
+        if (c == '&') Entity().an = true;
+        if ((c == ';' || c == ' ') && Entity().an) EndetNach(Entity(), p, 1);
     }
     void NachTests(std::size_t p) {
         if (!TagMoeglich()) return;
-        if (zeile_[p] == '<') tag_.an = true;
-        if (tag_.an && zeile_[p] == '>') EndetNach(tag_, p, 1);
+        if (zeile_[p] == '<') Tag().an = true;
+        if (Tag().an && zeile_[p] == '>') EndetNach(Tag(), p, 1);
     }
 
     // Ein "//", hinter dem auf der Zeile noch "-->" folgt, ist kein
@@ -198,8 +203,6 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     const bool utf8_;
     const bool klartext_;
     intern::TAusgabe aus_;
-    intern::TBereich& entity_ = Eigener(0);
-    intern::TBereich& tag_ = Eigener(1);
     bool ersteZeile_ = true;
     std::size_t letzterKommentarSchluss_ = std::string_view::npos;
     bool schlussGesucht_ = false;
@@ -219,8 +222,8 @@ void THtmlCodierer::ZeileBeginnen() {
         Anhaengen(" ");
     }
     ersteZeile_ = false;
-    entity_.an = false;
-    EndeAufheben(entity_);
+    Entity().an = false;
+    EndeAufheben(Entity());
     schlussGesucht_ = false;
 }
 

@@ -142,8 +142,9 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
 // Elemente, in denen Zeilenumbrüche sichtbar sind.
 enum class TVorformat { Keins, Pre, Listing, Xmp, Textarea };
 
-// Eigene: Zahl der eigenen Bereiche von D (Eigener(0) ...). Alle Bereiche
-// liegen in einem Feld, damit Zählen und Weiterzählen kurze Schleifen sind.
+// Eigene: Zahl der eigenen Bereiche von D (Eigener(0) ...). Die Bereiche sind
+// einzelne Mitglieder statt Verweise in ein Feld: so kostet jede Abfrage an
+// einem Testbyte einen Speicherzugriff statt zwei.
 template <class D, std::size_t Eigene> class TSeitenScanner {
   protected:
     // Die ganze Seite, Zeile für Zeile; die Suche nach Testbytes darf bis zu
@@ -154,7 +155,8 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
     }
     TVorformat Vorformat() const { return vorformat_; }
-    TBereich& Eigener(std::size_t i) { return bereiche_[7 + i]; }
+    TBereich& Eigener(std::size_t i) { return eigene_[i]; }
+    const TBereich& Eigener(std::size_t i) const { return eigene_[i]; }
 
     // Bei den Tests an Position p gesetzt: die laenge Bytes ab p gehören noch dazu.
     void EndetNach(TBereich& b, std::size_t p, std::size_t laenge) {
@@ -165,15 +167,11 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void EndetVor(TBereich& b, std::size_t ende) { EndeSetzen(b, zeilenAnfang_ + ende); }
     void EndeAufheben(TBereich& b) { EndeSetzen(b, KeinEnde); }
 
-  private:
-    std::array<TBereich, 7 + Eigene> bereiche_{};
-
-  protected:
-    TBereich& skript = bereiche_[0];
-    TBereich& stil = bereiche_[1];
-    TBereich& kommentar = bereiche_[2];
-    TBereich& skriptKommentar = bereiche_[3];
-    TBereich& stilKommentar = bereiche_[4];
+    TBereich skript;
+    TBereich stil;
+    TBereich kommentar;
+    TBereich skriptKommentar;
+    TBereich stilKommentar;
     bool zeilenKommentar = false;
     std::string_view zeile_;
 
@@ -184,6 +182,13 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void EndeSetzen(TBereich& b, std::size_t ende);
     void EndenErreicht(std::size_t position);
     void Verschieben(std::size_t k);
+    template <class F> void JederBereich(F&& f) {
+        for (TBereich* b :
+             {&skript, &stil, &kommentar, &skriptKommentar, &stilKommentar, &startTag_, &literal_})
+            f(*b);
+        for (TBereich& b : eigene_)
+            f(b);
+    }
 
     bool JsCode() const {
         return skript.an && !skript.EndeSteht() && !startTag_.an && js_.IstJavaScript() &&
@@ -205,8 +210,9 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void LiteralBis(std::size_t ende);
     void VorformatTests(std::size_t p);
 
-    TBereich& startTag_ = bereiche_[5];
-    TBereich& literal_ = bereiche_[6];
+    TBereich startTag_;
+    TBereich literal_;
+    std::array<TBereich, Eigene> eigene_{};
     TSkriptLeser js_;
     TVorformat vorformat_ = TVorformat::Keins;
     const char* textAnfang_ = nullptr;
@@ -252,25 +258,25 @@ void TSeitenScanner<D, E>::EndeSetzen(TBereich& b, std::size_t ende) {
         naechstesEnde_ = ende;
     } else if (warNaechstes) {
         naechstesEnde_ = KeinEnde;
-        for (const TBereich& x : bereiche_)
-            naechstesEnde_ = std::min(naechstesEnde_, x.ende);
+        JederBereich([this](TBereich& x) { naechstesEnde_ = std::min(naechstesEnde_, x.ende); });
     }
 }
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::EndenErreicht(std::size_t position) {
     naechstesEnde_ = KeinEnde;
-    for (TBereich& b : bereiche_) {
+    JederBereich([this, position](TBereich& b) {
         if (b.ende <= position) {
             b.an = false;
             b.ende = KeinEnde;
         }
         naechstesEnde_ = std::min(naechstesEnde_, b.ende);
-    }
+    });
 }
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::Verschieben(std::size_t k) {
-    for (TBereich& b : bereiche_)
+    JederBereich([k](TBereich& b) {
         if (b.EndeSteht()) b.ende += k;
+    });
     naechstesEnde_ += k;
 }
 
