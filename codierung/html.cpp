@@ -89,8 +89,9 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     bool TagMoeglich() const { return !skript.an && !kommentar.an; }
 
     std::uint8_t EigeneTestklassen() const {
-        return intern::kUnd | (Entity().an ? intern::kEntityEnde : 0) |
-               (Tag().an && TagMoeglich() ? intern::kGroesser : 0);
+        // Ohne Verzweigung: die Flags stehen als 0 oder 1 da.
+        return static_cast<std::uint8_t>(intern::kUnd | Entity().an * intern::kEntityEnde |
+                                         (Tag().an & TagMoeglich()) * intern::kGroesser);
     }
 
     void ZeileBeginnen();

@@ -91,8 +91,44 @@ class TElementTeile final : public TTeilCodierer {
     bool utf8_ = false;
 };
 
-// Jedes Element ist ein Eintrag der Tabelle samt "," davor; das erste eines
-// Aufrufs ohne.
+// Schreibt Elemente aus [p, bis) samt "," davor, höchstens anzahl viele, und
+// zählt anzahl herunter; eine UTF-8-Folge darf bis ende reichen. Zurück kommt,
+// wo das nächste Element beginnt. Ohne UTF-8 ist jedes Byte ein Element: die
+// Schleife prüft dann je Byte nichts als ihr Ende.
+template <bool Utf8>
+const unsigned char* ElementeSchreiben(char*& w, const unsigned char* p, const unsigned char* bis,
+                                       const unsigned char* ende, std::size_t& anzahl,
+                                       const TElementTabelle& tabelle) {
+    if (!Utf8) {
+        bis = p + std::min(anzahl, static_cast<std::size_t>(bis - p));
+        anzahl -= static_cast<std::size_t>(bis - p);
+    }
+    char* v = w;
+    while (p < bis && (!Utf8 || anzahl > 0)) {
+        const unsigned char c = *p;
+        char32_t cp;
+        int n;
+        if (Utf8 && c >= 0xC2 && (n = Utf8Folge(p, ende, cp)) > 0) {
+            *v = ',';
+            v = cp <= 254
+                    ? std::copy_n(ElementTabelle.text[cp].data(), ElementTabelle.laenge[cp], v + 1)
+                    : ZeichenLiteral(v + 1, cp);
+            p += n;
+        } else {
+            // Ein Element mit "," hat höchstens 15 Bytes ("," und ein Surrogatpaar).
+            std::memcpy(v, tabelle.text[c].data(), 16);
+            v += tabelle.laenge[c];
+            ++p;
+        }
+        if (Utf8) --anzahl;
+    }
+    w = v;
+    return p;
+}
+
+// Ein Aufruf nimmt nur begrenzt viele Argumente (in Chromium 65525); lange
+// Listen gehen daher auf mehrere Aufrufe. Das erste Element eines Aufrufs
+// steht ohne ",".
 std::size_t TElementTeile::Schreiben(intern::TAusgabe& aus, std::string_view sicht,
                                      std::size_t anfang, std::size_t grenze) {
     static_assert((ElementeJeAufruf & (ElementeJeAufruf - 1)) == 0);
@@ -101,6 +137,10 @@ std::size_t TElementTeile::Schreiben(intern::TAusgabe& aus, std::string_view sic
     const auto* const bis = z + grenze;
     const auto* const ende = z + sicht.size();
     const TElementTabelle& tabelle = utf8_ ? Utf8Elemente : Windows1252Elemente;
+    const auto schreiben = [&](char*& w, const unsigned char* blockEnde, std::size_t& anzahl) {
+        p = utf8_ ? ElementeSchreiben<true>(w, p, blockEnde, ende, anzahl, tabelle)
+                  : ElementeSchreiben<false>(w, p, blockEnde, ende, anzahl, tabelle);
+    };
     constexpr std::size_t block = 2048;
     while (p < bis) {
         const auto* const blockEnde =
@@ -108,36 +148,20 @@ std::size_t TElementTeile::Schreiben(intern::TAusgabe& aus, std::string_view sic
         // Je Element höchstens der Aufrufwechsel und 16 geschriebene Bytes.
         char* w = aus.Schreibstelle(block * (AufrufWechsel.size() + 16));
         while (p < blockEnde) {
-            const unsigned char c = *p;
-            const char* element = tabelle.text[c].data();
-            std::size_t laenge = tabelle.laenge[c];
-            char folge[16] = {','};
-            char32_t cp;
-            int n;
-            if (utf8_ && c >= 0xC2 && (n = Utf8Folge(p, ende, cp)) > 0) {
-                char* e = cp <= 254 ? std::copy_n(ElementTabelle.text[cp].data(),
-                                                  ElementTabelle.laenge[cp], folge + 1)
-                                    : ZeichenLiteral(folge + 1, cp);
-                element = folge;
-                laenge = static_cast<std::size_t>(e - folge);
-                p += n;
-            } else {
-                ++p;
+            const std::size_t imAufruf = elemente_ & (ElementeJeAufruf - 1);
+            std::size_t anzahl = imAufruf == 0 ? 1 : ElementeJeAufruf - imAufruf;
+            const std::size_t vorher = anzahl;
+            if (imAufruf == 0 && elemente_ > 0) {
+                std::memcpy(w, AufrufWechsel.data(), AufrufWechsel.size());
+                w += AufrufWechsel.size();
             }
-            // Ein Aufruf nimmt nur begrenzt viele Argumente (in Chromium 65525);
-            // lange Listen gehen daher auf mehrere Aufrufe.
-            if ((elemente_ & (ElementeJeAufruf - 1)) == 0) {
-                if (elemente_ > 0) {
-                    std::memcpy(w, AufrufWechsel.data(), AufrufWechsel.size());
-                    w += AufrufWechsel.size();
-                }
-                ++element;
-                --laenge;
+            char* const element = w;
+            schreiben(w, blockEnde, anzahl);
+            if (imAufruf == 0) {
+                std::memmove(element, element + 1, static_cast<std::size_t>(w - element - 1));
+                --w;
             }
-            ++elemente_;
-            // Ein Element mit "," hat höchstens 15 Bytes ("," und ein Surrogatpaar).
-            std::memcpy(w, element, 15);
-            w += laenge;
+            elemente_ += vorher - anzahl;
         }
         aus.Weiter(w);
     }

@@ -282,9 +282,13 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::Verschieben(std::si
 
 template <class D, std::size_t E> std::uint8_t TSeitenScanner<D, E>::Aktiv() const {
     std::uint8_t aktiv = kKleiner | static_cast<const D&>(*this).EigeneTestklassen();
-    if (skript.an || stil.an) aktiv |= kSchraegStern;
-    if (kommentar.an && !skript.an && !stil.an) aktiv |= kMinus;
-    if (JsCode()) aktiv |= js_.InVorlagenAusdruck() ? kAnfuehrung | kKlammer : kAnfuehrung;
+    // JavaScript-Code gibt es nur in Skripten: außerhalb bleibt es bei zwei Abfragen.
+    if (skript.an || stil.an) {
+        aktiv |= kSchraegStern;
+        if (JsCode()) aktiv |= js_.InVorlagenAusdruck() ? kAnfuehrung | kKlammer : kAnfuehrung;
+    } else if (kommentar.an) {
+        aktiv |= kMinus;
+    }
     return aktiv;
 }
 
