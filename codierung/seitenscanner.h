@@ -19,7 +19,8 @@
 //   std::uint8_t EigeneTestklassen() const;  // zusätzliche Testbytes
 //   void ZeileBeginnen();  void ZeileBeenden();
 //   void Lauf(p, q);                         // Bytes [p, q) ohne Test ausgeben
-//   void VorTests(p);  void NachTests(p);    // eigene Tests um die des Kerns
+//   void VorTests(p);  void NachTests(p);    // eigene Tests um die des Kerns;
+//                                            // VorTests ändert keinen Bereich des Kerns
 //   std::size_t Ausgeben(p);                 // Byte p ausgeben; Zahl der Bytes
 //   void ZeilenkommentarOeffnen(p);          // "//" oder "<!--" im Skript
 //   void SkriptEndet();                      // bei "</script>"
@@ -194,15 +195,15 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         return skript.an && !skript.EndeSteht() && !startTag_.an && js_.IstJavaScript() &&
                !literal_.an && !zeilenKommentar && !skriptKommentar.an;
     }
-    std::uint8_t Aktiv() const;
-    std::size_t NaechsterTest(std::size_t p) const;
+    std::uint8_t Aktiv(bool code) const;
+    std::size_t NaechsterTest(std::size_t p, bool code) const;
     void ZeilenanfangImSkript();
-    void Tests(std::size_t p);
-    void KleinerTests(std::size_t p);
+    void Tests(std::size_t p, bool code);
+    void KleinerTests(std::size_t p, bool code);
     void StartTagTests(std::size_t p);
     void EndTagTests(std::size_t p);
-    void SchraegTests(std::size_t p);
-    void SternTests(std::size_t p);
+    void SchraegTests(std::size_t p, bool code);
+    void SternTests(std::size_t p, bool code);
     void MinusTests(std::size_t p);
     void KlammerTest(char c, std::size_t p);
     void StartTagOeffnen(std::size_t p, bool istSkript);
@@ -230,16 +231,21 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::str
     const std::size_t n = zeile.size();
     std::size_t p = 0;
     while (p < n) {
-        const std::size_t q = NaechsterTest(p);
+        // Einmal je Testbyte: nur ein Ende oder die Tests ändern, ob Code vorliegt.
+        bool code = JsCode();
+        const std::size_t q = NaechsterTest(p, code);
         if (q > p) {
             d().Lauf(p, q);
-            if (JsCode()) js_.LaufMerken(zeile, p, q);
+            if (code) js_.LaufMerken(zeile, p, q);
             p = q;
             if (p == n) break;
         }
-        if (zeilenAnfang_ + p >= naechstesEnde_) EndenErreicht(zeilenAnfang_ + p);
+        if (zeilenAnfang_ + p >= naechstesEnde_) {
+            EndenErreicht(zeilenAnfang_ + p);
+            code = JsCode();
+        }
         d().VorTests(p);
-        Tests(p);
+        Tests(p, code);
         d().NachTests(p);
         const std::size_t k = d().Ausgeben(p);
         // Die Folgebytes eines Zeichens, das Ausgeben ganz nimmt, sind keine
@@ -280,12 +286,12 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::Verschieben(std::si
     naechstesEnde_ += k;
 }
 
-template <class D, std::size_t E> std::uint8_t TSeitenScanner<D, E>::Aktiv() const {
+template <class D, std::size_t E> std::uint8_t TSeitenScanner<D, E>::Aktiv(bool code) const {
     std::uint8_t aktiv = kKleiner | static_cast<const D&>(*this).EigeneTestklassen();
     // JavaScript-Code gibt es nur in Skripten: außerhalb bleibt es bei zwei Abfragen.
     if (skript.an || stil.an) {
         aktiv |= kSchraegStern;
-        if (JsCode()) aktiv |= js_.InVorlagenAusdruck() ? kAnfuehrung | kKlammer : kAnfuehrung;
+        if (code) aktiv |= js_.InVorlagenAusdruck() ? kAnfuehrung | kKlammer : kAnfuehrung;
     } else if (kommentar.an) {
         aktiv |= kMinus;
     }
@@ -294,12 +300,12 @@ template <class D, std::size_t E> std::uint8_t TSeitenScanner<D, E>::Aktiv() con
 
 // Der nächste Test: am nächsten Testbyte, spätestens am nächsten Ende.
 template <class D, std::size_t E>
-std::size_t TSeitenScanner<D, E>::NaechsterTest(std::size_t p) const {
+std::size_t TSeitenScanner<D, E>::NaechsterTest(std::size_t p, bool code) const {
     const std::size_t position = zeilenAnfang_ + p;
     const std::size_t bisEnde = naechstesEnde_ > position ? naechstesEnde_ - position : 0;
     const std::size_t frei = std::min(zeile_.size() - p, bisEnde);
     return NaechstesTestbyte(zeile_, p, p + frei,
-                             static_cast<std::size_t>(textEnde_ - zeile_.data()), Aktiv());
+                             static_cast<std::size_t>(textEnde_ - zeile_.data()), Aktiv(code));
 }
 
 // Start-Tags und Literale, die über das Zeilenende reichen, gehen hier weiter.
@@ -317,33 +323,33 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeilenanfangImSkrip
     }
 }
 
-template <class D, std::size_t E> void TSeitenScanner<D, E>::Tests(std::size_t p) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::Tests(std::size_t p, bool code) {
     const char c = zeile_[p];
     switch (c) {
-    case '<': KleinerTests(p); break;
-    case '/': SchraegTests(p); break;
-    case '*': SternTests(p); break;
+    case '<': KleinerTests(p, code); break;
+    case '/': SchraegTests(p, code); break;
+    case '*': SternTests(p, code); break;
     case '-': MinusTests(p); break;
     case '\'':
     case '"':
     case '`':
-        if (JsCode()) LiteralOeffnen(c, p);
+        if (code) LiteralOeffnen(c, p);
         break;
     case '{':
     case '}':
-        if (JsCode() && js_.InVorlagenAusdruck())
+        if (code && js_.InVorlagenAusdruck())
             KlammerTest(c, p);
-        else if (JsCode())
+        else if (code)
             js_.ZeichenMerken(c);
         break;
     default:
-        if (JsCode()) js_.ZeichenMerken(c);
+        if (code) js_.ZeichenMerken(c);
         break;
     }
 }
 
-template <class D, std::size_t E> void TSeitenScanner<D, E>::KleinerTests(std::size_t p) {
-    const bool code = JsCode();
+template <class D, std::size_t E>
+void TSeitenScanner<D, E>::KleinerTests(std::size_t p, bool code) {
     // Jedes Token hier beginnt mit "<" und einem dieser Zeichen; an allen
     // anderen "<" gibt es nichts zu prüfen.
     switch (p + 1 < zeile_.size() ? KleinASCII(zeile_[p + 1]) : '\0') {
@@ -390,8 +396,8 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::EndTagTests(std::si
     VorformatTests(p);
 }
 
-template <class D, std::size_t E> void TSeitenScanner<D, E>::SchraegTests(std::size_t p) {
-    const bool code = JsCode();
+template <class D, std::size_t E>
+void TSeitenScanner<D, E>::SchraegTests(std::size_t p, bool code) {
     const bool zeilenKommentarBeginnt = TeilIst(zeile_, p, "//", false);
     const bool blockKommentarBeginnt = TeilIst(zeile_, p, "/*", false);
     if (code && zeilenKommentarBeginnt) d().ZeilenkommentarOeffnen(p);
@@ -405,8 +411,7 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::SchraegTests(std::s
     }
 }
 
-template <class D, std::size_t E> void TSeitenScanner<D, E>::SternTests(std::size_t p) {
-    const bool code = JsCode();
+template <class D, std::size_t E> void TSeitenScanner<D, E>::SternTests(std::size_t p, bool code) {
     if (TeilIst(zeile_, p, "*/", false)) {
         if (stil.an && stilKommentar.an) EndetNach(stilKommentar, p, 2);
         if (skript.an && skriptKommentar.an) EndetNach(skriptKommentar, p, 2);
