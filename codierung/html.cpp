@@ -104,28 +104,40 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     // als Referenz seines Codepunkts, sonst jedes Byte aus der Tabelle. Eine
     // Folge reicht höchstens bis ende; zurück kommt, wo das nächste Zeichen
     // beginnt.
-    // Ein eigener Schreibzeiger, damit nicht jedes Byte den Puffer neu lädt.
     [[gnu::always_inline]] std::size_t Referenzen(std::size_t p, std::size_t ende,
                                                   std::size_t bis) {
+        return utf8_ ? ReferenzenMit<true>(p, ende, bis) : ReferenzenMit<false>(p, ende, bis);
+    }
+    // Ein eigener Schreibzeiger, damit nicht jedes Byte den Puffer neu lädt.
+    template <bool Utf8>
+    [[gnu::always_inline]] std::size_t ReferenzenMit(std::size_t p, std::size_t ende,
+                                                     std::size_t bis) {
         const auto* z = reinterpret_cast<const unsigned char*>(zeile_.data());
+        const auto tabelle = [&z](char*& w, std::size_t i) {
+            std::memcpy(w, EntityTabelle.text[z[i]].data(), 8);
+            w += EntityTabelle.laenge[z[i]];
+        };
         while (p < bis) {
             // Jedes Byte ergibt höchstens 6 Bytes, eine Folge aus 2 bis 4 Bytes
-            // höchstens 10; Acht schreibt 8.
+            // höchstens 10; die Tabelle schreibt 8.
             constexpr std::size_t block = 4096;
             const std::size_t blockEnde = p + std::min(block, bis - p);
             char* w = aus_.Schreibstelle(block * 6 + 16);
+            // Ohne UTF-8 vier Bytes je Durchgang: die Schleife kostet sonst so
+            // viel wie ein Byte.
+            if (!Utf8)
+                for (; blockEnde - p >= 4; p += 4)
+                    for (std::size_t i = 0; i < 4; ++i)
+                        tabelle(w, p + i);
             while (p < blockEnde) {
-                const unsigned char c = z[p];
-                if (utf8_ && c >= 0xC2) {
-                    char32_t cp;
-                    if (const int laenge = Utf8Folge(z + p, z + ende, cp); laenge > 0) {
-                        w = DezimalReferenz(w, cp);
-                        p += static_cast<std::size_t>(laenge);
-                        continue;
-                    }
+                char32_t cp;
+                int laenge;
+                if (Utf8 && z[p] >= 0xC2 && (laenge = Utf8Folge(z + p, z + ende, cp)) > 0) {
+                    w = DezimalReferenz(w, cp);
+                    p += static_cast<std::size_t>(laenge);
+                    continue;
                 }
-                std::memcpy(w, EntityTabelle.text[c].data(), 8);
-                w += EntityTabelle.laenge[c];
+                tabelle(w, p);
                 ++p;
             }
             aus_.Weiter(w);

@@ -183,10 +183,15 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void EndeSetzen(TBereich& b, std::size_t ende);
     void EndenErreicht(std::size_t position);
     void Verschieben(std::size_t k);
+    // Jeder Bereich einzeln genannt: so greift f ohne Zeigerliste zu.
     template <class F> void JederBereich(F&& f) {
-        for (TBereich* b :
-             {&skript, &stil, &kommentar, &skriptKommentar, &stilKommentar, &startTag_, &literal_})
-            f(*b);
+        f(skript);
+        f(stil);
+        f(kommentar);
+        f(skriptKommentar);
+        f(stilKommentar);
+        f(startTag_);
+        f(literal_);
         for (TBereich& b : eigene_)
             f(b);
     }
