@@ -199,7 +199,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     // Zeilenkommentar: so überlebt das übliche "//-->" das Löschen.
     void ZeilenkommentarOeffnen(std::size_t p) {
         if (!schlussGesucht_) {
-            letzterKommentarSchluss_ = zeile_.rfind("-->");
+            letzterKommentarSchluss_ = intern::LetztesVorkommen(zeile_, "-->");
             schlussGesucht_ = true;
         }
         zeilenKommentar =

@@ -45,4 +45,23 @@ inline std::size_t FindeKlein(std::string_view text, std::size_t ab, std::string
     return std::string_view::npos;
 }
 
+// Letztes Vorkommen von token in text, oder npos. rfind vergleicht Byte für
+// Byte rückwärts; memrchr sucht das letzte Zeichen des Tokens in Blöcken.
+inline std::size_t LetztesVorkommen(std::string_view text, std::string_view token) {
+#ifdef __GLIBC__
+    const std::size_t rest = token.size() - 1;
+    std::size_t n = text.size();
+    while (n > rest) {
+        const void* t = ::memrchr(text.data() + rest, token.back(), n - rest);
+        if (!t) break;
+        const auto e = static_cast<std::size_t>(static_cast<const char*>(t) - text.data());
+        if (text.compare(e - rest, rest, token.substr(0, rest)) == 0) return e - rest;
+        n = e;
+    }
+    return std::string_view::npos;
+#else
+    return text.rfind(token);
+#endif
+}
+
 } // namespace intern

@@ -1,3 +1,4 @@
+#include "codierung/intern.h"
 #include "codierung/textmodell.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,13 @@ TEST(RestEnthaelt, AbDerPositionBisZeilenende) {
     EXPECT_TRUE(RestEnthaelt("x //-->", 0, "-->"));
     EXPECT_FALSE(RestEnthaelt("--> x", 1, "-->"));
     EXPECT_TRUE(RestEnthaelt("--> x", 0, "-->"));
+}
+
+// Wie rfind, auch bei überlappenden Kandidaten und am Rand.
+TEST(LetztesVorkommen, WieRfind) {
+    for (const std::string_view text :
+         {"", "-", "->", "-->", "--->", "x-->y-->z", "-->-->", "->->", "- ->", ">>>", "a--b>-->"})
+        EXPECT_EQ(intern::LetztesVorkommen(text, "-->"), text.rfind("-->")) << text;
 }
 
 } // namespace
