@@ -89,6 +89,14 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
         const auto* const blockEnde =
             p + std::min<std::size_t>(block, static_cast<std::size_t>(grenze - p));
         char* w = aus.Schreibstelle(block * 8 + 16);
+        // Ohne Zähler und UTF-8 vier Bytes je Durchgang: die Schleife kostet
+        // sonst so viel wie ein Byte.
+        if (!Zaehlen && !Utf8)
+            for (; blockEnde - p >= 4; p += 4)
+                for (std::size_t i = 0; i < 4; ++i) {
+                    std::memcpy(w, AusgabeTabelle.text[p[i]].data(), 8);
+                    w += AusgabeTabelle.laenge[p[i]];
+                }
         while (p < blockEnde) {
             const unsigned char c = *p;
             if (Utf8 && c >= 0x80) {
