@@ -111,11 +111,25 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
 [[gnu::always_inline]] inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p,
                                                             std::size_t grenze, std::size_t lesbar,
                                                             std::uint8_t aktiv) {
+    const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
     if (aktiv == kKleiner) {
+#ifdef __SSE2__
+        // Meist steht das nächste "<" nah (Markup): die ersten 16 Bytes ohne
+        // den Aufruf von memchr.
+        if (lesbar - p >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
+            const int maske = _mm_movemask_epi8(_mm_cmpeq_epi8(
+                x, _mm_load_si128(reinterpret_cast<const __m128i*>(Vervielfacht['<'].data()))));
+            if (maske != 0)
+                return std::min(grenze, p + static_cast<std::size_t>(
+                                                __builtin_ctz(static_cast<unsigned>(maske))));
+            if (grenze - p <= 16) return grenze;
+            p += 16;
+        }
+#endif
         const void* t = std::memchr(zeile.data() + p, '<', grenze - p);
         return t ? static_cast<std::size_t>(static_cast<const char*>(t) - zeile.data()) : grenze;
     }
-    const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
 #ifdef __SSE2__
     if (grenze - p >= 32) {
         const TTestbytes& liste = TestbyteListen[aktiv];
