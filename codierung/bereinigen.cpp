@@ -66,7 +66,7 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
         aus_.Byte('\n');
     }
 
-    std::uint8_t EigeneTestklassen() const { return 0; }
+    intern::TKlassen EigeneTestklassen() const { return 0; }
 
     // Jede Zeile gibt höchstens ihre Bytes und ein CR LF; in vorformatiertem
     // Text zählt auch eine leere Zeile.

@@ -88,10 +88,10 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     const intern::TBereich& Tag() const { return Eigener(1); }
     bool TagMoeglich() const { return !skript.an && !kommentar.an; }
 
-    std::uint8_t EigeneTestklassen() const {
+    intern::TKlassen EigeneTestklassen() const {
         // Ohne Verzweigung: die Flags stehen als 0 oder 1 da.
-        return static_cast<std::uint8_t>(intern::kUnd | Entity().an * intern::kEntityEnde |
-                                         (Tag().an & TagMoeglich()) * intern::kGroesser);
+        return static_cast<intern::TKlassen>(intern::kUnd | Entity().an * intern::kEntityEnde |
+                                             (Tag().an & TagMoeglich()) * intern::kGroesser);
     }
 
     void ZeileBeginnen();

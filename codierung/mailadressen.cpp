@@ -86,7 +86,7 @@ class TAdressSucher : public intern::TSeitenScanner<TAdressSucher, 0> {
   private:
     friend class intern::TSeitenScanner<TAdressSucher, 0>;
 
-    std::uint8_t EigeneTestklassen() const { return 0; }
+    intern::TKlassen EigeneTestklassen() const { return 0; }
     void ZeileBeginnen() { basis_ = static_cast<std::size_t>(zeile_.data() - text_.data()); }
     void ZeileBeenden();
     void Lauf(std::size_t p, std::size_t q) { Bytes(p, q); }

@@ -16,7 +16,7 @@
 // und Stilen, Start-Tags, JavaScript-Literale und vorformatierten Text; was ein
 // Scanner darüber hinaus braucht (Ausgabe, eigene Bereiche, Zeilenumbrüche),
 // liefert die abgeleitete Klasse D:
-//   std::uint8_t EigeneTestklassen() const;  // zusätzliche Testbytes
+//   TKlassen EigeneTestklassen() const;      // zusätzliche Testbytes
 //   void ZeileBeginnen();  void ZeileBeenden();
 //   void Lauf(p, q);                         // Bytes [p, q) ohne Test ausgeben
 //   void VorTests(p);  void NachTests(p);    // eigene Tests um die des Kerns;
@@ -52,21 +52,25 @@ struct TBereich {
 };
 
 // Klassen von Testbytes; ein Byte ist Testbyte, wenn eine seiner Klassen aktiv ist.
-enum : std::uint8_t {
-    kKleiner = 1,      // "<": Elemente und Kommentare, immer
-    kSchraegStern = 2, // "/" und "*": Kommentare in Skripten und Stilen
-    kMinus = 4,        // "-": Ende eines HTML-Kommentars
-    kAnfuehrung = 8,   // ' " `: Literale im JavaScript-Code
-    kKlammer = 16,     // "{" "}": Ende von "${...}" in Vorlagen
-    kUnd = 32,         // "&": Referenzen
-    kEntityEnde = 64,  // ";" und Leerzeichen: Ende einer Referenz
-    kGroesser = 128,   // ">": Ende eines Tags
+using TKlassen = std::uint16_t;
+enum : TKlassen {
+    kKleiner = 1,     // "<": Elemente und Kommentare, immer
+    kSchraeg = 2,     // "/": Beginn von Kommentaren und regulären Ausdrücken
+    kMinus = 4,       // "-": Ende eines HTML-Kommentars
+    kAnfuehrung = 8,  // ' " `: Literale im JavaScript-Code
+    kKlammer = 16,    // "{" "}": Ende von "${...}" in Vorlagen
+    kUnd = 32,        // "&": Referenzen
+    kEntityEnde = 64, // ";" und Leerzeichen: Ende einer Referenz
+    kGroesser = 128,  // ">": Ende eines Tags
+    kStern = 256,     // "*": Ende von Blockkommentaren
+    kAlleKlassen = 512,
 };
 
-inline constexpr std::array<std::uint8_t, 256> Testklassen = [] {
-    std::array<std::uint8_t, 256> t{};
+inline constexpr std::array<TKlassen, 256> Testklassen = [] {
+    std::array<TKlassen, 256> t{};
     t['<'] = kKleiner;
-    t['/'] = t['*'] = kSchraegStern;
+    t['/'] = kSchraeg;
+    t['*'] = kStern;
     t['-'] = kMinus;
     t['\''] = t['"'] = t['`'] = kAnfuehrung;
     t['{'] = t['}'] = kKlammer;
@@ -82,9 +86,9 @@ struct TTestbytes {
     std::array<unsigned char, 16> bytes{};
 };
 
-inline constexpr std::array<TTestbytes, 256> TestbyteListen = [] {
-    std::array<TTestbytes, 256> listen{};
-    for (int aktiv = 0; aktiv < 256; ++aktiv)
+inline constexpr std::array<TTestbytes, kAlleKlassen> TestbyteListen = [] {
+    std::array<TTestbytes, kAlleKlassen> listen{};
+    for (int aktiv = 0; aktiv < kAlleKlassen; ++aktiv)
         for (int c = 0; c < 256; ++c)
             if (Testklassen[c] & aktiv) {
                 TTestbytes& l = listen[aktiv];
@@ -110,7 +114,7 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
 // Befehlen.
 [[gnu::always_inline]] inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p,
                                                             std::size_t grenze, std::size_t lesbar,
-                                                            std::uint8_t aktiv) {
+                                                            TKlassen aktiv) {
     const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
     if (aktiv == kKleiner) {
 #ifdef __SSE2__
@@ -214,7 +218,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         return skript.an && !skript.EndeSteht() && !startTag_.an && js_.IstJavaScript() &&
                !literal_.an && !zeilenKommentar && !skriptKommentar.an;
     }
-    std::uint8_t Aktiv(bool code) const;
+    TKlassen Aktiv(bool code) const;
     std::size_t NaechsterTest(std::size_t p, bool code) const;
     void ZeilenanfangImSkript();
     void Tests(std::size_t p, bool code);
@@ -305,12 +309,17 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::Verschieben(std::si
     naechstesEnde_ += k;
 }
 
-template <class D, std::size_t E> std::uint8_t TSeitenScanner<D, E>::Aktiv(bool code) const {
-    std::uint8_t aktiv = kKleiner | static_cast<const D&>(*this).EigeneTestklassen();
+template <class D, std::size_t E> TKlassen TSeitenScanner<D, E>::Aktiv(bool code) const {
+    TKlassen aktiv = kKleiner | static_cast<const D&>(*this).EigeneTestklassen();
     // JavaScript-Code gibt es nur in Skripten: außerhalb bleibt es bei zwei Abfragen.
+    // Außerhalb von Code tun "/" und "*" nur in Stilen und Kommentaren etwas: so
+    // hält ein langer Kommentar nicht an jedem "/" an.
     if (skript.an || stil.an) {
-        aktiv |= kSchraegStern;
-        if (code) aktiv |= js_.InVorlagenAusdruck() ? kAnfuehrung | kKlammer : kAnfuehrung;
+        if (code)
+            aktiv |= kSchraeg | kStern |
+                     (js_.InVorlagenAusdruck() ? kAnfuehrung | kKlammer : kAnfuehrung);
+        if (stil.an && !startTag_.an) aktiv |= kSchraeg;
+        if (skriptKommentar.an || stilKommentar.an) aktiv |= kStern;
     } else if (kommentar.an) {
         aktiv |= kMinus;
     }
