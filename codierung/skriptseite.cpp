@@ -118,6 +118,12 @@ class TSchwanz {
             }
             i = static_cast<std::size_t>(static_cast<const char*>(t) - b.data());
             if (!ende && b.size() - i < 9) break;
+            // Die meisten "<" beginnen ein anderes Tag: am zweiten Zeichen erkennbar.
+            const char zweites = i + 1 < b.size() ? KleinASCII(b[i + 1]) : '\0';
+            if (zweites != 's' && zweites != '/') {
+                ++i;
+                continue;
+            }
             if (TeilIst(b, i, "<script", true))
                 skriptOffen_ = true;
             else if (TeilIst(b, i, "</script", true))
