@@ -200,6 +200,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void ZeileLesen(std::string_view zeile);
     void EndeSetzen(TBereich& b, std::size_t ende);
     void EndenErreicht(std::size_t position);
+    void NaechstesBestimmen();
     void Verschieben(std::size_t k);
     // Jeder Bereich einzeln genannt: so greift f ohne Zeigerliste zu.
     template <class F> void JederBereich(F&& f) {
@@ -243,6 +244,8 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     const char* textEnde_ = nullptr;
     std::size_t zeilenAnfang_ = 0;         // Position der Zeile ab Seitenanfang
     std::size_t naechstesEnde_ = KeinEnde; // das kleinste Ende aller Bereiche
+    TBereich* naechster_ = nullptr;        // ein Bereich mit diesem Ende
+    std::size_t laufend_ = 0;              // so viele Bereiche haben ein Ende
 };
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::string_view zeile) {
@@ -281,25 +284,45 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::str
 
 template <class D, std::size_t E>
 void TSeitenScanner<D, E>::EndeSetzen(TBereich& b, std::size_t ende) {
-    const bool warNaechstes = b.ende == naechstesEnde_;
+    laufend_ = laufend_ + (ende != KeinEnde) - b.EndeSteht();
     b.ende = ende;
     if (ende < naechstesEnde_) {
         naechstesEnde_ = ende;
-    } else if (warNaechstes) {
-        naechstesEnde_ = KeinEnde;
-        JederBereich([this](TBereich& x) { naechstesEnde_ = std::min(naechstesEnde_, x.ende); });
+        naechster_ = &b;
+    } else if (&b == naechster_) {
+        NaechstesBestimmen();
     }
 }
 
-template <class D, std::size_t E> void TSeitenScanner<D, E>::EndenErreicht(std::size_t position) {
+template <class D, std::size_t E> void TSeitenScanner<D, E>::NaechstesBestimmen() {
     naechstesEnde_ = KeinEnde;
+    naechster_ = nullptr;
+    JederBereich([this](TBereich& b) {
+        if (b.ende < naechstesEnde_) {
+            naechstesEnde_ = b.ende;
+            naechster_ = &b;
+        }
+    });
+}
+
+template <class D, std::size_t E> void TSeitenScanner<D, E>::EndenErreicht(std::size_t position) {
+    // Meist läuft nur ein Ende (ein Tag, eine Referenz): dann ohne Suche.
+    if (laufend_ == 1) {
+        naechster_->an = false;
+        naechster_->ende = KeinEnde;
+        naechster_ = nullptr;
+        naechstesEnde_ = KeinEnde;
+        laufend_ = 0;
+        return;
+    }
     JederBereich([this, position](TBereich& b) {
         if (b.ende <= position) {
             b.an = false;
             b.ende = KeinEnde;
+            --laufend_;
         }
-        naechstesEnde_ = std::min(naechstesEnde_, b.ende);
     });
+    NaechstesBestimmen();
 }
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::Verschieben(std::size_t k) {
