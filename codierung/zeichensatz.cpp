@@ -7,17 +7,31 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum class TTextArt { NurASCII, Utf8, Anders };
 
 // Ein Durchgang für beide Fragen der Erkennung. ASCII-Strecken, der größte Teil
-// jeder Seite, werden acht Bytes auf einmal übersprungen.
+// jeder Seite, werden 32 (ohne SSE2 acht) Bytes auf einmal übersprungen.
 TTextArt TextArt(std::string_view text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     const auto ende = p + text.size();
     bool hoch = false;
     while (p < ende) {
+#ifdef __SSE2__
+        if (ende - p >= 32) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+            if (_mm_movemask_epi8(_mm_or_si128(a, b)) == 0) {
+                p += 32;
+                continue;
+            }
+        }
+#endif
         if (ende - p >= 8) {
             std::uint64_t acht;
             std::memcpy(&acht, p, 8);
