@@ -109,9 +109,9 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
 
 // Erste Position in [p, grenze), an der ein Byte einer aktiven Klasse steht.
 // Mit SSE2 je 16 Bytes ein Vergleich pro Testbyte, gelesen bis lesbar (dem
-// Ende der Seite, auch hinter grenze); erst ab 32 Bytes, denn kürzere Läufe
-// (Markup, minifizierte Skripte) endet die Schleife Byte für Byte mit weniger
-// Befehlen.
+// Ende der Seite, auch hinter grenze). Bei mehr als drei Testbytes erst ab 32
+// Bytes, denn kürzere Läufe (minifizierte Skripte) endet die Schleife Byte für
+// Byte mit weniger Befehlen.
 [[gnu::always_inline]] inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p,
                                                             std::size_t grenze, std::size_t lesbar,
                                                             TKlassen aktiv) {
@@ -135,15 +135,33 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
         return t ? static_cast<std::size_t>(static_cast<const char*>(t) - zeile.data()) : grenze;
     }
 #ifdef __SSE2__
-    if (grenze - p >= 32) {
-        const TTestbytes& liste = TestbyteListen[aktiv];
+    const TTestbytes& liste = TestbyteListen[aktiv];
+    const auto vektor = [&liste](std::size_t i) {
+        return _mm_load_si128(
+            reinterpret_cast<const __m128i*>(Vervielfacht[liste.bytes[i]].data()));
+    };
+    if (liste.anzahl <= 3) {
+        // Fließtext und Tags: drei feste Vergleiche, die auch kurze Läufe
+        // billiger enden als Byte für Byte. Die Liste ist mit NUL aufgefüllt,
+        // und vor grenze steht kein NUL (dort endet jede Zeile).
+        const __m128i a = vektor(0);
+        const __m128i b = vektor(1);
+        const __m128i c = vektor(2);
+        for (; p < grenze && lesbar - p >= 16; p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
+            const __m128i treffer = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)), _mm_cmpeq_epi8(x, c));
+            if (const int maske = _mm_movemask_epi8(treffer); maske != 0)
+                return std::min(grenze, p + static_cast<std::size_t>(
+                                                __builtin_ctz(static_cast<unsigned>(maske))));
+        }
+        if (p >= grenze) return grenze;
+    } else if (grenze - p >= 32) {
         for (; p < grenze && lesbar - p >= 16; p += 16) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
             __m128i treffer = _mm_setzero_si128();
             for (std::size_t i = 0; i < liste.anzahl; ++i)
-                treffer = _mm_or_si128(
-                    treffer, _mm_cmpeq_epi8(x, _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                                   Vervielfacht[liste.bytes[i]].data()))));
+                treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(x, vektor(i)));
             if (const int maske = _mm_movemask_epi8(treffer); maske != 0)
                 return std::min(grenze, p + static_cast<std::size_t>(
                                                 __builtin_ctz(static_cast<unsigned>(maske))));
