@@ -99,11 +99,20 @@ template <bool Utf8>
 const unsigned char* ElementeSchreiben(char*& w, const unsigned char* p, const unsigned char* bis,
                                        const unsigned char* ende, std::size_t& anzahl,
                                        const TElementTabelle& tabelle) {
+    char* v = w;
+    // Ein Element mit "," hat höchstens 15 Bytes ("," und ein Surrogatpaar).
+    const auto element = [&v, &tabelle](unsigned char c) {
+        std::memcpy(v, tabelle.text[c].data(), 16);
+        v += tabelle.laenge[c];
+    };
     if (!Utf8) {
         bis = p + std::min(anzahl, static_cast<std::size_t>(bis - p));
         anzahl -= static_cast<std::size_t>(bis - p);
+        // Vier Bytes je Durchgang: die Schleife kostet sonst so viel wie ein Byte.
+        for (; bis - p >= 4; p += 4)
+            for (std::size_t i = 0; i < 4; ++i)
+                element(p[i]);
     }
-    char* v = w;
     while (p < bis && (!Utf8 || anzahl > 0)) {
         const unsigned char c = *p;
         char32_t cp;
@@ -115,9 +124,7 @@ const unsigned char* ElementeSchreiben(char*& w, const unsigned char* p, const u
                     : ZeichenLiteral(v + 1, cp);
             p += n;
         } else {
-            // Ein Element mit "," hat höchstens 15 Bytes ("," und ein Surrogatpaar).
-            std::memcpy(v, tabelle.text[c].data(), 16);
-            v += tabelle.laenge[c];
+            element(c);
             ++p;
         }
         if (Utf8) --anzahl;
