@@ -183,6 +183,12 @@ enum class TVorformat { Keins, Pre, Listing, Xmp, Textarea };
 // einzelne Mitglieder statt Verweise in ein Feld: so kostet jede Abfrage an
 // einem Testbyte einen Speicherzugriff statt zwei.
 template <class D, std::size_t Eigene> class TSeitenScanner {
+  public:
+    // naechster_ zeigt in das Objekt selbst: eine Kopie zeigte in das Original.
+    TSeitenScanner() = default;
+    TSeitenScanner(const TSeitenScanner&) = delete;
+    TSeitenScanner& operator=(const TSeitenScanner&) = delete;
+
   protected:
     // Die ganze Seite, Zeile für Zeile; die Suche nach Testbytes darf bis zu
     // ihrem Ende lesen.
