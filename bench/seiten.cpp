@@ -30,12 +30,14 @@ std::string RealistischeSeite(std::size_t mindestens) {
     return s;
 }
 
+// Die Division steht hinter einem Namen: hinter "}" liest der Scanner wie nach
+// einem Block einen regulären Ausdruck, und die Seite wäre ab dort Kommentar.
 std::string EinzeiligesSkript(std::size_t groesse) {
     std::string s = "<script>";
     int i = 0;
     while (s.size() + 9 < groesse) {
         s += "var a" + std::to_string(i) + "=\"http://cdn.example.org/x/" + std::to_string(i) +
-             ".js\",b={c:'//',d:function(e){return e*2},f:/^https?:\\/\\//,g:`${a}/*`}/2;";
+             ".js\",b={c:'//',d:function(e){return e*2},f:/^https?:\\/\\//,g:`${a}/*`},h=a/2;";
         ++i;
     }
     s += "</script>";
