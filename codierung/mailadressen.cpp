@@ -103,6 +103,7 @@ class TAdressSucher : public intern::TSeitenScanner<TAdressSucher, 0> {
     bool TagBeginnen(std::size_t p);
     std::size_t TagBytes(std::size_t p, std::size_t q);
     void AttributBeginnen(char c);
+    void WertOeffnen(char c, std::size_t p);
     void NameZeichen(char c);
     void WertBeginnen(std::size_t p);
     void WertEnde(std::size_t p);
@@ -213,6 +214,23 @@ void TAdressSucher::WertEnde(std::size_t p) {
     funde_.push_back({a, e - a, true});
 }
 
+// Das erste Byte eines Attributwerts: Anführungszeichen oder schon der Wert.
+void TAdressSucher::WertOeffnen(char c, std::size_t p) {
+    hrefWert_ = nameHref_ && nameLaenge_ == 4;
+    if (c == '"') {
+        tag_ = TTag::WertDoppelt;
+        WertBeginnen(p + 1);
+    } else if (c == '\'') {
+        tag_ = TTag::WertEinfach;
+        WertBeginnen(p + 1);
+    } else if (c == '>') {
+        tag_ = TTag::Aus;
+    } else {
+        tag_ = TTag::WertOhne;
+        WertBeginnen(p);
+    }
+}
+
 // Bytes eines Tags ab p bis höchstens q; gibt zurück, wo es weitergeht.
 std::size_t TAdressSucher::TagBytes(std::size_t p, std::size_t q) {
     for (; p < q; ++p) {
@@ -256,20 +274,7 @@ std::size_t TAdressSucher::TagBytes(std::size_t p, std::size_t q) {
                 AttributBeginnen(c);
             break;
         case TTag::VorWert:
-            if (leer) break;
-            hrefWert_ = nameHref_ && nameLaenge_ == 4;
-            if (c == '"') {
-                tag_ = TTag::WertDoppelt;
-                WertBeginnen(p + 1);
-            } else if (c == '\'') {
-                tag_ = TTag::WertEinfach;
-                WertBeginnen(p + 1);
-            } else if (c == '>') {
-                tag_ = TTag::Aus;
-            } else {
-                tag_ = TTag::WertOhne;
-                WertBeginnen(p);
-            }
+            if (!leer) WertOeffnen(c, p);
             break;
         case TTag::WertDoppelt:
         case TTag::WertEinfach: {
