@@ -2,6 +2,8 @@
 
 #include "codierung/zeichensatz.h"
 
+#include <string_view>
+
 std::string RealistischeSeite(std::size_t mindestens) {
     std::string s = "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<title>Testseite</title>\r\n"
                     "<meta charset=\"windows-1252\">\r\n"
@@ -30,17 +32,21 @@ std::string RealistischeSeite(std::size_t mindestens) {
     return s;
 }
 
+// Eine minifizierte Seite: Kopf, Rumpf und ein großes Skript auf einer Zeile.
 // Die Division steht hinter einem Namen: hinter "}" liest der Scanner wie nach
 // einem Block einen regulären Ausdruck, und die Seite wäre ab dort Kommentar.
 std::string EinzeiligesSkript(std::size_t groesse) {
-    std::string s = "<script>";
+    std::string s = "<!DOCTYPE html><html><head><meta charset=\"windows-1252\"><title>Minifiziert"
+                    "</title></head><body><p>Gr\xF6\xDF"
+                    "e</p><script>";
+    const std::string_view schluss = "</script></body></html>";
     int i = 0;
-    while (s.size() + 9 < groesse) {
+    while (s.size() + schluss.size() < groesse) {
         s += "var a" + std::to_string(i) + "=\"http://cdn.example.org/x/" + std::to_string(i) +
              ".js\",b={c:'//',d:function(e){return e*2},f:/^https?:\\/\\//,g:`${a}/*`},h=a/2;";
         ++i;
     }
-    s += "</script>";
+    s += schluss;
     return s;
 }
 

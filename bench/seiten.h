@@ -11,8 +11,8 @@ std::string RealistischeSeite(std::size_t mindestens);
 // Dieselbe Seite in UTF-8, wie die meisten heutigen Seiten.
 std::string RealistischeSeiteUtf8(std::size_t mindestens);
 
-// Ein minifiziertes Skript auf einer einzigen Zeile, mit vielen "//" in
-// Zeichenketten und ohne "-->".
+// Eine minifizierte Seite auf einer einzigen Zeile: Kopf mit Zeichensatz-Angabe,
+// Rumpf und ein großes Skript mit vielen "//" in Zeichenketten, ohne "-->".
 std::string EinzeiligesSkript(std::size_t groesse);
 
 // Reiner Fließtext in Absätzen.
