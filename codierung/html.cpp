@@ -46,17 +46,21 @@ enum class TAusgabeArt { Weglassen, Kopieren, Referenz };
 
 class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
   public:
-    // klartext: der Fließtext bleibt, wie er ist, statt Referenzen; alles
-    // andere wie beim Codieren. Das zeigt eine codierte Seite, aufgelöst.
-    THtmlCodierer(std::size_t laenge, TCodierOptionen optionen, bool utf8, bool klartext)
+    // klartext bekommt, wenn gegeben, alles wie die Ausgabe, den Fließtext
+    // aber, wie er ist, statt Referenzen. Das zeigt die codierte Seite, aufgelöst.
+    THtmlCodierer(std::size_t laenge, TCodierOptionen optionen, bool utf8,
+                  intern::TAusgabe* klartext)
         : umbruchBleibt_(optionen.ZeilenumbruchBleibt), loeschen_(optionen.KommentareLoeschen),
-          utf8_(utf8), klartext_(klartext), aus_(klartext ? laenge * 2 + 16 : laenge * 6 + 16) {}
+          utf8_(utf8), klartext_(klartext), aus_(laenge * 6 + 16) {}
     THtmlCodierer(intern::TStufe& stufe, std::size_t block, TCodierOptionen optionen, bool utf8)
         : umbruchBleibt_(optionen.ZeilenumbruchBleibt), loeschen_(optionen.KommentareLoeschen),
-          utf8_(utf8), klartext_(false), aus_(stufe, block) {}
+          utf8_(utf8), klartext_(nullptr), aus_(stufe, block) {}
 
     // Die BOM bleibt ganz vorn und wird nicht codiert.
-    void Vorspann(std::string_view v) { aus_.Vorspann(v); }
+    void Vorspann(std::string_view v) {
+        aus_.Vorspann(v);
+        if (klartext_) klartext_->Vorspann(v);
+    }
 
     std::string Codieren(std::string_view text) && {
         SeiteLesen(text);
@@ -98,7 +102,13 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     void ZeileBeenden() {
         if (!umbruchBleibt_ && !skript.an && !stil.an && zeilenKommentar) Anhaengen("\r\n");
     }
-    void Anhaengen(std::string_view t) { aus_.Text(t); }
+    void Anhaengen(std::string_view t) {
+        aus_.Text(t);
+        Mitschreiben(t);
+    }
+    void Mitschreiben(std::string_view t) {
+        if (klartext_) klartext_->Text(t);
+    }
 
     // Schreibt die Zeichen ab p bis vor bis als Referenzen: ein UTF-8-Zeichen
     // als Referenz seines Codepunkts, sonst jedes Byte aus der Tabelle. Eine
@@ -145,43 +155,30 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         return p;
     }
 
-    // Ein Zeichen wie bei Referenzen, aber unverändert: gleich viele Bytes weiter.
-    std::size_t EinZeichen(std::size_t p) {
-        const auto* z = reinterpret_cast<const unsigned char*>(zeile_.data());
-        std::size_t laenge = 1;
-        char32_t cp;
-        if (utf8_ && z[p] >= 0xC2)
-            if (const int n = Utf8Folge(z + p, z + zeile_.size(), cp); n > 0)
-                laenge = static_cast<std::size_t>(n);
-        aus_.Text(zeile_.substr(p, laenge));
-        return laenge;
-    }
-
     void Lauf(std::size_t p, std::size_t q) {
         switch (Art()) {
-        case TAusgabeArt::Weglassen: break;
+        case TAusgabeArt::Weglassen: return;
         case TAusgabeArt::Kopieren: aus_.Text(zeile_.substr(p, q - p)); break;
-        case TAusgabeArt::Referenz:
-            if (klartext_)
-                aus_.Text(zeile_.substr(p, q - p));
-            else
-                Referenzen(p, q, q);
-            break;
+        case TAusgabeArt::Referenz: Referenzen(p, q, q); break;
         }
+        Mitschreiben(zeile_.substr(p, q - p));
     }
     std::size_t Ausgeben(std::size_t p) {
+        std::size_t n = 1;
         switch (Art()) {
         case TAusgabeArt::Weglassen: return 1;
         case TAusgabeArt::Kopieren:
             aus_.Platz(1);
             aus_.Byte(zeile_[p]);
-            return 1;
+            break;
         case TAusgabeArt::Referenz:
             // Hier steht ein Testbyte oder das Byte nach einem schließenden Token;
             // auch dort kann ein UTF-8-Zeichen beginnen.
-            return klartext_ ? EinZeichen(p) : Referenzen(p, zeile_.size(), p + 1) - p;
+            n = Referenzen(p, zeile_.size(), p + 1) - p;
+            break;
         }
-        return 1;
+        Mitschreiben(zeile_.substr(p, n));
+        return n;
     }
 
     void VorTests(std::size_t p) {
@@ -214,7 +211,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     const bool umbruchBleibt_;
     const bool loeschen_;
     const bool utf8_;
-    const bool klartext_;
+    intern::TAusgabe* const klartext_;
     intern::TAusgabe aus_;
     bool ersteZeile_ = true;
     std::size_t letzterKommentarSchluss_ = std::string_view::npos;
@@ -334,7 +331,8 @@ std::string ZeichenAlsEntity(unsigned char c) {
 
 namespace {
 
-std::string Durchgehen(std::string_view text, TCodierOptionen optionen, bool klartext) {
+std::string Durchgehen(std::string_view text, TCodierOptionen optionen,
+                       intern::TAusgabe* klartext) {
     const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
     THtmlCodierer codierer(text.size(), optionen, utf8, klartext);
     if (utf8 && text.substr(0, Utf8BOM.size()) == Utf8BOM) {
@@ -342,18 +340,21 @@ std::string Durchgehen(std::string_view text, TCodierOptionen optionen, bool kla
         return std::move(codierer).Codieren(text.substr(Utf8BOM.size()));
     }
     std::string ergebnis = std::move(codierer).Codieren(text);
-    if (!klartext) ZeichensatzVornHalten(text, ergebnis);
+    ZeichensatzVornHalten(text, ergebnis);
     return ergebnis;
 }
 
 } // namespace
 
 std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen) {
-    return Durchgehen(text, optionen, false);
+    return Durchgehen(text, optionen, nullptr);
 }
 
-std::string HTMLKlartext(std::string_view text, TCodierOptionen optionen) {
-    return Durchgehen(text, optionen, true);
+std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen, std::string& klartext) {
+    intern::TAusgabe aus(text.size() * 2 + 16);
+    std::string ergebnis = Durchgehen(text, optionen, &aus);
+    klartext = std::move(aus).Fertig();
+    return ergebnis;
 }
 
 void HTMLCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,

@@ -12,10 +12,11 @@ std::string ZeichenAlsEntity(unsigned char c);
 
 std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen);
 
-// Was HTMLCodieren zeigt: dieselben Zeilenregeln und gelöschten Kommentare,
-// der Fließtext aber unverändert statt als Referenzen, ohne nach vorn gerückte
-// Zeichensatz-Angabe. Für die Prüfung eines Ergebnisses.
-std::string HTMLKlartext(std::string_view text, TCodierOptionen optionen);
+// Dasselbe; klartext bekommt aus demselben Durchgang, was das Ergebnis zeigt:
+// dieselben Zeilenregeln und gelöschten Kommentare, der Fließtext aber
+// unverändert statt als Referenzen, ohne nach vorn gerückte Zeichensatz-Angabe.
+// Für die Prüfung eines Ergebnisses.
+std::string HTMLCodieren(std::string_view text, TCodierOptionen optionen, std::string& klartext);
 
 // Dasselbe Ergebnis blockweise nach senke.
 void HTMLCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,

@@ -194,6 +194,11 @@ std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) 
     return SkriptSeiteBauen(text, optionen.Zeichensatz, SkriptAnfang, SkriptEnde, 6, teile);
 }
 
+std::string JavaScriptCodieren(const TSkriptSeite& seite, TCodierOptionen optionen) {
+    TEscapeTeile teile(optionen.WieOft);
+    return SkriptSeiteBauen(seite, SkriptAnfang, SkriptEnde, 6, teile);
+}
+
 void JavaScriptCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
                         std::size_t block) {
     TEscapeTeile teile(optionen.WieOft);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+struct TSkriptSeite;
+
 // "%" und zwei Hex-Ziffern, groß.
 std::string ZeichenAlsHex(unsigned char c);
 
@@ -21,3 +23,5 @@ std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen);
 // Dasselbe Ergebnis blockweise nach senke.
 void JavaScriptCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
                         std::size_t block = StandardBlock);
+// Dasselbe aus einer schon vorbereiteten Seite (SkriptSeiteVorbereiten).
+std::string JavaScriptCodieren(const TSkriptSeite& seite, TCodierOptionen optionen);

@@ -182,6 +182,11 @@ std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensa
     return SkriptSeiteBauen(text, zeichensatz, SkriptBeginn, SkriptSchluss, 9, teile);
 }
 
+std::string JavaScriptCodierenVer2(const TSkriptSeite& seite) {
+    TElementTeile teile;
+    return SkriptSeiteBauen(seite, SkriptBeginn, SkriptSchluss, 9, teile);
+}
+
 void JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz, TSenke& senke,
                             std::size_t block) {
     TElementTeile teile;

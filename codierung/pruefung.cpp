@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -78,6 +79,79 @@ constexpr std::array<char16_t, 256> Windows1252 = [] {
     }
     return t;
 }();
+
+// Eine Zeichenform als Wort in Speicherreihenfolge, mit der Maske ihrer
+// Länge: ein 8-Byte-Zugriff vergleicht sie auf einmal. Die Tabellen entstehen
+// hier aus den Regeln, nicht aus denen der Codierer, damit ein Fehler dort
+// auffällt; und schon beim Übersetzen, damit sie vor jeder Prüfung stehen,
+// auch einer in der Initialisierung eines anderen Programmteils.
+struct TForm {
+    std::uint64_t wort = 0;
+    std::uint64_t maske = 0;
+    std::size_t laenge = 0;
+
+    constexpr void Dazu(char c) {
+        const unsigned schieben = std::endian::native == std::endian::little
+                                      ? 8 * static_cast<unsigned>(laenge)
+                                      : 56 - 8 * static_cast<unsigned>(laenge);
+        wort |= std::uint64_t{static_cast<unsigned char>(c)} << schieben;
+        maske |= std::uint64_t{0xFF} << schieben;
+        ++laenge;
+    }
+    constexpr void Dazu(std::string_view text) {
+        for (const char c : text)
+            Dazu(c);
+    }
+    constexpr void Dezimal(int c) {
+        if (c >= 100) Dazu(static_cast<char>('0' + c / 100));
+        if (c >= 10) Dazu(static_cast<char>('0' + c / 10 % 10));
+        Dazu(static_cast<char>('0' + c % 10));
+    }
+    constexpr void Hex(int c) {
+        constexpr char ziffern[] = "0123456789ABCDEF";
+        Dazu('%');
+        Dazu(ziffern[c >> 4]);
+        Dazu(ziffern[c & 15]);
+    }
+};
+
+template <class F> constexpr std::array<TForm, 256> Formen(F&& bilden) {
+    std::array<TForm, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        bilden(t[c], c);
+    return t;
+}
+
+// Escape-Skript: jedes Byte als "%XX"; Buchstaben und Ziffern auch roh.
+constexpr std::array<TForm, 256> EscapeVoll = Formen([](TForm& f, int c) { f.Hex(c); });
+constexpr std::array<TForm, 256> EscapeRoh = Formen([](TForm& f, int c) {
+    if (IstAlnumByte(c))
+        f.Dazu(static_cast<char>(c));
+    else
+        f.Hex(c);
+});
+// Array-Skript: ein Element nach einem Komma, "y[N]".
+constexpr std::array<TForm, 256> ArrayElemente = Formen([](TForm& f, int c) {
+    f.Dazu(",y[");
+    f.Dezimal(c);
+    f.Dazu(']');
+});
+// HTML: "&#N;" für ein Byte.
+constexpr std::array<TForm, 256> KurzeReferenzen = Formen([](TForm& f, int c) {
+    f.Dazu("&#");
+    f.Dezimal(c);
+    f.Dazu(';');
+});
+
+inline std::uint64_t Wort(const void* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+inline bool Passt(std::uint64_t wort, const TForm& form) {
+    return ((wort ^ form.wort) & form.maske) == 0;
+}
 
 std::string Stelle(std::string_view rest, std::string_view alles) {
     return " an Index " + std::to_string(alles.size() - rest.size());
@@ -174,6 +248,8 @@ template <class S> std::string ArrayTeil(std::string_view& s, std::string_view a
     std::size_t imAufruf = 0;
     // Nur ")" beginnt das Ende oder einen neuen Aufruf.
     while (s.empty() || s[0] != ')' || !s.starts_with(ArrayEnde)) {
+        if constexpr (requires { senke.ArraySchnell(s, imAufruf); })
+            if (senke.ArraySchnell(s, imAufruf)) continue;
         if (imAufruf > 0) {
             if (!s.empty() && s[0] == ',') {
                 s.remove_prefix(1);
@@ -288,6 +364,8 @@ class TVergleicher {
     // und Einheit entscheidet. Gibt zurück, wie weit es kam.
     const char* EscapeSchnell(const char* p, const char* ende) {
         while (p < ende && ausstehend_ == 0 && p_ != ende_) {
+            p = EscapeAscii(p, ende);
+            if (p == ende || p_ == ende_) break;
             const unsigned char* weiter = p_;
             const char32_t cp = *p_ < 0x80 ? *weiter++ : NaechstesZeichen(weiter, ende_, utf8_);
             if (cp > 0xFFFF) return p;
@@ -314,7 +392,50 @@ class TVergleicher {
         return p;
     }
 
+    // Liest Elemente ",y[N]" für ASCII-Zeichen, solange der Aufruf noch eins
+    // nimmt; was das annimmt, nähme auch Einheit an. Gibt zurück, ob es eins las.
+    bool ArraySchnell(std::string_view& s, std::size_t& imAufruf) {
+        if (ausstehend_ != 0 || imAufruf == 0) return false;
+        const char* p = s.data();
+        const char* const ende = p + s.size();
+        const unsigned char* q = p_;
+        while (imAufruf < ArgumenteJeAufruf && ende - p >= 8 && q < ende_ && *q < 0x80) {
+            const TForm& form = ArrayElemente[*q];
+            if (!Passt(Wort(p), form)) break;
+            p += form.laenge;
+            ++q;
+            ++imAufruf;
+        }
+        if (q == p_) return false;
+        p_ = q;
+        s.remove_prefix(static_cast<std::size_t>(p - s.data()));
+        return true;
+    }
+
   private:
+    // Wie EscapeSchnell für ASCII, ohne Umweg über Codepunkte: je Zeichen
+    // seine Form aus der Tabelle, ein Wortvergleich.
+    const char* EscapeAscii(const char* p, const char* ende) {
+        const unsigned char* s = p_;
+        std::int64_t zaehler = zaehler_;
+        while (s < ende_ && *s < 0x80 && ende - p >= 8) {
+            const unsigned char c = *s;
+            const TForm* form = &EscapeRoh[c];
+            std::int64_t neu = zaehler;
+            if (betrag_ != 0 && Alnum[c] && ++neu == betrag_) {
+                neu = 0;
+                form = &EscapeVoll[c];
+            }
+            if (!Passt(Wort(p), *form)) break;
+            zaehler = neu;
+            p += form->laenge;
+            ++s;
+        }
+        p_ = s;
+        zaehler_ = zaehler;
+        return p;
+    }
+
     std::string_view teile_[2];
     std::size_t anzahl_ = 0;
     std::size_t naechster_ = 0;
@@ -327,12 +448,10 @@ class TVergleicher {
     std::int64_t zaehler_ = 0;
 };
 
-std::string SkriptePruefen(std::string_view text, TCodierOptionen optionen,
+std::string SkriptePruefen(const TSkriptSeite& seite, const TCodierOptionen& optionen,
                            std::string_view ergebnis) {
     const bool ver2 = optionen.Codierung == cdJavaScriptVer2;
     const std::string modus = ver2 ? "js2: " : "js: ";
-    TSkriptSeite seite;
-    SkriptSeiteVorbereiten(text, optionen.Zeichensatz, seite);
     const std::string vorspann =
         SkriptSeiteVorspann(seite.bom, seite.doctype, seite.zeichensatzName);
     if (!ergebnis.starts_with(vorspann)) return modus + "Vorspann weicht ab";
@@ -423,44 +542,42 @@ std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bo
     return {stelle, angabe.size()};
 }
 
-// Vergleicht das Ergebnis ohne die laenge Bytes ab stelle mit dem Klartext.
-// "&#N;" für jedes Byte N als Wort in Speicherreihenfolge, mit der Maske
-// seiner Länge: so liest TReferenzLeser ein Byte des Klartexts (in UTF-8 nur
-// ASCII).
-struct TKurzeReferenz {
-    std::uint64_t wort = 0;
-    std::uint64_t maske = 0;
-    std::size_t laenge = 0;
-};
-
-const std::array<TKurzeReferenz, 256> KurzeReferenzen = [] {
-    std::array<TKurzeReferenz, 256> t{};
-    for (int c = 0; c < 256; ++c) {
-        const std::string text = "&#" + std::to_string(c) + ";";
-        std::memcpy(&t[c].wort, text.data(), text.size());
-        std::memset(&t[c].maske, 0xFF, text.size());
-        t[c].laenge = text.size();
-    }
-    return t;
-}();
-
-// Überspringt, was beide Leser gleich lesen, ohne jedes Zeichen einzeln zu
-// vergleichen: acht gleiche ASCII-Bytes ohne "&" sind acht Zeichen. Beide
-// stehen danach wieder am Anfang eines Zeichens.
-void GleichesUeberspringen(TReferenzLeser& soll, TReferenzLeser& ist) {
+// Überspringt, was beide Leser gleich lesen, ohne Zeichen einzeln zu lesen:
+// gleiche ASCII-Bytes ohne "&", acht auf einmal, wo es geht, und die Referenz
+// eines Bytes des Klartexts in kürzester Form als ein Wort (in UTF-8 nur für
+// ASCII). Beide stehen danach wieder am Anfang eines Zeichens.
+void GleichesUeberspringen(TReferenzLeser& soll, TReferenzLeser& ist, bool utf8) {
     constexpr std::uint64_t hoch = 0x8080808080808080u;
     constexpr std::uint64_t eins = 0x0101010101010101u;
-    while (soll.Rest() >= 8 && ist.Rest() >= 8) {
-        std::uint64_t a, b;
-        std::memcpy(&a, soll.Zeiger(), 8);
-        std::memcpy(&b, ist.Zeiger(), 8);
-        const std::uint64_t und = a ^ (eins * '&');
-        if (a != b || (a & hoch) != 0 || ((und - eins) & ~und & hoch) != 0) return;
-        soll.Vor(8);
-        ist.Vor(8);
+    const unsigned char* s = soll.Zeiger();
+    const unsigned char* const sEnde = s + soll.Rest();
+    const unsigned char* i = ist.Zeiger();
+    const unsigned char* const iEnde = i + ist.Rest();
+    while (s < sEnde && iEnde - i >= 8) {
+        const unsigned char k = *s;
+        if (k == '&' || (k >= 0x80 && utf8)) break;
+        const std::uint64_t b = Wort(i);
+        if (static_cast<unsigned char>(b) == k) {
+            std::size_t n = 1;
+            if (sEnde - s >= 8) {
+                const std::uint64_t a = Wort(s);
+                const std::uint64_t und = a ^ (eins * '&');
+                if (a == b && (a & hoch) == 0 && ((und - eins) & ~und & hoch) == 0) n = 8;
+            }
+            s += n;
+            i += n;
+            continue;
+        }
+        const TForm& r = KurzeReferenzen[k];
+        if (!Passt(b, r)) break;
+        ++s;
+        i += r.laenge;
     }
+    soll.Vor(static_cast<std::size_t>(s - soll.Zeiger()));
+    ist.Vor(static_cast<std::size_t>(i - ist.Zeiger()));
 }
 
+// Vergleicht das Ergebnis ohne die laenge Bytes ab stelle mit dem Klartext.
 std::string HtmlVergleichen(std::string_view klartext, std::string_view ergebnis,
                             std::size_t stelle, std::size_t laenge, bool utf8) {
     TReferenzLeser soll(klartext, utf8);
@@ -469,25 +586,11 @@ std::string HtmlVergleichen(std::string_view klartext, std::string_view ergebnis
          {ergebnis.substr(0, stelle), ergebnis.substr(stelle + laenge)}) {
         TReferenzLeser ist(stueck, utf8);
         while (!ist.Ende()) {
+            GleichesUeberspringen(soll, ist, utf8);
+            if (ist.Ende()) break;
             if (soll.Ende()) return "Ergebnis zu lang";
-            const unsigned char k = *soll.Zeiger();
-            const unsigned char e = *ist.Zeiger();
-            if (k == e && e != '&') {
-                GleichesUeberspringen(soll, ist);
-                if (ist.Ende()) break;
-            } else if (e == '&' && k != '&' && (k < 0x80 || !utf8) && ist.Rest() >= 8) {
-                // Die Referenz eines Bytes in kürzester Form, als ein Wort verglichen.
-                std::uint64_t wort;
-                std::memcpy(&wort, ist.Zeiger(), 8);
-                const TKurzeReferenz& r = KurzeReferenzen[k];
-                if (((wort ^ r.wort) & r.maske) == 0) {
-                    soll.Vor(1);
-                    ist.Vor(r.laenge);
-                    continue;
-                }
-            }
             const std::size_t index = versatz + ist.Index();
-            if (soll.Ende() || soll.Naechstes() != ist.Naechstes())
+            if (soll.Naechstes() != ist.Naechstes())
                 return "Referenzen aufgelöst weichen ab an Index " + std::to_string(index);
         }
         versatz += stueck.size() + laenge;
@@ -513,7 +616,8 @@ std::string HtmlPruefen(std::string_view text, TCodierOptionen optionen,
     const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
     // Einmal ermittelt genügt; der Klartext liest die Seite im selben Zeichensatz.
     optionen.Zeichensatz = utf8 ? zsUTF8 : zsWindows1252;
-    const std::string klartext = HTMLKlartext(text, optionen);
+    std::string klartext;
+    HTMLCodieren(text, optionen, klartext);
     return ReferenzenVergleichen("html: ", text, klartext, ergebnis, utf8,
                                  utf8 && text.starts_with(Utf8BOM));
 }
@@ -532,7 +636,9 @@ std::string MailPruefen(std::string_view text, TCodierOptionen optionen,
 std::string NachModusPruefen(std::string_view text, TCodierOptionen optionen,
                              std::string_view ergebnis) {
     if (optionen.Codierung == cdHTML) return HtmlPruefen(text, optionen, ergebnis);
-    return SkriptePruefen(text, optionen, ergebnis);
+    TSkriptSeite seite;
+    SkriptSeiteVorbereiten(text, optionen.Zeichensatz, seite);
+    return SkriptePruefen(seite, optionen, ergebnis);
 }
 
 } // namespace
@@ -548,6 +654,20 @@ std::string CodierungPruefen(std::string_view text, TCodierOptionen optionen,
     const std::string utf8 = NachUtf8(text, fremd);
     if (optionen.Codierung == cdHTML) return HtmlPruefen(utf8, optionen, NachUtf8(ergebnis, fremd));
     return NachModusPruefen(utf8, optionen, ergebnis);
+}
+
+std::string CodierungPruefen(std::string_view text, const TCodierOptionen& optionen,
+                             std::string_view ergebnis, const TErwartung& erwartung) {
+    using enum TErwartung::TArt;
+    const bool html = optionen.Codierung == cdHTML;
+    const bool skript =
+        optionen.Codierung == cdJavaScript || optionen.Codierung == cdJavaScriptVer2;
+    if (erwartung.art == Skript && skript)
+        return SkriptePruefen(erwartung.skriptSeite, optionen, ergebnis);
+    if (erwartung.art == Html && html)
+        return ReferenzenVergleichen("html: ", text, erwartung.klartext, ergebnis, erwartung.utf8,
+                                     erwartung.utf8 && text.starts_with(Utf8BOM));
+    return CodierungPruefen(text, optionen, ergebnis);
 }
 
 std::string SkripteDekodieren(std::string_view skripte, TSkriptArt art, TDekodiert& ergebnis) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "codierung/optionen.h"
+#include "codierung/skriptseite.h"
 
 #include <string>
 #include <string_view>
@@ -20,6 +21,26 @@
 // oder was abweicht und wo.
 std::string CodierungPruefen(std::string_view text, TCodierOptionen optionen,
                              std::string_view ergebnis);
+
+// Was ein Ergebnis zeigen muss, beim Codieren nebenbei aus der Seite ermittelt
+// (SeiteCodieren mit Erwartung): bei js und js2 die vorbereitete, bereinigte
+// Seite, bei html der Klartext und ob die Seite UTF-8 ist. Es stammt aus der
+// Seite, nicht aus dem Ergebnis, und die Prüfung liest das Ergebnis selbst
+// zurück: ein Fehler beim Schreiben fällt so weiter auf, nur Bereinigen und
+// Klartext laufen nicht ein zweites Mal.
+struct TErwartung {
+    enum class TArt { Keine, Skript, Html };
+    bool ermitteln = true;  // false: ohne Prüfung kostet es nichts
+    TArt art = TArt::Keine; // Keine: die Prüfung ermittelt selbst
+    TSkriptSeite skriptSeite;
+    std::string klartext;
+    bool utf8 = false;
+};
+
+// Dasselbe mit dem, was das Codieren derselben Seite mit denselben Optionen
+// ermittelt hat; passt es nicht zum Modus, ermittelt die Prüfung selbst.
+std::string CodierungPruefen(std::string_view text, const TCodierOptionen& optionen,
+                             std::string_view ergebnis, const TErwartung& erwartung);
 
 enum class TSkriptArt { Escape, Array };
 

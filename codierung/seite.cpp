@@ -5,6 +5,8 @@
 #include "codierung/javascript.h"
 #include "codierung/javascript2.h"
 #include "codierung/mailadressen.h"
+#include "codierung/pruefung.h"
+#include "codierung/zeichensatz.h"
 
 namespace {
 
@@ -36,6 +38,28 @@ std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen) {
     std::string ergebnis = NachModus(NachUtf8(text, fremd), optionen);
     if (optionen.Codierung == cdHTML) return AusUtf8(ergebnis, fremd);
     return ergebnis;
+}
+
+// Bereinigte Seite und Klartext entstehen einmal, für Codierer und Prüfung.
+std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen, TErwartung& erwartung) {
+    using enum TErwartung::TArt;
+    erwartung.art = Keine;
+    if (!erwartung.ermitteln || optionen.Codierung == cdMail ||
+        !FremderZeichensatzFuer(text, optionen).empty())
+        return SeiteCodieren(text, optionen);
+    if (optionen.Codierung == cdHTML) {
+        // Einmal ermittelt genügt; die Prüfung braucht es auch.
+        erwartung.utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
+        optionen.Zeichensatz = erwartung.utf8 ? zsUTF8 : zsWindows1252;
+        std::string ergebnis = HTMLCodieren(text, optionen, erwartung.klartext);
+        erwartung.art = Html;
+        return ergebnis;
+    }
+    SkriptSeiteVorbereiten(text, optionen.Zeichensatz, erwartung.skriptSeite);
+    erwartung.art = Skript;
+    if (optionen.Codierung == cdJavaScript)
+        return JavaScriptCodieren(erwartung.skriptSeite, optionen);
+    return JavaScriptCodierenVer2(erwartung.skriptSeite);
 }
 
 void SeiteCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,

@@ -386,6 +386,12 @@ std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::
                              TTeilCodierer& teil) {
     TSkriptSeite seite;
     SkriptSeiteVorbereiten(text, gewaehlt, seite);
+    return SkriptSeiteBauen(seite, anfang, ende, bytesJeZeichen, teil);
+}
+
+std::string SkriptSeiteBauen(const TSkriptSeite& seite, std::string_view anfang,
+                             std::string_view ende, std::size_t bytesJeZeichen,
+                             TTeilCodierer& teil) {
     const std::string& hinweis = NoscriptHinweis();
 
     const std::string vorspann =

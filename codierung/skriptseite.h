@@ -64,6 +64,10 @@ class TTeilCodierer {
 std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
                              std::string_view ende, std::size_t bytesJeZeichen,
                              TTeilCodierer& teil);
+// Dasselbe aus einer schon vorbereiteten Seite.
+std::string SkriptSeiteBauen(const TSkriptSeite& seite, std::string_view anfang,
+                             std::string_view ende, std::size_t bytesJeZeichen,
+                             TTeilCodierer& teil);
 
 // Dasselbe Ergebnis blockweise nach senke, ohne die bereinigte Seite oder das
 // Ergebnis ganz im Speicher zu halten.

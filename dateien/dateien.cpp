@@ -7,12 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
-#include <filesystem>
-#include <future>
-#include <memory>
-#include <optional>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -50,18 +45,6 @@ std::vector<std::string> Sicherungskopien(const std::string& pfad) {
     return kopien;
 }
 
-namespace {
-
-// Prüft das Ergebnis gegen den Text und bringt es in die Form der Datei.
-void ErgebnisBestaetigen(std::string_view text, const TCodierOptionen& optionen,
-                         std::string& ergebnis, const std::string& ziel) {
-    if (const std::string grund = CodierungPruefen(text, optionen, ergebnis); !grund.empty())
-        throw EDateiPfadFehler(MeldungPruefungFehlgeschlagen(ziel, grund), ziel);
-    ZeilenNormalisieren(ergebnis);
-}
-
-} // namespace
-
 std::string SeitentextLesen(const std::string& pfad, plattform::TRechte* rechte,
                             plattform::TDatei* offen) {
     std::string text = DateiInhaltLesen(pfad, rechte, offen);
@@ -75,13 +58,16 @@ std::string SeitentextLesen(const std::string& pfad, plattform::TRechte* rechte,
 
 std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen,
                                const std::string& ziel, TCodierer codierer, bool pruefen) {
-    std::string ergebnis = codierer(text, optionen);
+    TErwartung erwartung;
+    erwartung.ermitteln = pruefen;
+    std::string ergebnis = codierer(text, optionen, erwartung);
     ErgebnisPruefen(ergebnis, ziel);
     if (pruefen) {
-        ErgebnisBestaetigen(text, optionen, ergebnis, ziel);
-    } else {
-        ZeilenNormalisieren(ergebnis);
+        if (const std::string grund = CodierungPruefen(text, optionen, ergebnis, erwartung);
+            !grund.empty())
+            throw EDateiPfadFehler(MeldungPruefungFehlgeschlagen(ziel, grund), ziel);
     }
+    ZeilenNormalisieren(ergebnis);
     return ergebnis;
 }
 
@@ -152,84 +138,20 @@ void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOpt
     Umwandeln(pfad, sicherungskopie, optionen, codierer, pruefen, nullptr);
 }
 
-namespace {
-
-// Eine gelesene und codierte Datei, deren Prüfung noch läuft.
-struct TInArbeit {
-    std::size_t Index = 0;
-    std::shared_ptr<const std::string> Text;
-    plattform::TRechte Rechte = 0;
-    plattform::TDatei Original;
-    std::future<std::string> Ergebnis;
-};
-
-bool DieselbeDatei(const std::string& a, const std::string& b) {
-    std::error_code fehler;
-    return a == b || std::filesystem::equivalent(a, b, fehler);
-}
-
-} // namespace
-
-// Mit Prüfung läuft sie auf einem zweiten Kern, während die nächste Datei
-// gelesen und codiert wird: so kostet sie kaum Laufzeit. Geschrieben wird
-// weiter der Reihe nach und erst nach bestandener Prüfung. Steht dieselbe
-// Datei gleich noch einmal in der Liste, wird sie vorher fertig geschrieben,
-// damit der zweite Durchgang das Ergebnis des ersten liest.
 void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                             TCodierOptionen optionen,
                             const std::function<void(std::size_t)>& vorher,
                             const std::function<void(std::size_t)>& nachher, TCodierer codierer,
                             bool pruefen) {
     TOriginalHalter halter;
-    if (!pruefen) {
-        for (std::size_t i = 0; i < pfade.size(); ++i) {
-            if (vorher) vorher(i);
-            plattform::TDatei original;
-            const std::size_t groesse =
-                Umwandeln(pfade[i], sicherungskopie, optionen, codierer, false, &original);
-            halter.Halten(std::move(original), groesse);
-            if (nachher) nachher(i);
-        }
-        return;
-    }
-    std::optional<TInArbeit> wartend;
-    const auto schreiben = [&] {
-        TInArbeit arbeit = std::move(*wartend);
-        wartend.reset();
-        const std::string& pfad = pfade[arbeit.Index];
-        const std::string ergebnis = arbeit.Ergebnis.get();
-        if (sicherungskopie) SicherungskopieAnlegen(pfad, *arbeit.Text, arbeit.Rechte);
-        DateiErsetzen(pfad, ergebnis);
-        halter.Halten(std::move(arbeit.Original), arbeit.Text->size());
-        if (nachher) nachher(arbeit.Index);
-    };
     for (std::size_t i = 0; i < pfade.size(); ++i) {
-        if (wartend && DieselbeDatei(pfade[wartend->Index], pfade[i])) schreiben();
-        TInArbeit neu;
-        neu.Index = i;
-        std::string ergebnis;
-        try {
-            std::string text = SeitentextLesen(pfade[i], &neu.Rechte, &neu.Original);
-            neu.Text = std::make_shared<const std::string>(std::move(text));
-            ergebnis = codierer(*neu.Text, optionen);
-            ErgebnisPruefen(ergebnis, pfade[i]);
-        } catch (...) {
-            // Die Datei davor ist dann noch zu Ende zu bringen; scheitert sie
-            // selbst, gilt ihr Fehler als der erste.
-            if (wartend) schreiben();
-            throw;
-        }
-        if (wartend) schreiben();
         if (vorher) vorher(i);
-        neu.Ergebnis =
-            std::async(std::launch::async, [text = neu.Text, ergebnis = std::move(ergebnis),
-                                            &optionen, &pfad = pfade[i]]() mutable {
-                ErgebnisBestaetigen(*text, optionen, ergebnis, pfad);
-                return std::move(ergebnis);
-            });
-        wartend = std::move(neu);
+        plattform::TDatei original;
+        const std::size_t groesse =
+            Umwandeln(pfade[i], sicherungskopie, optionen, codierer, pruefen, &original);
+        halter.Halten(std::move(original), groesse);
+        if (nachher) nachher(i);
     }
-    if (wartend) schreiben();
 }
 
 TZuruecksetzen DateiZuruecksetzen(const std::string& pfad, bool alle, bool probelauf) {

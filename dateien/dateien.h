@@ -2,6 +2,7 @@
 #pragma once
 
 #include "codierung/optionen.h"
+#include "codierung/pruefung.h"
 #include "codierung/seite.h"
 #include "dateien/dateifehler.h"
 #include "dateien/plattform.h"
@@ -13,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
-// Wie SeiteCodieren; Tests setzen hier einen fehlerhaften Codierer ein.
-using TCodierer = std::string (*)(std::string_view text, TCodierOptionen optionen);
+// Wie SeiteCodieren mit Erwartung; Tests setzen hier einen fehlerhaften
+// Codierer ein.
+using TCodierer = std::string (*)(std::string_view text, TCodierOptionen optionen,
+                                  TErwartung& erwartung);
 
 // Pfad der Sicherungskopie: "~" vor die Endung, eine mehr für jede schon
 // vorhandene Datei dieses Namens ("index.htm" -> "index.~htm" -> "index.~~htm").
@@ -41,10 +44,9 @@ std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen,
 
 // Wandelt die Dateien der Liste der Reihe nach um, wie DateiKonvertieren je
 // Datei, und bricht beim ersten Fehler mit diesem ab: die Dateien davor sind
-// umgewandelt, die danach unberührt. vorher(i) kommt, bevor Datei i geprüft
-// und geschrieben wird, nachher(i), wenn sie fertig ist. Schneller als einzelne
-// Aufrufe: die ersetzten Originale werden erst am Ende freigegeben, und die
-// Prüfung einer Datei läuft neben dem Codieren der nächsten.
+// umgewandelt, die danach unberührt. vorher(i) kommt vor Datei i, nachher(i),
+// wenn sie fertig ist. Schneller als einzelne Aufrufe: die ersetzten Originale
+// werden erst am Ende freigegeben.
 void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                             TCodierOptionen optionen,
                             const std::function<void(std::size_t)>& vorher = {},

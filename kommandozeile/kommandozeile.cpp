@@ -345,11 +345,13 @@ void StandardeingabeUmwandeln(const TAufruf& aufruf) {
         SeiteCodieren(text, aufruf.Optionen, ausgabe);
         return;
     }
-    const std::string ergebnis = aufruf.Codierer(text, aufruf.Optionen);
+    TErwartung erwartung;
+    erwartung.ermitteln = pruefen;
+    const std::string ergebnis = aufruf.Codierer(text, aufruf.Optionen, erwartung);
     const std::string ziel = aufruf.Ausgabe.value_or(std::string(NameStandardausgabe));
     ErgebnisPruefen(ergebnis, ziel);
     if (pruefen) {
-        if (const std::string grund = CodierungPruefen(text, aufruf.Optionen, ergebnis);
+        if (const std::string grund = CodierungPruefen(text, aufruf.Optionen, ergebnis, erwartung);
             !grund.empty())
             throw EDateiPfadFehler(MeldungPruefungFehlgeschlagenStandardeingabe(grund),
                                    std::string(NameStandardeingabe));

@@ -93,8 +93,8 @@ std::optional<std::string> Meldung(const std::function<void()>& aktion) {
 
 // Wie ein Überlauf in einem Codierer: ein NUL mitten im Ergebnis, bei jeder
 // Seite, die "kaputt" enthält. Die Zeilenregeln schnitten die Datei dort ab.
-std::string NulImErgebnis(std::string_view text, TCodierOptionen optionen) {
-    std::string ergebnis = SeiteCodieren(text, optionen);
+std::string NulImErgebnis(std::string_view text, TCodierOptionen optionen, TErwartung& erwartung) {
+    std::string ergebnis = SeiteCodieren(text, optionen, erwartung);
     if (text.find("kaputt") != std::string_view::npos)
         ergebnis.insert(ergebnis.size() / 2, 1, '\0');
     return ergebnis;
@@ -222,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(Unlink, OhneTmpfile, testing::Bool(), [](const auto& in
 
 // Ein Codierer, der ein Byte in der Mitte des Ergebnisses verfälscht, wie ein
 // Fehler beim Schreiben der Ausgabe.
-std::string Verfaelscht(std::string_view text, TCodierOptionen optionen) {
-    std::string ergebnis = SeiteCodieren(text, optionen);
+std::string Verfaelscht(std::string_view text, TCodierOptionen optionen, TErwartung& erwartung) {
+    std::string ergebnis = SeiteCodieren(text, optionen, erwartung);
     ergebnis[ergebnis.size() / 2] = static_cast<char>(ergebnis[ergebnis.size() / 2] ^ 1);
     return ergebnis;
 }
@@ -258,8 +258,8 @@ TEST_P(ErgebnisVerfaelscht, OriginalUndOrdnerBleiben) {
         DateilisteKonvertieren(
             {tmp / "a.htm", tmp / "b.htm", tmp / "c.htm"}, true, optionen, {},
             [&](std::size_t) { ++fertig; },
-            [](std::string_view text, TCodierOptionen o) {
-                return text.starts_with("a") ? SeiteCodieren(text, o) : Verfaelscht(text, o);
+            [](std::string_view text, TCodierOptionen o, TErwartung& e) {
+                return text.starts_with("a") ? SeiteCodieren(text, o, e) : Verfaelscht(text, o, e);
             });
     });
     ASSERT_TRUE(meldung);
@@ -274,7 +274,8 @@ TEST_P(ErgebnisVerfaelscht, OriginalUndOrdnerBleiben) {
     EXPECT_EQ(
         Meldung([&] { DateiKonvertieren(tmp / "b.htm", true, optionen, Verfaelscht, false); }),
         std::nullopt);
-    std::string verfaelscht = Verfaelscht(fall.seite, optionen);
+    TErwartung erwartung;
+    std::string verfaelscht = Verfaelscht(fall.seite, optionen, erwartung);
     ZeilenNormalisieren(verfaelscht);
     EXPECT_EQ(Lesen(tmp / "b.htm"), verfaelscht);
 }

@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Wie ein Überlauf in einem Codierer: ein NUL mitten im Ergebnis.
-std::string NulImErgebnis(std::string_view text, TCodierOptionen optionen) {
-    std::string ergebnis = SeiteCodieren(text, optionen);
+std::string NulImErgebnis(std::string_view text, TCodierOptionen optionen, TErwartung& erwartung) {
+    std::string ergebnis = SeiteCodieren(text, optionen, erwartung);
     ergebnis.insert(ergebnis.size() / 2, 1, '\0');
     return ergebnis;
 }
@@ -124,10 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Ein Byte in der Mitte des Ergebnisses verfälscht: die Prüfung hält es auf.
-std::string Verfaelscht(std::string_view text, TCodierOptionen optionen) {
-    std::string ergebnis = SeiteCodieren(text, optionen);
+std::string Verfaelscht(std::string_view text, TCodierOptionen optionen, TErwartung& erwartung) {
+    std::string ergebnis = SeiteCodieren(text, optionen, erwartung);
     ergebnis[ergebnis.size() / 2] = static_cast<char>(ergebnis[ergebnis.size() / 2] ^ 1);
     return ergebnis;
+}
+std::string Verfaelscht(std::string_view text, TCodierOptionen optionen) {
+    TErwartung erwartung;
+    return Verfaelscht(text, optionen, erwartung);
 }
 
 // Was die Prüfung am verfälschten Ergebnis für text findet.
@@ -191,15 +195,15 @@ TEST(Verfaelscht, OhnePruefungGeschrieben) {
     EXPECT_EQ(filter.ausgabe, Verfaelscht("<p>x</p>", TCodierOptionen{}));
 }
 
-std::string Systemfehler(std::string_view, TCodierOptionen) {
+std::string Systemfehler(std::string_view, TCodierOptionen, TErwartung&) {
     throw std::system_error(EIO, std::generic_category(), "Test");
 }
 
-std::string Logikfehler(std::string_view, TCodierOptionen) {
+std::string Logikfehler(std::string_view, TCodierOptionen, TErwartung&) {
     throw std::logic_error("Test");
 }
 
-std::string Unbekannt(std::string_view, TCodierOptionen) {
+std::string Unbekannt(std::string_view, TCodierOptionen, TErwartung&) {
     throw 42;
 }
 
