@@ -115,29 +115,44 @@ struct TForm {
     }
 };
 
-template <class F> constexpr std::array<TForm, 256> Formen(F&& bilden) {
-    std::array<TForm, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        bilden(t[c], c);
+// Die Form jedes Bytes, Wort, Maske und Länge in eigenen Reihen: so liest die
+// Schleife jedes mit einem Zugriff ohne Adressrechnung.
+struct TFormen {
+    std::array<std::uint64_t, 256> wort{};
+    std::array<std::uint64_t, 256> maske{};
+    std::array<unsigned char, 256> laenge{};
+
+    bool Passt(std::uint64_t w, unsigned c) const { return ((w ^ wort[c]) & maske[c]) == 0; }
+};
+
+template <class F> constexpr TFormen Formen(F&& bilden) {
+    TFormen t;
+    for (int c = 0; c < 256; ++c) {
+        TForm f;
+        bilden(f, c);
+        t.wort[c] = f.wort;
+        t.maske[c] = f.maske;
+        t.laenge[c] = static_cast<unsigned char>(f.laenge);
+    }
     return t;
 }
 
 // Escape-Skript: jedes Byte als "%XX"; Buchstaben und Ziffern auch roh.
-constexpr std::array<TForm, 256> EscapeVoll = Formen([](TForm& f, int c) { f.Hex(c); });
-constexpr std::array<TForm, 256> EscapeRoh = Formen([](TForm& f, int c) {
+constexpr TFormen EscapeVoll = Formen([](TForm& f, int c) { f.Hex(c); });
+constexpr TFormen EscapeRoh = Formen([](TForm& f, int c) {
     if (IstAlnumByte(c))
         f.Dazu(static_cast<char>(c));
     else
         f.Hex(c);
 });
 // Array-Skript: ein Element nach einem Komma, "y[N]".
-constexpr std::array<TForm, 256> ArrayElemente = Formen([](TForm& f, int c) {
+constexpr TFormen ArrayElemente = Formen([](TForm& f, int c) {
     f.Dazu(",y[");
     f.Dezimal(c);
     f.Dazu(']');
 });
 // HTML: "&#N;" für ein Byte.
-constexpr std::array<TForm, 256> KurzeReferenzen = Formen([](TForm& f, int c) {
+constexpr TFormen KurzeReferenzen = Formen([](TForm& f, int c) {
     f.Dazu("&#");
     f.Dezimal(c);
     f.Dazu(';');
@@ -149,8 +164,77 @@ inline std::uint64_t Wort(const void* p) {
     return w;
 }
 
-inline bool Passt(std::uint64_t wort, const TForm& form) {
-    return ((wort ^ form.wort) & form.maske) == 0;
+// Zwei Lesestellen: im erwarteten Text und im Ergebnis.
+struct TStellen {
+    const unsigned char* soll;
+    const char* ist;
+};
+
+// Liest, solange das Ergebnis jedes ASCII-Zeichen ab soll in seiner Form aus
+// der Tabelle schreibt, ein Wortvergleich je Zeichen; mit Zaehlen jeden
+// betrag-ten Buchstaben oder jede Ziffer escapt. ist liest höchstens bis
+// istLetzte + 8. Eine eigene Funktion, damit die Schleife ihre Zeiger in
+// Registern hält.
+template <bool Zaehlen>
+[[gnu::noinline]] TStellen EscapeAsciiLesen(TStellen st, const unsigned char* sollEnde,
+                                            const char* istLetzte, std::int64_t betrag,
+                                            std::int64_t& zaehler) {
+    const unsigned char* s = st.soll;
+    const char* p = st.ist;
+    std::int64_t z = zaehler;
+    while (s < sollEnde && p <= istLetzte) {
+        const unsigned char c = *s;
+        if (c >= 0x80) break;
+        const TFormen* formen = &EscapeRoh;
+        std::int64_t neu = z;
+        if constexpr (Zaehlen) {
+            if (Alnum[c] && ++neu == betrag) {
+                neu = 0;
+                formen = &EscapeVoll;
+            }
+        }
+        if (!formen->Passt(Wort(p), c)) break;
+        z = neu;
+        p += formen->laenge[c];
+        ++s;
+    }
+    zaehler = z;
+    return {s, p};
+}
+
+// Dasselbe für Elemente ",y[N]" des Array-Skripts, solange frei noch eins
+// erlaubt (es zählt mit); in UTF-8 auch für die Zeichen bis 254 aus zwei Bytes.
+template <bool Utf8>
+[[gnu::noinline]] TStellen ArrayLesen(TStellen st, const unsigned char* sollEnde,
+                                      const char* istLetzte, std::size_t& frei) {
+    const unsigned char* s = st.soll;
+    const char* p = st.ist;
+    std::size_t n = frei;
+    while (n > 0 && s < sollEnde && p <= istLetzte) {
+        unsigned zeichen = *s;
+        std::size_t bytes = 1;
+        if (zeichen >= 0x80) {
+            if (!Utf8 || (zeichen != 0xC2 && zeichen != 0xC3) || sollEnde - s < 2 ||
+                (s[1] & 0xC0) != 0x80)
+                break;
+            zeichen = (zeichen & 0x1F) << 6 | (s[1] & 0x3F);
+            if (zeichen > 254) break;
+            bytes = 2;
+        }
+        if (!ArrayElemente.Passt(Wort(p), zeichen)) break;
+        p += ArrayElemente.laenge[zeichen];
+        s += bytes;
+        --n;
+        // Meist folgt ASCII: die enge Schleife dafür.
+        const unsigned char* const grenze = s + std::min(n, static_cast<std::size_t>(sollEnde - s));
+        while (s < grenze && p <= istLetzte && *s < 0x80 && ArrayElemente.Passt(Wort(p), *s)) {
+            p += ArrayElemente.laenge[*s];
+            ++s;
+            --n;
+        }
+    }
+    frei = n;
+    return {s, p};
 }
 
 std::string Stelle(std::string_view rest, std::string_view alles) {
@@ -364,8 +448,15 @@ class TVergleicher {
     // und Einheit entscheidet. Gibt zurück, wie weit es kam.
     const char* EscapeSchnell(const char* p, const char* ende) {
         while (p < ende && ausstehend_ == 0 && p_ != ende_) {
-            p = EscapeAscii(p, ende);
-            if (p == ende || p_ == ende_) break;
+            if (ende - p >= 8) {
+                const TStellen st =
+                    betrag_ == 0
+                        ? EscapeAsciiLesen<false>({p_, p}, ende_, ende - 8, 0, zaehler_)
+                        : EscapeAsciiLesen<true>({p_, p}, ende_, ende - 8, betrag_, zaehler_);
+                p_ = st.soll;
+                p = st.ist;
+                if (p_ == ende_) break;
+            }
             const unsigned char* weiter = p_;
             const char32_t cp = *p_ < 0x80 ? *weiter++ : NaechstesZeichen(weiter, ende_, utf8_);
             if (cp > 0xFFFF) return p;
@@ -392,50 +483,23 @@ class TVergleicher {
         return p;
     }
 
-    // Liest Elemente ",y[N]" für ASCII-Zeichen, solange der Aufruf noch eins
-    // nimmt; was das annimmt, nähme auch Einheit an. Gibt zurück, ob es eins las.
+    // Liest Elemente ",y[N]" (ArrayLesen), solange der Aufruf noch eins nimmt;
+    // was das annimmt, nähme auch Einheit an. Gibt zurück, ob es eins las.
     bool ArraySchnell(std::string_view& s, std::size_t& imAufruf) {
-        if (ausstehend_ != 0 || imAufruf == 0) return false;
-        const char* p = s.data();
-        const char* const ende = p + s.size();
-        const unsigned char* q = p_;
-        while (imAufruf < ArgumenteJeAufruf && ende - p >= 8 && q < ende_ && *q < 0x80) {
-            const TForm& form = ArrayElemente[*q];
-            if (!Passt(Wort(p), form)) break;
-            p += form.laenge;
-            ++q;
-            ++imAufruf;
-        }
-        if (q == p_) return false;
-        p_ = q;
-        s.remove_prefix(static_cast<std::size_t>(p - s.data()));
+        if (ausstehend_ != 0 || imAufruf == 0 || s.size() < 8) return false;
+        const TStellen anfang{p_, s.data()};
+        const char* const letzte = s.data() + s.size() - 8;
+        std::size_t frei = ArgumenteJeAufruf - imAufruf;
+        const TStellen st = utf8_ ? ArrayLesen<true>(anfang, ende_, letzte, frei)
+                                  : ArrayLesen<false>(anfang, ende_, letzte, frei);
+        if (st.soll == p_) return false;
+        imAufruf = ArgumenteJeAufruf - frei;
+        p_ = st.soll;
+        s.remove_prefix(static_cast<std::size_t>(st.ist - s.data()));
         return true;
     }
 
   private:
-    // Wie EscapeSchnell für ASCII, ohne Umweg über Codepunkte: je Zeichen
-    // seine Form aus der Tabelle, ein Wortvergleich.
-    const char* EscapeAscii(const char* p, const char* ende) {
-        const unsigned char* s = p_;
-        std::int64_t zaehler = zaehler_;
-        while (s < ende_ && *s < 0x80 && ende - p >= 8) {
-            const unsigned char c = *s;
-            const TForm* form = &EscapeRoh[c];
-            std::int64_t neu = zaehler;
-            if (betrag_ != 0 && Alnum[c] && ++neu == betrag_) {
-                neu = 0;
-                form = &EscapeVoll[c];
-            }
-            if (!Passt(Wort(p), *form)) break;
-            zaehler = neu;
-            p += form->laenge;
-            ++s;
-        }
-        p_ = s;
-        zaehler_ = zaehler;
-        return p;
-    }
-
     std::string_view teile_[2];
     std::size_t anzahl_ = 0;
     std::size_t naechster_ = 0;
@@ -542,24 +606,34 @@ std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bo
     return {stelle, angabe.size()};
 }
 
+// Bytes des Klartexts, die GleichesUeberspringen dem Lesen Zeichen für
+// Zeichen lässt: "&" und in UTF-8 der Anfang einer Folge.
+template <bool Utf8>
+constexpr std::array<bool, 256> Sonder = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = c == '&' || (Utf8 && c >= 0x80);
+    return t;
+}();
+
 // Überspringt, was beide Leser gleich lesen, ohne Zeichen einzeln zu lesen:
 // gleiche ASCII-Bytes ohne "&", acht auf einmal, wo es geht, und die Referenz
 // eines Bytes des Klartexts in kürzester Form als ein Wort (in UTF-8 nur für
 // ASCII). Beide stehen danach wieder am Anfang eines Zeichens.
-void GleichesUeberspringen(TReferenzLeser& soll, TReferenzLeser& ist, bool utf8) {
+template <bool Utf8>
+[[gnu::noinline]] TStellen GleichesLesen(TStellen st, const unsigned char* sollEnde,
+                                         const char* istLetzte) {
     constexpr std::uint64_t hoch = 0x8080808080808080u;
     constexpr std::uint64_t eins = 0x0101010101010101u;
-    const unsigned char* s = soll.Zeiger();
-    const unsigned char* const sEnde = s + soll.Rest();
-    const unsigned char* i = ist.Zeiger();
-    const unsigned char* const iEnde = i + ist.Rest();
-    while (s < sEnde && iEnde - i >= 8) {
+    const unsigned char* s = st.soll;
+    const char* i = st.ist;
+    while (s < sollEnde && i <= istLetzte) {
         const unsigned char k = *s;
-        if (k == '&' || (k >= 0x80 && utf8)) break;
+        if (Sonder<Utf8>[k]) break;
         const std::uint64_t b = Wort(i);
         if (static_cast<unsigned char>(b) == k) {
             std::size_t n = 1;
-            if (sEnde - s >= 8) {
+            if (sollEnde - s >= 8) {
                 const std::uint64_t a = Wort(s);
                 const std::uint64_t und = a ^ (eins * '&');
                 if (a == b && (a & hoch) == 0 && ((und - eins) & ~und & hoch) == 0) n = 8;
@@ -568,13 +642,22 @@ void GleichesUeberspringen(TReferenzLeser& soll, TReferenzLeser& ist, bool utf8)
             i += n;
             continue;
         }
-        const TForm& r = KurzeReferenzen[k];
-        if (!Passt(b, r)) break;
+        if (!KurzeReferenzen.Passt(b, k)) break;
         ++s;
-        i += r.laenge;
+        i += KurzeReferenzen.laenge[k];
     }
-    soll.Vor(static_cast<std::size_t>(s - soll.Zeiger()));
-    ist.Vor(static_cast<std::size_t>(i - ist.Zeiger()));
+    return {s, i};
+}
+
+void GleichesUeberspringen(TReferenzLeser& soll, TReferenzLeser& ist, bool utf8) {
+    if (ist.Rest() < 8) return;
+    const TStellen anfang{soll.Zeiger(), reinterpret_cast<const char*>(ist.Zeiger())};
+    const unsigned char* const sollEnde = soll.Zeiger() + soll.Rest();
+    const char* const istLetzte = anfang.ist + ist.Rest() - 8;
+    const TStellen st = utf8 ? GleichesLesen<true>(anfang, sollEnde, istLetzte)
+                             : GleichesLesen<false>(anfang, sollEnde, istLetzte);
+    soll.Vor(static_cast<std::size_t>(st.soll - anfang.soll));
+    ist.Vor(static_cast<std::size_t>(st.ist - anfang.ist));
 }
 
 // Vergleicht das Ergebnis ohne die laenge Bytes ab stelle mit dem Klartext.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -52,6 +53,31 @@ TEST_P(Pruefung, EchtesBestehtJedesVerfaelschteByteFaelltAuf) {
     }
     EXPECT_NE(CodierungPruefen(fall.text, optionen, ergebnis.substr(0, ergebnis.size() - 1)), "");
     EXPECT_NE(CodierungPruefen(fall.text, optionen, ergebnis + " "), "");
+}
+
+// Mit dem, was das Codieren für die Prüfung ermittelt, ist das Ergebnis
+// dasselbe, und die Prüfung findet an jedem verfälschten Byte, am gekürzten und
+// am verlängerten Ergebnis dasselbe wie ohne; ermittelt wird es außer im
+// Mail-Modus und bei einem fremden Zeichensatz.
+TEST_P(Pruefung, MitErwartungDasselbe) {
+    const TPruefFall& fall = GetParam();
+    const TCodierOptionen optionen = Optionen(fall);
+    TErwartung erwartung;
+    const std::string ergebnis = SeiteCodieren(fall.text, optionen, erwartung);
+    ASSERT_EQ(ergebnis, SeiteCodieren(fall.text, optionen));
+    EXPECT_EQ(erwartung.art == TErwartung::TArt::Keine,
+              fall.codierung == cdMail || !FremderZeichensatzFuer(fall.text, optionen).empty());
+    ASSERT_EQ(CodierungPruefen(fall.text, optionen, ergebnis, erwartung), "");
+    std::vector<std::string> falsche{ergebnis.substr(0, ergebnis.size() - 1), ergebnis + " "};
+    for (std::size_t i = 0; i < ergebnis.size(); ++i) {
+        falsche.push_back(ergebnis);
+        falsche.back()[i] = static_cast<char>(falsche.back()[i] ^ 1);
+    }
+    for (const std::string& falsch : falsche) {
+        const std::string grund = CodierungPruefen(fall.text, optionen, falsch, erwartung);
+        EXPECT_NE(grund, "");
+        EXPECT_EQ(grund, CodierungPruefen(fall.text, optionen, falsch));
+    }
 }
 
 const std::string Seite = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">"

@@ -502,6 +502,12 @@ std::string FallPruefen(const TFuzzFall& fall) {
     // abweisen, auch nicht beim zweiten Umwandeln einer umgewandelten Seite.
     if (auto fehler = CodierungPruefen(text, optionen, seite); !fehler.empty())
         return "CodierungPruefen: " + fehler;
+    // Dasselbe mit dem, was das Codieren für die Prüfung ermittelt.
+    TErwartung erwartung;
+    if (SeiteCodieren(text, optionen, erwartung) != seite)
+        return "SeiteCodieren mit Erwartung: anderes Ergebnis";
+    if (auto fehler = CodierungPruefen(text, optionen, seite, erwartung); !fehler.empty())
+        return "CodierungPruefen mit Erwartung: " + fehler;
     if (auto fehler = CodierungPruefen(seite, optionen, SeiteCodieren(seite, optionen));
         !fehler.empty())
         return "CodierungPruefen, zweites Umwandeln: " + fehler;
