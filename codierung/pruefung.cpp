@@ -182,21 +182,28 @@ template <bool Zaehlen>
     const unsigned char* s = st.soll;
     const char* p = st.ist;
     std::int64_t z = zaehler;
-    while (s < sollEnde && p <= istLetzte) {
-        const unsigned char c = *s;
-        if (c >= 0x80) break;
-        const TFormen* formen = &EscapeRoh;
-        std::int64_t neu = z;
-        if constexpr (Zaehlen) {
-            if (Alnum[c] && ++neu == betrag) {
-                neu = 0;
-                formen = &EscapeVoll;
+    bool weiter = true;
+    while (weiter && s < sollEnde && p <= istLetzte) {
+        // Ein Zeichen belegt höchstens 3 Bytes: so viele gehen, ohne dass die
+        // Schleife das Ende des Ergebnisses prüft.
+        const auto sicher = std::min(sollEnde - s, (istLetzte - p) / 3 + 1);
+        for (const unsigned char* const grenze = s + sicher; s < grenze; ++s) {
+            const unsigned char c = *s;
+            const TFormen* formen = &EscapeRoh;
+            std::int64_t neu = z;
+            if constexpr (Zaehlen) {
+                if (Alnum[c] && ++neu == betrag) {
+                    neu = 0;
+                    formen = &EscapeVoll;
+                }
             }
+            if (c >= 0x80 || !formen->Passt(Wort(p), c)) {
+                weiter = false;
+                break;
+            }
+            z = neu;
+            p += formen->laenge[c];
         }
-        if (!formen->Passt(Wort(p), c)) break;
-        z = neu;
-        p += formen->laenge[c];
-        ++s;
     }
     zaehler = z;
     return {s, p};
@@ -209,31 +216,31 @@ template <bool Utf8>
                                       const char* istLetzte, std::size_t& frei) {
     const unsigned char* s = st.soll;
     const char* p = st.ist;
-    std::size_t n = frei;
-    while (n > 0 && s < sollEnde && p <= istLetzte) {
-        unsigned zeichen = *s;
-        std::size_t bytes = 1;
-        if (zeichen >= 0x80) {
-            if (!Utf8 || (zeichen != 0xC2 && zeichen != 0xC3) || sollEnde - s < 2 ||
-                (s[1] & 0xC0) != 0x80)
-                break;
-            zeichen = (zeichen & 0x1F) << 6 | (s[1] & 0x3F);
-            if (zeichen > 254) break;
-            bytes = 2;
-        }
-        if (!ArrayElemente.Passt(Wort(p), zeichen)) break;
-        p += ArrayElemente.laenge[zeichen];
-        s += bytes;
-        --n;
-        // Meist folgt ASCII: die enge Schleife dafür.
-        const unsigned char* const grenze = s + std::min(n, static_cast<std::size_t>(sollEnde - s));
-        while (s < grenze && p <= istLetzte && *s < 0x80 && ArrayElemente.Passt(Wort(p), *s)) {
+    std::ptrdiff_t n = static_cast<std::ptrdiff_t>(frei);
+    bool weiter = true;
+    while (weiter && n > 0 && s < sollEnde && p <= istLetzte) {
+        // Ein Element belegt höchstens 7 Bytes: so viele gehen, ohne dass die
+        // Schleife das Ende des Ergebnisses prüft.
+        const unsigned char* const grenze =
+            s + std::min({n, sollEnde - s, (istLetzte - p) / 7 + 1});
+        const unsigned char* const anfang = s;
+        while (s < grenze && *s < 0x80 && ArrayElemente.Passt(Wort(p), *s)) {
             p += ArrayElemente.laenge[*s];
             ++s;
+        }
+        n -= s - anfang;
+        if (s == grenze) continue;
+        // Ein Zeichen aus zwei UTF-8-Bytes bis 254, oder es ist zu Ende.
+        weiter = Utf8 && (*s == 0xC2 || *s == 0xC3) && sollEnde - s >= 2 && (s[1] & 0xC0) == 0x80;
+        const unsigned zeichen = weiter ? (*s & 0x1Fu) << 6 | (s[1] & 0x3Fu) : 255;
+        weiter = zeichen <= 254 && ArrayElemente.Passt(Wort(p), zeichen);
+        if (weiter) {
+            p += ArrayElemente.laenge[zeichen];
+            s += 2;
             --n;
         }
     }
-    frei = n;
+    frei = static_cast<std::size_t>(n);
     return {s, p};
 }
 
