@@ -16,9 +16,6 @@
 
 namespace {
 
-constexpr std::string_view SkriptAnfang = "document.write(unescape(\"";
-constexpr std::string_view SkriptEnde = "\"));//-->\r\n</script>";
-
 using intern::HexZiffer;
 
 constexpr bool IstBuchstabeOderZiffer(unsigned char c) {
@@ -191,16 +188,18 @@ const std::string& NoscriptHinweis() {
 
 std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) {
     TEscapeTeile teile(optionen.WieOft);
-    return SkriptSeiteBauen(text, optionen.Zeichensatz, SkriptAnfang, SkriptEnde, 6, teile);
+    return SkriptSeiteBauen(text, optionen.Zeichensatz, EscapeSkriptAnfang, EscapeSkriptEnde, 6,
+                            teile);
 }
 
 std::string JavaScriptCodieren(const TSkriptSeite& seite, TCodierOptionen optionen) {
     TEscapeTeile teile(optionen.WieOft);
-    return SkriptSeiteBauen(seite, SkriptAnfang, SkriptEnde, 6, teile);
+    return SkriptSeiteBauen(seite, EscapeSkriptAnfang, EscapeSkriptEnde, 6, teile);
 }
 
 void JavaScriptCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
                         std::size_t block) {
     TEscapeTeile teile(optionen.WieOft);
-    SkriptSeiteSchreiben(text, optionen.Zeichensatz, SkriptAnfang, SkriptEnde, teile, senke, block);
+    SkriptSeiteSchreiben(text, optionen.Zeichensatz, EscapeSkriptAnfang, EscapeSkriptEnde, teile,
+                         senke, block);
 }

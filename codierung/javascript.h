@@ -10,6 +10,10 @@
 
 struct TSkriptSeite;
 
+// Was jedes Skript hinter der Öffnung schreibt, und sein Ende.
+inline constexpr std::string_view EscapeSkriptAnfang = "document.write(unescape(\"";
+inline constexpr std::string_view EscapeSkriptEnde = "\"));//-->\r\n</script>";
+
 // "%" und zwei Hex-Ziffern, groß.
 std::string ZeichenAlsHex(unsigned char c);
 

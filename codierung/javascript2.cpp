@@ -15,15 +15,6 @@
 
 namespace {
 
-constexpr std::string_view SkriptBeginn = "y = new Array(255); \r\n"
-                                          "var z = 0; \r\n"
-                                          "while (z < 255){\r\n"
-                                          "y[z] = String.fromCharCode(z); \r\n"
-                                          "z++;\r\n"
-                                          "} \r\n"
-                                          "document.write(";
-constexpr std::string_view SkriptSchluss = ");//-->\r\n</script>";
-
 constexpr std::size_t ElementeJeAufruf = 16384;
 constexpr std::string_view AufrufWechsel = ");document.write(";
 
@@ -179,16 +170,17 @@ std::size_t TElementTeile::Schreiben(intern::TAusgabe& aus, std::string_view sic
 
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz) {
     TElementTeile teile;
-    return SkriptSeiteBauen(text, zeichensatz, SkriptBeginn, SkriptSchluss, 9, teile);
+    return SkriptSeiteBauen(text, zeichensatz, ArraySkriptAnfang, ArraySkriptEnde, 9, teile);
 }
 
 std::string JavaScriptCodierenVer2(const TSkriptSeite& seite) {
     TElementTeile teile;
-    return SkriptSeiteBauen(seite, SkriptBeginn, SkriptSchluss, 9, teile);
+    return SkriptSeiteBauen(seite, ArraySkriptAnfang, ArraySkriptEnde, 9, teile);
 }
 
 void JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz, TSenke& senke,
                             std::size_t block) {
     TElementTeile teile;
-    SkriptSeiteSchreiben(text, zeichensatz, SkriptBeginn, SkriptSchluss, teile, senke, block);
+    SkriptSeiteSchreiben(text, zeichensatz, ArraySkriptAnfang, ArraySkriptEnde, teile, senke,
+                         block);
 }

@@ -9,6 +9,16 @@
 
 struct TSkriptSeite;
 
+// Was jedes Skript hinter der Öffnung schreibt: die Tabelle y und den Aufruf; sein Ende.
+inline constexpr std::string_view ArraySkriptAnfang = "y = new Array(255); \r\n"
+                                                      "var z = 0; \r\n"
+                                                      "while (z < 255){\r\n"
+                                                      "y[z] = String.fromCharCode(z); \r\n"
+                                                      "z++;\r\n"
+                                                      "} \r\n"
+                                                      "document.write(";
+inline constexpr std::string_view ArraySkriptEnde = ");//-->\r\n</script>";
+
 // Liest keine Einstellung außer dem Zeichensatz.
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz = zsAutomatisch);
 // Dasselbe Ergebnis blockweise nach senke.

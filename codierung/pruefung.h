@@ -4,6 +4,8 @@
 // die Seite zeigen muss.
 #pragma once
 
+#include "codierung/javascript.h"
+#include "codierung/javascript2.h"
 #include "codierung/optionen.h"
 #include "codierung/skriptseite.h"
 
@@ -44,22 +46,11 @@ std::string CodierungPruefen(std::string_view text, const TCodierOptionen& optio
 
 enum class TSkriptArt { Escape, Array };
 
-// Anfang und Ende der Skripte beider Codierungen, hier unabhängig von den
-// Codierern ausgeschrieben: ändert sich dort etwas, fällt es hier auf.
-inline const std::string EscapeAnfang =
-    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
-    "document.write(unescape(\"";
-inline const std::string EscapeEnde = "\"));//-->\r\n</script>";
-inline const std::string ArrayAnfang =
-    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
-    "y = new Array(255); \r\n"
-    "var z = 0; \r\n"
-    "while (z < 255){\r\n"
-    "y[z] = String.fromCharCode(z); \r\n"
-    "z++;\r\n"
-    "} \r\n"
-    "document.write(";
-inline const std::string ArrayEnde = ");//-->\r\n</script>";
+// Anfang und Ende der Skripte beider Codierungen, wie die Codierer sie schreiben.
+inline const std::string EscapeAnfang = std::string(SkriptOeffnung).append(EscapeSkriptAnfang);
+inline const std::string EscapeEnde(EscapeSkriptEnde);
+inline const std::string ArrayAnfang = std::string(SkriptOeffnung).append(ArraySkriptAnfang);
+inline const std::string ArrayEnde(ArraySkriptEnde);
 
 struct TSkriptTeil {
     std::u16string text;
