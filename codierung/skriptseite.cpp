@@ -1,6 +1,7 @@
 #include "codierung/skriptseite.h"
 
 #include "codierung/bereinigen.h"
+#include "codierung/intern.h"
 #include "codierung/javascript.h"
 #include "codierung/textmodell.h"
 #include "codierung/zeichensatz.h"
@@ -22,23 +23,12 @@ constexpr bool IstBuchstabe(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// Das letzte "<": rfind liefe Byte für Byte rückwärts, memrchr in Blöcken.
-std::size_t LetztesKleiner(std::string_view b) {
-#ifdef __GLIBC__
-    const void* t = b.empty() ? nullptr : ::memrchr(b.data(), '<', b.size());
-    return t ? static_cast<std::size_t>(static_cast<const char*>(t) - b.data())
-             : std::string_view::npos;
-#else
-    return b.rfind('<');
-#endif
-}
-
 // Eine abgeschnittene Datei kann mitten in einem Tag enden ("</html"). Am
 // Dateiende verwirft der Browser ein solches Tag; von einem Skript geschrieben,
 // liefe es dagegen in den Hinweis dahinter und machte ihn zu sichtbarem Text.
 // In einem offenen Skript ist "<" kein Tag.
 std::string_view OhneOffenesTag(std::string_view b) {
-    const std::size_t kleiner = LetztesKleiner(b);
+    const std::size_t kleiner = intern::LetztesVorkommen(b, "<");
     if (kleiner == std::string_view::npos || b.find('>', kleiner) != std::string_view::npos)
         return b;
     const std::size_t name = b.substr(kleiner + 1, 1) == "/" ? kleiner + 2 : kleiner + 1;
@@ -96,7 +86,7 @@ class TSchwanz {
     // Bis wohin puffer sicher zur Seite gehört; mit ende, wo die Seite endet.
     std::size_t Grenze(std::string_view b, bool ende) {
         SkripteVerfolgen(b, ende);
-        const std::size_t kleiner = LetztesKleiner(b);
+        const std::size_t kleiner = intern::LetztesVorkommen(b, "<");
         if (kleiner == std::string_view::npos || b.find('>', kleiner) != std::string_view::npos)
             return b.size();
         const std::size_t name = b.substr(kleiner + 1, 1) == "/" ? kleiner + 2 : kleiner + 1;
