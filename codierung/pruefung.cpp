@@ -18,6 +18,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::string_view ArrayWechsel = ");document.write(";
@@ -103,8 +107,7 @@ struct TForm {
             Dazu(c);
     }
     constexpr void Dezimal(int c) {
-        if (c >= 100) Dazu(static_cast<char>('0' + c / 100));
-        if (c >= 10) Dazu(static_cast<char>('0' + c / 10 % 10));
+        if (c >= 10) Dezimal(c / 10);
         Dazu(static_cast<char>('0' + c % 10));
     }
     constexpr void Hex(int c) {
@@ -117,17 +120,17 @@ struct TForm {
 
 // Die Form jedes Bytes, Wort, Maske und Länge in eigenen Reihen: so liest die
 // Schleife jedes mit einem Zugriff ohne Adressrechnung.
-struct TFormen {
-    std::array<std::uint64_t, 256> wort{};
-    std::array<std::uint64_t, 256> maske{};
-    std::array<unsigned char, 256> laenge{};
+template <std::size_t N = 256> struct TFormen {
+    std::array<std::uint64_t, N> wort{};
+    std::array<std::uint64_t, N> maske{};
+    std::array<unsigned char, N> laenge{};
 
     bool Passt(std::uint64_t w, unsigned c) const { return ((w ^ wort[c]) & maske[c]) == 0; }
 };
 
-template <class F> constexpr TFormen Formen(F&& bilden) {
-    TFormen t;
-    for (int c = 0; c < 256; ++c) {
+template <std::size_t N = 256, class F> constexpr TFormen<N> Formen(F&& bilden) {
+    TFormen<N> t;
+    for (int c = 0; c < static_cast<int>(N); ++c) {
         TForm f;
         bilden(f, c);
         t.wort[c] = f.wort;
@@ -138,21 +141,21 @@ template <class F> constexpr TFormen Formen(F&& bilden) {
 }
 
 // Escape-Skript: jedes Byte als "%XX"; Buchstaben und Ziffern auch roh.
-constexpr TFormen EscapeVoll = Formen([](TForm& f, int c) { f.Hex(c); });
-constexpr TFormen EscapeRoh = Formen([](TForm& f, int c) {
+constexpr TFormen<> EscapeVoll = Formen([](TForm& f, int c) { f.Hex(c); });
+constexpr TFormen<> EscapeRoh = Formen([](TForm& f, int c) {
     if (IstAlnumByte(c))
         f.Dazu(static_cast<char>(c));
     else
         f.Hex(c);
 });
 // Array-Skript: ein Element nach einem Komma, "y[N]".
-constexpr TFormen ArrayElemente = Formen([](TForm& f, int c) {
+constexpr TFormen<> ArrayElemente = Formen([](TForm& f, int c) {
     f.Dazu(",y[");
     f.Dezimal(c);
     f.Dazu(']');
 });
 // HTML: "&#N;" für ein Byte.
-constexpr TFormen KurzeReferenzen = Formen([](TForm& f, int c) {
+constexpr TFormen<> KurzeReferenzen = Formen([](TForm& f, int c) {
     f.Dazu("&#");
     f.Dezimal(c);
     f.Dazu(';');
@@ -169,6 +172,27 @@ struct TStellen {
     const unsigned char* soll;
     const char* ist;
 };
+
+// Strecken: bis zu 16 Zeichen auf einmal, ohne Sprung je Zeichen; die
+// Abweichungen aller sammeln sich in einem Wort. Das Ergebnis muss ab der
+// Lesestelle StreckeLesbar Bytes haben, der erwartete Text 16.
+constexpr std::size_t StreckeZeichen = 16;
+constexpr std::ptrdiff_t StreckeLesbar = 128;
+
+// Schreibt das Ergebnis ab ist die k (höchstens 16) Zeichen ab s in ihren
+// Formen (höchstens 7 Bytes)? Dann die Länge der Formen, sonst 0: wo es
+// abweicht, entscheidet das Lesen Zeichen für Zeichen.
+[[gnu::always_inline]] inline std::size_t
+StreckePasst(const TFormen<>& formen, const unsigned char* s, std::size_t k, const char* ist) {
+    std::uint64_t abweichung = 0;
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < k; ++j) {
+        const unsigned c = s[j];
+        abweichung |= (Wort(ist + n) ^ formen.wort[c]) & formen.maske[c];
+        n += formen.laenge[c];
+    }
+    return abweichung == 0 ? n : 0;
+}
 
 // Liest, solange das Ergebnis jedes ASCII-Zeichen ab soll in seiner Form aus
 // der Tabelle schreibt, ein Wortvergleich je Zeichen; mit Zaehlen jeden
@@ -189,7 +213,7 @@ template <bool Zaehlen>
         const auto sicher = std::min(sollEnde - s, (istLetzte - p) / 3 + 1);
         for (const unsigned char* const grenze = s + sicher; s < grenze; ++s) {
             const unsigned char c = *s;
-            const TFormen* formen = &EscapeRoh;
+            const TFormen<>* formen = &EscapeRoh;
             std::int64_t neu = z;
             if constexpr (Zaehlen) {
                 if (Alnum[c] && ++neu == betrag) {
@@ -623,35 +647,129 @@ constexpr std::array<bool, 256> Sonder = [] {
     return t;
 }();
 
+// Wie die HTML-Codierung den Fließtext meist schreibt: das Leerzeichen roh,
+// jedes andere Byte als kürzeste Referenz. Nur für Strecken; was davon
+// abweicht, liest GleichesLesen einzeln.
+constexpr TFormen<> HtmlFormen = Formen([](TForm& f, int c) {
+    if (c == ' ') {
+        f.Dazu(' ');
+        return;
+    }
+    f.Dazu("&#");
+    f.Dezimal(c);
+    f.Dazu(';');
+});
+
+// Wie viele der ersten 16 Bytes ab s Fließtext sein können: kein Sonder,
+// kein "<" und kein Zeilenende, die der Codierer roh lässt.
+template <bool Utf8> std::size_t FliesstextStrecke(const unsigned char* s) {
+#ifdef __SSE2__
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const auto gleich = [&](char c) {
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(c))));
+    };
+    unsigned anders = 0x10000u | gleich('&') | gleich('<') | gleich('\r') | gleich('\n');
+    if constexpr (Utf8) anders |= static_cast<unsigned>(_mm_movemask_epi8(a));
+    return static_cast<std::size_t>(std::countr_zero(anders));
+#else
+    std::size_t n = 0;
+    while (n < StreckeZeichen && !Sonder<Utf8>[s[n]] && s[n] != '<' && s[n] != '\r' && s[n] != '\n')
+        ++n;
+    return n;
+#endif
+}
+
+// Wie viele der ersten 16 Bytes ab s und ab i gleich sind, ohne eins, das
+// Sonder ist.
+template <bool Utf8> std::size_t GleicheBytes(const unsigned char* s, const char* i) {
+#ifdef __SSE2__
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(i));
+    auto gleich = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));
+    gleich &= ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8('&'))));
+    if constexpr (Utf8) gleich &= ~static_cast<unsigned>(_mm_movemask_epi8(a));
+    return static_cast<std::size_t>(std::countr_one(gleich));
+#else
+    std::size_t n = 0;
+    while (n < 16 && s[n] == static_cast<unsigned char>(i[n]) && !Sonder<Utf8>[s[n]])
+        ++n;
+    return n;
+#endif
+}
+
 // Überspringt, was beide Leser gleich lesen, ohne Zeichen einzeln zu lesen:
-// gleiche ASCII-Bytes ohne "&", acht auf einmal, wo es geht, und die Referenz
-// eines Bytes des Klartexts in kürzester Form als ein Wort (in UTF-8 nur für
-// ASCII). Beide stehen danach wieder am Anfang eines Zeichens.
+// gleiche Bytes außer Sonder und Referenzen in HtmlFormen in Strecken, wo
+// Platz ist, sonst einzeln gleiche ASCII-Bytes ohne "&" und die Referenz eines
+// Bytes des Klartexts in kürzester Form als ein Wort (in UTF-8 nur für ASCII).
+// Beide stehen danach wieder am Anfang eines Zeichens.
+// Referenzen der Zeichen, die in UTF-8 zwei Bytes belegen.
+constexpr TFormen<0x800> ZweiByteReferenzen = Formen<0x800>([](TForm& f, int c) {
+    f.Dazu("&#");
+    f.Dezimal(c);
+    f.Dazu(';');
+});
+
+// Ein Zeichen, das beide gleich lesen: ein gleiches ASCII-Byte außer "&", die
+// kürzeste Referenz eines Bytes des Klartexts (in UTF-8 nur ASCII) und in
+// UTF-8 ein Zeichen aus zwei Bytes, roh oder als kürzeste Referenz. Sonst
+// false, und das Lesen Zeichen für Zeichen entscheidet. i hat 8 lesbare Bytes.
+template <bool Utf8>
+[[gnu::always_inline]] inline bool EinzelnLesen(const unsigned char*& s,
+                                                const unsigned char* sollEnde, const char*& i) {
+    const unsigned char k = *s;
+    const std::uint64_t b = Wort(i);
+    if (Utf8 && k >= 0x80) {
+        if (k < 0xC2 || k > 0xDF || sollEnde - s < 2 || (s[1] & 0xC0) != 0x80) return false;
+        const unsigned zeichen = (k & 0x1Fu) << 6 | (s[1] & 0x3Fu);
+        std::size_t laenge = 2;
+        if (static_cast<unsigned char>(i[0]) != k || static_cast<unsigned char>(i[1]) != s[1]) {
+            if (!ZweiByteReferenzen.Passt(b, zeichen)) return false;
+            laenge = ZweiByteReferenzen.laenge[zeichen];
+        }
+        s += 2;
+        i += laenge;
+        return true;
+    }
+    if (k == '&') return false;
+    if (static_cast<unsigned char>(b) == k) {
+        ++s;
+        ++i;
+        return true;
+    }
+    if (!KurzeReferenzen.Passt(b, k)) return false;
+    ++s;
+    i += KurzeReferenzen.laenge[k];
+    return true;
+}
+
 template <bool Utf8>
 [[gnu::noinline]] TStellen GleichesLesen(TStellen st, const unsigned char* sollEnde,
                                          const char* istLetzte) {
-    constexpr std::uint64_t hoch = 0x8080808080808080u;
-    constexpr std::uint64_t eins = 0x0101010101010101u;
     const unsigned char* s = st.soll;
     const char* i = st.ist;
+    const auto platz = [&] { return sollEnde - s >= 16 && istLetzte + 8 - i >= StreckeLesbar; };
     while (s < sollEnde && i <= istLetzte) {
-        const unsigned char k = *s;
-        if (Sonder<Utf8>[k]) break;
-        const std::uint64_t b = Wort(i);
-        if (static_cast<unsigned char>(b) == k) {
-            std::size_t n = 1;
-            if (sollEnde - s >= 8) {
-                const std::uint64_t a = Wort(s);
-                const std::uint64_t und = a ^ (eins * '&');
-                if (a == b && (a & hoch) == 0 && ((und - eins) & ~und & hoch) == 0) n = 8;
+        std::size_t einzeln = 1;
+        if (platz()) {
+            const std::size_t roh = GleicheBytes<Utf8>(s, i);
+            s += roh;
+            i += roh;
+            if (roh == StreckeZeichen) continue;
+            if (platz()) {
+                const std::size_t k = FliesstextStrecke<Utf8>(s);
+                const std::size_t n = StreckePasst(HtmlFormen, s, k, i);
+                if (n > 0) {
+                    s += k;
+                    i += n;
+                    continue;
+                }
+                einzeln = std::max<std::size_t>(k, 1);
             }
-            s += n;
-            i += n;
-            continue;
         }
-        if (!KurzeReferenzen.Passt(b, k)) break;
-        ++s;
-        i += KurzeReferenzen.laenge[k];
+        // Wo eine Strecke nicht passt, so viele Zeichen einzeln: so kostet
+        // jedes höchstens einen Versuch in einer Strecke.
+        for (; einzeln > 0 && s < sollEnde && i <= istLetzte; --einzeln)
+            if (!EinzelnLesen<Utf8>(s, sollEnde, i)) return {s, i};
     }
     return {s, i};
 }

@@ -109,6 +109,24 @@ const std::string SeiteMitAdressen =
     "post@m\xC3\xBCller.de</a>.</p>\r\n";
 const std::string AdressenKoi8 = "<meta charset=\"koi8-r\"><p>\xF0\xD2\xC9 a@b.ru</p>\r\n";
 
+// Lange Strecken ohne Umlaut in Text und Tags, mit Umlauten, Referenzen und
+// Zeilen dazwischen: so liest die Prüfung auch in ganzen Strecken.
+const std::string LangeSeite = [] {
+    std::string s = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"></head><body>\r\n";
+    for (int i = 0; i < 4; ++i)
+        s += "<p class=\"absatz-mit-langem-namen\">Die Besucher sehen im Quelltext nur Zahlen "
+             "und Zeichen, 2024 wie 42; der Browser zeigt Gr\xC3\xB6\xC3\x9F"
+             "e &amp; Stra\xC3\x9F"
+             "e wie zuvor.</p>\r\n<a href=\"../seite.htm?a=1&amp;b=2\">Weiter zur "
+             "n\xC3\xA4"
+             "chsten Seite</a>\r\n";
+    return s + "</body></html>\r\n";
+}();
+const std::string LangeSeite1252 = "<p>" + std::string(40, 'x') +
+                                   " Gr\xF6\xDF"
+                                   "e und \x80 in einer langen Zeile ohne Ende " +
+                                   std::string(40, 'y') + "</p>\r\n";
+
 // Ohne Angabe, gewählt als KOI8-R.
 const std::string Koi8OhneAngabe = "<p>\xF0\xD2\xC9\xD7\xC5\xD4</p>\r\n";
 const std::string SeiteBom = "\xEF\xBB\xBF<p>\xC3\xA4</p>\r\n";
@@ -135,7 +153,13 @@ INSTANTIATE_TEST_SUITE_P(
         TPruefFall{"HtmlKoi8Gewaehlt", Koi8OhneAngabe, cdHTML, 0, true, false, zsFremd, "KOI8-R"},
         TPruefFall{"HtmlAngabeSchonVorn", AngabeVorn, cdHTML},
         TPruefFall{"HtmlAngabeHinterDoctype", AngabeHinterDoctype, cdHTML},
-        TPruefFall{"HtmlBom", SeiteBom, cdHTML}, TPruefFall{"HtmlKoi8", SeiteKoi8, cdHTML}),
+        TPruefFall{"HtmlBom", SeiteBom, cdHTML}, TPruefFall{"HtmlKoi8", SeiteKoi8, cdHTML},
+        TPruefFall{"JsLang", LangeSeite, cdJavaScript},
+        TPruefFall{"JsLangJedenFuenften", LangeSeite, cdJavaScript, 5},
+        TPruefFall{"Js2Lang", LangeSeite, cdJavaScriptVer2},
+        TPruefFall{"HtmlLang", LangeSeite, cdHTML},
+        TPruefFall{"HtmlLang1252", LangeSeite1252, cdHTML},
+        TPruefFall{"JsLang1252", LangeSeite1252, cdJavaScript}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Die vorgerückte Angabe ist wirklich eingefügt, und die KOI8-R-Seite wird
