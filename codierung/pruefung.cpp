@@ -194,12 +194,21 @@ StreckePasst(const TFormen<>& formen, const unsigned char* s, std::size_t k, con
     return abweichung == 0 ? n : 0;
 }
 
+// Escapes der Zeichen, die in UTF-8 zwei Bytes belegen: "%uXXXX".
+constexpr TFormen<0x800> EscapeZweiByte = Formen<0x800>([](TForm& f, int c) {
+    constexpr char ziffern[] = "0123456789ABCDEF";
+    f.Dazu("%u0");
+    f.Dazu(ziffern[c >> 8]);
+    f.Dazu(ziffern[c >> 4 & 15]);
+    f.Dazu(ziffern[c & 15]);
+});
+
 // Liest, solange das Ergebnis jedes ASCII-Zeichen ab soll in seiner Form aus
 // der Tabelle schreibt, ein Wortvergleich je Zeichen; mit Zaehlen jeden
-// betrag-ten Buchstaben oder jede Ziffer escapt. ist liest höchstens bis
-// istLetzte + 8. Eine eigene Funktion, damit die Schleife ihre Zeiger in
-// Registern hält.
-template <bool Zaehlen>
+// betrag-ten Buchstaben oder jede Ziffer escapt; in UTF-8 auch die Zeichen aus
+// zwei Bytes. ist liest höchstens bis istLetzte + 8. Eine eigene Funktion,
+// damit die Schleife ihre Zeiger in Registern hält.
+template <bool Zaehlen, bool Utf8>
 [[gnu::noinline]] TStellen EscapeAsciiLesen(TStellen st, const unsigned char* sollEnde,
                                             const char* istLetzte, std::int64_t betrag,
                                             std::int64_t& zaehler) {
@@ -208,11 +217,21 @@ template <bool Zaehlen>
     std::int64_t z = zaehler;
     bool weiter = true;
     while (weiter && s < sollEnde && p <= istLetzte) {
-        // Ein Zeichen belegt höchstens 3 Bytes: so viele gehen, ohne dass die
+        // Ein Byte wird höchstens 3 Bytes: so viele gehen, ohne dass die
         // Schleife das Ende des Ergebnisses prüft.
         const auto sicher = std::min(sollEnde - s, (istLetzte - p) / 3 + 1);
         for (const unsigned char* const grenze = s + sicher; s < grenze; ++s) {
             const unsigned char c = *s;
+            if (Utf8 && c >= 0xC2 && c <= 0xDF && grenze - s >= 2 && (s[1] & 0xC0) == 0x80) {
+                const unsigned zeichen = (c & 0x1Fu) << 6 | (s[1] & 0x3Fu);
+                if (!EscapeZweiByte.Passt(Wort(p), zeichen)) {
+                    weiter = false;
+                    break;
+                }
+                p += EscapeZweiByte.laenge[zeichen];
+                ++s;
+                continue;
+            }
             const TFormen<>* formen = &EscapeRoh;
             std::int64_t neu = z;
             if constexpr (Zaehlen) {
@@ -480,10 +499,17 @@ class TVergleicher {
     const char* EscapeSchnell(const char* p, const char* ende) {
         while (p < ende && ausstehend_ == 0 && p_ != ende_) {
             if (ende - p >= 8) {
+                const TStellen anfang{p_, p};
                 const TStellen st =
                     betrag_ == 0
-                        ? EscapeAsciiLesen<false>({p_, p}, ende_, ende - 8, 0, zaehler_)
-                        : EscapeAsciiLesen<true>({p_, p}, ende_, ende - 8, betrag_, zaehler_);
+                        ? (utf8_
+                               ? EscapeAsciiLesen<false, true>(anfang, ende_, ende - 8, 0, zaehler_)
+                               : EscapeAsciiLesen<false, false>(anfang, ende_, ende - 8, 0,
+                                                                zaehler_))
+                        : (utf8_ ? EscapeAsciiLesen<true, true>(anfang, ende_, ende - 8, betrag_,
+                                                                zaehler_)
+                                 : EscapeAsciiLesen<true, false>(anfang, ende_, ende - 8, betrag_,
+                                                                 zaehler_));
                 p_ = st.soll;
                 p = st.ist;
                 if (p_ == ende_) break;
@@ -660,23 +686,72 @@ constexpr TFormen<> HtmlFormen = Formen([](TForm& f, int c) {
     f.Dazu(';');
 });
 
-// Wie viele der ersten 16 Bytes ab s Fließtext sein können: kein Sonder,
-// kein "<" und kein Zeilenende, die der Codierer roh lässt.
+// Referenzen der Zeichen, die in UTF-8 zwei Bytes belegen.
+constexpr TFormen<0x800> ZweiByteReferenzen = Formen<0x800>([](TForm& f, int c) {
+    f.Dazu("&#");
+    f.Dezimal(c);
+    f.Dazu(';');
+});
+
+// Wie viele der ersten 16 Bytes ab s Fließtext sein können: kein "&", kein
+// "<" und kein Zeilenende, die der Codierer roh lässt; in UTF-8 ASCII und
+// ganze Zeichen aus zwei Bytes.
 template <bool Utf8> std::size_t FliesstextStrecke(const unsigned char* s) {
 #ifdef __SSE2__
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-    const auto gleich = [&](char c) {
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, _mm_set1_epi8(c))));
-    };
+    const auto maske = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+    const auto gleich = [&](char c) { return maske(_mm_cmpeq_epi8(a, _mm_set1_epi8(c))); };
     unsigned anders = 0x10000u | gleich('&') | gleich('<') | gleich('\r') | gleich('\n');
-    if constexpr (Utf8) anders |= static_cast<unsigned>(_mm_movemask_epi8(a));
+    if constexpr (Utf8) {
+        // Als Bytes mit Vorzeichen: Folgebytes 0x80 bis 0xBF unter -64,
+        // Anfänge 0xC2 bis 0xDF von -62 bis -33.
+        const unsigned folge = maske(_mm_cmplt_epi8(a, _mm_set1_epi8(-64)));
+        const unsigned anfang = maske(_mm_and_si128(_mm_cmpgt_epi8(a, _mm_set1_epi8(-63)),
+                                                    _mm_cmplt_epi8(a, _mm_set1_epi8(-32))));
+        const unsigned paare = anfang & folge >> 1;
+        anders |= maske(a) & ~(paare | paare << 1);
+    }
     return static_cast<std::size_t>(std::countr_zero(anders));
 #else
     std::size_t n = 0;
-    while (n < StreckeZeichen && !Sonder<Utf8>[s[n]] && s[n] != '<' && s[n] != '\r' && s[n] != '\n')
-        ++n;
+    while (n < StreckeZeichen) {
+        const unsigned char c = s[n];
+        if (c == '&' || c == '<' || c == '\r' || c == '\n') break;
+        if (!Utf8 || c < 0x80) {
+            ++n;
+            continue;
+        }
+        if (c < 0xC2 || c > 0xDF || n + 1 == StreckeZeichen || (s[n + 1] & 0xC0) != 0x80) break;
+        n += 2;
+    }
     return n;
 #endif
+}
+
+// Schreibt das Ergebnis ab ist die k Bytes ab s in HtmlFormen, in UTF-8 die
+// Zeichen aus zwei Bytes als Referenz (wie StreckePasst)? k aus
+// FliesstextStrecke.
+template <bool Utf8>
+[[gnu::always_inline]] inline std::size_t FliesstextPasst(const unsigned char* s, std::size_t k,
+                                                          const char* ist) {
+    if constexpr (!Utf8) return StreckePasst(HtmlFormen, s, k, ist);
+    std::uint64_t abweichung = 0;
+    std::size_t n = 0;
+    for (std::size_t j = 0; j < k;) {
+        const unsigned c = s[j];
+        if (c < 0x80) {
+            abweichung |= (Wort(ist + n) ^ HtmlFormen.wort[c]) & HtmlFormen.maske[c];
+            n += HtmlFormen.laenge[c];
+            ++j;
+            continue;
+        }
+        const unsigned zeichen = (c & 0x1Fu) << 6 | (s[j + 1] & 0x3Fu);
+        abweichung |=
+            (Wort(ist + n) ^ ZweiByteReferenzen.wort[zeichen]) & ZweiByteReferenzen.maske[zeichen];
+        n += ZweiByteReferenzen.laenge[zeichen];
+        j += 2;
+    }
+    return abweichung == 0 ? n : 0;
 }
 
 // Wie viele der ersten 16 Bytes ab s und ab i gleich sind, ohne eins, das
@@ -696,18 +771,6 @@ template <bool Utf8> std::size_t GleicheBytes(const unsigned char* s, const char
     return n;
 #endif
 }
-
-// Überspringt, was beide Leser gleich lesen, ohne Zeichen einzeln zu lesen:
-// gleiche Bytes außer Sonder und Referenzen in HtmlFormen in Strecken, wo
-// Platz ist, sonst einzeln gleiche ASCII-Bytes ohne "&" und die Referenz eines
-// Bytes des Klartexts in kürzester Form als ein Wort (in UTF-8 nur für ASCII).
-// Beide stehen danach wieder am Anfang eines Zeichens.
-// Referenzen der Zeichen, die in UTF-8 zwei Bytes belegen.
-constexpr TFormen<0x800> ZweiByteReferenzen = Formen<0x800>([](TForm& f, int c) {
-    f.Dazu("&#");
-    f.Dezimal(c);
-    f.Dazu(';');
-});
 
 // Ein Zeichen, das beide gleich lesen: ein gleiches ASCII-Byte außer "&", die
 // kürzeste Referenz eines Bytes des Klartexts (in UTF-8 nur ASCII) und in
@@ -742,6 +805,10 @@ template <bool Utf8>
     return true;
 }
 
+// Überspringt, was beide Leser gleich lesen, ohne Zeichen einzeln zu lesen:
+// gleiche Bytes außer Sonder und Fließtext in HtmlFormen in Strecken, wo Platz
+// ist, sonst Zeichen für Zeichen wie EinzelnLesen. Beide stehen danach wieder
+// am Anfang eines Zeichens.
 template <bool Utf8>
 [[gnu::noinline]] TStellen GleichesLesen(TStellen st, const unsigned char* sollEnde,
                                          const char* istLetzte) {
@@ -757,7 +824,7 @@ template <bool Utf8>
             if (roh == StreckeZeichen) continue;
             if (platz()) {
                 const std::size_t k = FliesstextStrecke<Utf8>(s);
-                const std::size_t n = StreckePasst(HtmlFormen, s, k, i);
+                const std::size_t n = FliesstextPasst<Utf8>(s, k, i);
                 if (n > 0) {
                     s += k;
                     i += n;
