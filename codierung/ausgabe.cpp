@@ -9,7 +9,9 @@
 
 void intern::TAusgabe::Wachsen(std::size_t n) {
     if (!stufe_) {
-        constexpr std::size_t block = std::size_t{1} << 20;
+        // resize füllt mit Nullen: in kleinen Schritten nur wenig mehr als das,
+        // was beschrieben wird, nicht die ganze reservierte obere Schranke.
+        constexpr std::size_t block = std::size_t{64} << 10;
         s_.resize(std::max(benutzt_ + n, std::min(s_.capacity(), benutzt_ + block)));
         return;
     }
