@@ -125,14 +125,16 @@ void JavaScriptVer2Strom(benchmark::State& s) {
     });
 }
 
-// Die Prüfung vor dem Schreiben einer Datei, am fertigen Ergebnis: was sie zur
-// Codierung dazu kostet.
+// Die Prüfung vor dem Schreiben einer Datei, am fertigen Ergebnis und wie beim
+// Umwandeln von Dateien mit dem, was das Codieren dafür ermittelt hat: was sie
+// zur Codierung dazu kostet.
 template <TCodierung Modus> void Pruefen(benchmark::State& s) {
     TCodierOptionen o;
     o.Codierung = Modus;
-    o.WieOft = Modus == cdJavaScript ? 3 : 0;
-    const std::string ergebnis = SeiteCodieren(Eingabe(static_cast<TEingabe>(s.range(0))), o);
-    Messen(s, [&](const std::string& t) { return CodierungPruefen(t, o, ergebnis); });
+    TErwartung erwartung;
+    const std::string ergebnis =
+        SeiteCodieren(Eingabe(static_cast<TEingabe>(s.range(0))), o, erwartung);
+    Messen(s, [&](const std::string& t) { return CodierungPruefen(t, o, ergebnis, erwartung); });
 }
 
 void Eingaben(benchmark::internal::Benchmark* b) {
