@@ -14,6 +14,7 @@
 // selben Wort hinter "://" steht.
 #include "codierung/mailadressen.h"
 
+#include "codierung/ausgabe.h"
 #include "codierung/fremdzeichensatz.h"
 #include "codierung/intern.h"
 #include "codierung/maillink.h"
@@ -493,18 +494,19 @@ std::string_view BisNul(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
+// Über den Ausgabepuffer der Codierer: eine große Seite bekommt so große
+// Speicherseiten, deren erste Zugriffe weit weniger kosten.
 std::string Ersetzt(std::string_view text, const std::vector<TMailFund>& funde,
                     TCodierOptionen ziel) {
-    std::string ergebnis;
-    ergebnis.reserve(text.size() + text.size() / 8);
+    intern::TAusgabe ergebnis(text.size() + text.size() / 8);
     std::size_t kopiert = 0;
     for (const TMailFund& f : funde) {
-        ergebnis.append(text, kopiert, f.Anfang - kopiert);
-        ergebnis += MailZielCodieren(text.substr(f.Anfang, f.Laenge), ziel);
+        ergebnis.Text(text.substr(kopiert, f.Anfang - kopiert));
+        ergebnis.Text(MailZielCodieren(text.substr(f.Anfang, f.Laenge), ziel));
         kopiert = f.Anfang + f.Laenge;
     }
-    ergebnis.append(text, kopiert);
-    return ergebnis;
+    ergebnis.Text(text.substr(kopiert));
+    return std::move(ergebnis).Fertig();
 }
 
 struct TSuche {
