@@ -44,6 +44,8 @@ std::string DateiInhaltLesen(const std::string& pfad, TRechte* rechte, plattform
     std::string inhalt;
     // Ein Byte Luft: liefert read weniger als erbeten, ist bei einer
     // gewöhnlichen Datei das Ende erreicht, ohne einen weiteren Aufruf.
+    inhalt.reserve(static_cast<std::size_t>(info->Groesse) + 1);
+    plattform::GrosseSeitenAnfordern(inhalt.data(), inhalt.capacity());
     inhalt.resize(static_cast<std::size_t>(info->Groesse) + 1);
     std::size_t gelesen = 0;
     for (;;) {

@@ -166,4 +166,9 @@ class TEingabe {
 // Nichts bei einem Lesefehler.
 std::optional<TEingabe> StandardeingabeLesen();
 
+// Bittet darum, den Speicher ab anfang (groesse Bytes, noch unberührt) in
+// großen Seiten zu halten: der erste Zugriff auf viele MB frischen Speicher
+// kostet sonst mehr als das Lesen hinein. Kleine Bereiche bleiben, wie sie sind.
+void GrosseSeitenAnfordern(void* anfang, std::size_t groesse);
+
 } // namespace plattform

@@ -307,10 +307,7 @@ namespace {
 void* Bereich(std::size_t groesse) {
     void* b = ::mmap(nullptr, groesse, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (b == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-    // Weniger Seitenfehler beim ersten Beschreiben.
-    ::madvise(b, groesse, MADV_HUGEPAGE);
-#endif
+    GrosseSeitenAnfordern(b, groesse);
     return b;
 }
 
@@ -334,6 +331,20 @@ void* Vergroessern(void* alt, std::size_t groesse, std::size_t belegt) {
 // währenddessen, endete das Programm mit SIGBUS statt mit einer Meldung. Ihre
 // Größe steht vorher fest (ein Byte mehr, damit das Ende ohne Vergrößern
 // auffällt); eine Pipe wächst durch Verdoppeln.
+void GrosseSeitenAnfordern(void* anfang, std::size_t groesse) {
+#ifdef MADV_HUGEPAGE
+    // Nur ganze große Seiten im Bereich; madvise verlangt einen Anfang an einer Seitengrenze.
+    constexpr std::uintptr_t gross = std::uintptr_t{2} << 20;
+    const auto a = reinterpret_cast<std::uintptr_t>(anfang);
+    const std::uintptr_t von = (a + gross - 1) & ~(gross - 1);
+    const std::uintptr_t bis = (a + groesse) & ~(gross - 1);
+    if (bis > von) ::madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
+#else
+    (void)anfang;
+    (void)groesse;
+#endif
+}
+
 std::optional<TEingabe> StandardeingabeLesen() {
     std::size_t groesse = std::size_t{1} << 20;
     struct stat info {};
