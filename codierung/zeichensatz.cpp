@@ -15,23 +15,96 @@ namespace {
 
 enum class TTextArt { NurASCII, Utf8, Anders };
 
-// Ein Durchgang für beide Fragen der Erkennung. ASCII-Strecken, der größte Teil
-// jeder Seite, werden 32 (ohne SSE2 acht) Bytes auf einmal übersprungen.
+#ifdef __SSE2__
+// Bits der 32 Bytes in a und b, die vor dem Byte grenze liegen: vorzeichenbehaftet
+// verglichen sind das für eine Grenze ab 0x80 die hohen Bytes von 0x80 bis grenze - 1.
+std::uint32_t Unter(__m128i a, __m128i b, unsigned char grenze) {
+    const __m128i g = _mm_set1_epi8(static_cast<char>(grenze));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(a, g))) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmplt_epi8(b, g))) << 16;
+}
+
+std::uint32_t Gleich(__m128i a, __m128i b, unsigned char wert) {
+    const __m128i w = _mm_set1_epi8(static_cast<char>(wert));
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, w))) |
+           static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, w))) << 16;
+}
+
+// Prüft UTF-8 je 32 Bytes als Bitmasken: Folgebytes (0x80 bis 0xBF) stehen
+// genau dort, wo die Startbytes davor sie verlangen. Deutscher Text hat alle
+// paar Bytes einen Umlaut; Byte für Byte kostete die Erkennung so viel wie ein
+// Codierer. Was ein Startbyte über den Block hinaus verlangt, trägt offen_
+// in den nächsten.
+class TUtf8Bloecke {
+  public:
+    // Falsch, wenn die 32 Bytes ab p kein UTF-8 fortsetzen.
+    bool Pruefen(const unsigned char* p) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const auto hoch = static_cast<std::uint32_t>(_mm_movemask_epi8(a)) |
+                          static_cast<std::uint32_t>(_mm_movemask_epi8(b)) << 16;
+        if ((hoch | offen_) == 0) return true;
+        hoch_ = true;
+        const std::uint32_t folge = Unter(a, b, 0xC0);
+        const std::uint32_t ab2 = hoch & ~folge;
+        const std::uint32_t ab3 = hoch & ~Unter(a, b, 0xE0);
+        // C0 und C1 ergäben nur überlange Formen.
+        std::uint32_t fehler = Unter(a, b, 0xC2) & ~folge;
+        std::uint64_t verlangt = std::uint64_t{ab2} << 1 | offen_;
+        // Deutscher Text kommt meist mit Folgen aus zwei Bytes aus.
+        if ((ab3 | zweites_) != 0) {
+            const std::uint32_t ab4 = hoch & ~Unter(a, b, 0xF0);
+            // Ab F5 läge alles über U+10FFFF.
+            fehler |= hoch & ~Unter(a, b, 0xF5);
+            verlangt |= std::uint64_t{ab3} << 2 | std::uint64_t{ab4} << 3;
+            if (!ZweitesByteGueltig(a, b)) return false;
+        }
+        offen_ = verlangt >> 32;
+        return fehler == 0 && static_cast<std::uint32_t>(verlangt) == folge;
+    }
+
+    // Eine Folge, die über den letzten Block hinausgeht, ist noch nicht geprüft.
+    bool Offen() const { return offen_ != 0; }
+    bool Hoch() const { return hoch_; }
+
+  private:
+    // Hinter E0 und F0 stünden sonst überlange Formen, hinter ED Surrogate,
+    // hinter F4 Werte über U+10FFFF.
+    bool ZweitesByteGueltig(__m128i a, __m128i b) {
+        const std::uint64_t e0 = std::uint64_t{Gleich(a, b, 0xE0)} << 1 | (zweites_ & 1);
+        const std::uint64_t ed = std::uint64_t{Gleich(a, b, 0xED)} << 1 | (zweites_ >> 1 & 1);
+        const std::uint64_t f0 = std::uint64_t{Gleich(a, b, 0xF0)} << 1 | (zweites_ >> 2 & 1);
+        const std::uint64_t f4 = std::uint64_t{Gleich(a, b, 0xF4)} << 1 | (zweites_ >> 3 & 1);
+        zweites_ = (e0 >> 32) | (ed >> 32) << 1 | (f0 >> 32) << 2 | (f4 >> 32) << 3;
+        const std::uint32_t unterA0 = Unter(a, b, 0xA0);
+        const std::uint32_t unter90 = Unter(a, b, 0x90);
+        const std::uint64_t fehler =
+            (e0 & unterA0) | (ed & ~unterA0) | (f0 & unter90) | (f4 & ~unter90);
+        return static_cast<std::uint32_t>(fehler) == 0;
+    }
+
+    std::uint64_t offen_ = 0;
+    std::uint32_t zweites_ = 0;
+    bool hoch_ = false;
+};
+#endif
+
+// Ein Durchgang für beide Fragen der Erkennung.
 TTextArt TextArt(std::string_view text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     const auto ende = p + text.size();
     bool hoch = false;
-    while (p < ende) {
 #ifdef __SSE2__
-        if (ende - p >= 32) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-            if (_mm_movemask_epi8(_mm_or_si128(a, b)) == 0) {
-                p += 32;
-                continue;
-            }
+    TUtf8Bloecke bloecke;
+    for (; ende - p >= 32; p += 32)
+        if (!bloecke.Pruefen(p)) return TTextArt::Anders;
+    // Den Rest liest die Schleife unten ab dem Startbyte einer offenen Folge.
+    if (bloecke.Offen())
+        while ((*--p & 0xC0) == 0x80) {
         }
+    hoch = bloecke.Hoch();
 #endif
+    while (p < ende) {
         if (ende - p >= 8) {
             std::uint64_t acht;
             std::memcpy(&acht, p, 8);

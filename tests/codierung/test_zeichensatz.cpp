@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -91,6 +94,95 @@ TEST(HtmlUtf8, UngueltigeBytesBleibenEinzeln) {
     // Als Windows-1252 gelesen sind es zwei Zeichen.
     o.Zeichensatz = zsWindows1252;
     EXPECT_EQ(HTMLCodieren("\xC3\xA4", o), "&#195;&#164;");
+}
+
+// Erkennung ohne Blöcke, Folge für Folge: an ihr misst sich die blockweise Prüfung.
+enum class TArt { NurASCII, Utf8, Anders };
+
+TArt ArtFolgeFuerFolge(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* const ende = p + s.size();
+    bool hoch = false;
+    while (p < ende) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        char32_t cp;
+        const int n = Utf8Folge(p, ende, cp);
+        if (n == 0) return TArt::Anders;
+        hoch = true;
+        p += n;
+    }
+    return hoch ? TArt::Utf8 : TArt::NurASCII;
+}
+
+TArt ArtErkannt(std::string_view s) {
+    if (!GueltigesUtf8(s)) return TArt::Anders;
+    return ZeichensatzErmitteln(s, zsAutomatisch) == zsUTF8 ? TArt::Utf8 : TArt::NurASCII;
+}
+
+// Gültige und ungültige Folgen, auch abgeschnittene, überlange und Surrogate.
+const std::vector<std::string> Stuecke = {"\xC3\xA4",
+                                          "\xC2\x80",
+                                          "\xDF\xBF",
+                                          "\xE2\x82\xAC",
+                                          "\xE0\xA0\x80",
+                                          "\xED\x9F\xBF",
+                                          "\xEE\x80\x80",
+                                          "\xEF\xBF\xBF",
+                                          "\xF0\x90\x80\x80",
+                                          "\xF0\x9F\x98\x80",
+                                          "\xF4\x8F\xBF\xBF",
+                                          "\xC0\x80",
+                                          "\xC1\xBF",
+                                          "\xE0\x80\x80",
+                                          "\xE0\x9F\xBF",
+                                          "\xED\xA0\x80",
+                                          "\xED\xBF\xBF",
+                                          "\xF0\x8F\xBF\xBF",
+                                          "\xF4\x90\x80\x80",
+                                          "\xF5\x80\x80\x80",
+                                          "\xFF",
+                                          "\x80",
+                                          "\xBF",
+                                          "\xC3",
+                                          "\xE2\x82",
+                                          "\xF0\x9F\x98",
+                                          "\xC3\x41",
+                                          "\xE2\x41\xAC",
+                                          "\xC3\xC3\xA4",
+                                          "\xE2\x82\xAC\xAC",
+                                          "\xF0\x9F\x98\x80\x80"};
+
+TEST(TextArt, JedeFolgeAnJederStelleEinesBlocks) {
+    for (const std::string& stueck : Stuecke)
+        for (std::size_t vor = 0; vor < 70; ++vor)
+            for (const std::size_t nach : {0, 1, 5, 40}) {
+                const std::string text = std::string(vor, 'x') + stueck + std::string(nach, 'y');
+                SCOPED_TRACE(testing::Message() << "vor " << vor << " nach " << nach);
+                EXPECT_EQ(ArtErkannt(text), ArtFolgeFuerFolge(text));
+            }
+}
+
+TEST(TextArt, ZufaelligeFolgen) {
+    std::mt19937 zufall(15);
+    for (int runde = 0; runde < 4000; ++runde) {
+        // Gültiger Text aus ASCII und den ersten elf, gültigen Stücken ...
+        std::string text;
+        const std::size_t laenge = zufall() % 200;
+        while (text.size() < laenge)
+            text += zufall() % 2 ? std::string(zufall() % 20, 'a') : Stuecke[zufall() % 11];
+        // ... und in jeder zweiten Runde ein beliebiges Stück oder Byte darin.
+        if (runde % 2) {
+            const std::string stoerung = zufall() % 2
+                                             ? Stuecke[zufall() % Stuecke.size()]
+                                             : std::string(1, static_cast<char>(zufall() % 256));
+            text.insert(zufall() % (text.size() + 1), stoerung);
+        }
+        SCOPED_TRACE(testing::Message() << "Runde " << runde);
+        EXPECT_EQ(ArtErkannt(text), ArtFolgeFuerFolge(text));
+    }
 }
 
 TEST(Windows1252, Codepunkte) {
