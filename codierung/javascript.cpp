@@ -14,6 +14,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <tmmintrin.h>
+#define SEITENMANTEL_SSSE3 1
+#endif
+
 namespace {
 
 using intern::HexZiffer;
@@ -71,6 +76,106 @@ constexpr intern::TZeichenTabelle AusgabeTabelle = [] {
     return t;
 }();
 
+#ifdef SEITENMANTEL_SSSE3
+// Vier Bytes als "%XX" oder roh: Steuermaske für jede Wahl der Escapes (Bit i
+// für Byte i) über einer Quelle aus den vier Bytes, ihren hohen und ihren
+// niedrigen Hexziffern und "%" an Stelle 12.
+struct TVierer {
+    std::array<std::array<char, 16>, 16> steuer{};
+    std::array<unsigned char, 16> laenge{};
+};
+
+constexpr TVierer Vierer = [] {
+    TVierer t;
+    for (int m = 0; m < 16; ++m) {
+        auto& s = t.steuer[m];
+        int n = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (m >> i & 1) {
+                s[n++] = 12;
+                s[n++] = static_cast<char>(4 + i);
+                s[n++] = static_cast<char>(8 + i);
+            } else {
+                s[n++] = static_cast<char>(i);
+            }
+        }
+        t.laenge[m] = static_cast<unsigned char>(n);
+    }
+    return t;
+}();
+
+// Bits der Buchstaben und Ziffern unter 16 Bytes; hohe Bytes sind
+// vorzeichenbehaftet negativ und fallen so heraus.
+[[gnu::target("ssse3,popcnt")]] unsigned BuchstabenUndZiffern(__m128i v) {
+    const __m128i klein = _mm_or_si128(v, _mm_set1_epi8(0x20));
+    const __m128i buchstabe = _mm_and_si128(_mm_cmpgt_epi8(klein, _mm_set1_epi8('a' - 1)),
+                                            _mm_cmplt_epi8(klein, _mm_set1_epi8('z' + 1)));
+    const __m128i ziffer = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
+                                         _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(buchstabe, ziffer)));
+}
+
+// Welche der Buchstaben und Ziffern (Bits von bz) der Zähler escapt; er läuft
+// dabei weiter wie Byte für Byte.
+[[gnu::target("popcnt")]] unsigned GezaehlteEscapes(unsigned bz, std::int64_t betrag,
+                                                    std::int64_t& zaehler) {
+    unsigned gewaehlt = 0;
+    std::int64_t bis = betrag - zaehler;
+    while (__builtin_popcount(bz) >= bis) {
+        for (std::int64_t i = 1; i < bis; ++i)
+            bz &= bz - 1;
+        gewaehlt |= bz & (~bz + 1);
+        bz &= bz - 1;
+        bis = betrag;
+    }
+    zaehler = betrag - bis + __builtin_popcount(bz);
+    return gewaehlt;
+}
+
+// Schreibt je 16 Bytes ab p bis vor bis, solange jedes davon roh oder als
+// "%XX" erscheint (kein UTF-8, unter Windows-1252 keins von 0x80 bis 0x9F);
+// zurück kommt, wo das nicht mehr gilt. Ein Schreibzugriff je vier Bytes statt
+// eines Tabellenzugriffs je Byte.
+template <bool Zaehlen>
+[[gnu::target("ssse3,popcnt")]] const unsigned char*
+JeSechzehnBytes(char*& w, const unsigned char* p, const unsigned char* bis, bool utf8,
+                std::int64_t betrag, std::int64_t& zaehler) {
+    const __m128i hex = _mm_loadu_si128(reinterpret_cast<const __m128i*>(intern::HexZiffer));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i prozent = _mm_set1_epi8('%');
+    const __m128i unterA0 = _mm_set1_epi8(static_cast<char>(0xA0));
+    char* v = w;
+    for (; bis - p >= 16; p += 16) {
+        const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (_mm_movemask_epi8(utf8 ? z : _mm_cmplt_epi8(z, unterA0)) != 0) break;
+        const unsigned bz = BuchstabenUndZiffern(z);
+        unsigned escape = ~bz & 0xFFFF;
+        if (Zaehlen) escape |= GezaehlteEscapes(bz, betrag, zaehler);
+        const __m128i hoch = _mm_shuffle_epi8(hex, _mm_and_si128(_mm_srli_epi16(z, 4), nibble));
+        const __m128i tief = _mm_shuffle_epi8(hex, _mm_and_si128(z, nibble));
+        // Je vier Bytes: Zeichen, hohe Ziffern, niedrige Ziffern, "%".
+        const __m128i zhVorn = _mm_unpacklo_epi32(z, hoch);
+        const __m128i zhHinten = _mm_unpackhi_epi32(z, hoch);
+        const __m128i tpVorn = _mm_unpacklo_epi32(tief, prozent);
+        const __m128i tpHinten = _mm_unpackhi_epi32(tief, prozent);
+        const __m128i quellen[4] = {
+            _mm_unpacklo_epi64(zhVorn, tpVorn), _mm_unpackhi_epi64(zhVorn, tpVorn),
+            _mm_unpacklo_epi64(zhHinten, tpHinten), _mm_unpackhi_epi64(zhHinten, tpHinten)};
+        for (int g = 0; g < 4; ++g) {
+            const unsigned m = escape >> (4 * g) & 15;
+            const __m128i steuer =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(Vierer.steuer[m].data()));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(v), _mm_shuffle_epi8(quellen[g], steuer));
+            v += Vierer.laenge[m];
+        }
+    }
+    w = v;
+    return p;
+}
+
+const bool MitSsse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+#endif
+
 // Ein Teil mit eigenem Buchstabenzähler. Nur ASCII-Buchstaben und -Ziffern
 // zählen; alle anderen Zeichen werden immer escapt. Zählen und Zeichensatz als
 // Schablonenparameter: die innere Schleife prüft so nur, was sie braucht.
@@ -86,15 +191,7 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
         const auto* const blockEnde =
             p + std::min<std::size_t>(block, static_cast<std::size_t>(grenze - p));
         char* w = aus.Schreibstelle(block * 8 + 16);
-        // Ohne Zähler und UTF-8 vier Bytes je Durchgang: die Schleife kostet
-        // sonst so viel wie ein Byte.
-        if (!Zaehlen && !Utf8)
-            for (; blockEnde - p >= 4; p += 4)
-                for (std::size_t i = 0; i < 4; ++i) {
-                    std::memcpy(w, AusgabeTabelle.text[p[i]].data(), 8);
-                    w += AusgabeTabelle.laenge[p[i]];
-                }
-        while (p < blockEnde) {
+        const auto zeichen = [&] {
             const unsigned char c = *p;
             if (Utf8 && c >= 0x80) {
                 char32_t cp;
@@ -102,7 +199,7 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
                 if (const int n = Utf8Folge(p, ende, cp); n > 0) {
                     intern::Utf16Einheiten(cp, [&w](char32_t e) { w = CodeEinheit(w, e); });
                     p += n;
-                    continue;
+                    return;
                 }
                 // Ein Byte, das zu keiner gültigen UTF-8-Folge gehört, bleibt ein
                 // Zeichen mit seinem Bytewert.
@@ -110,7 +207,7 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
                 *w++ = HexZiffer[c >> 4];
                 *w++ = HexZiffer[c & 15];
                 ++p;
-                continue;
+                return;
             }
             // Ohne Sprung: der Zähler läuft bei Buchstaben und Ziffern, und wer
             // ihn voll macht, kommt aus der Escape-Tabelle.
@@ -124,7 +221,26 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
             std::memcpy(w, tabelle->text[c].data(), 8);
             w += tabelle->laenge[c];
             ++p;
+        };
+#ifdef SEITENMANTEL_SSSE3
+        // Sechzehn Bytes, die JeSechzehnBytes nicht schafft, Zeichen für Zeichen.
+        while (MitSsse3 && blockEnde - p >= 16) {
+            p = JeSechzehnBytes<Zaehlen>(w, p, blockEnde, Utf8, betrag, zaehler);
+            if (blockEnde - p < 16) break;
+            for (const auto* const bis = p + 16; p < bis;)
+                zeichen();
         }
+#endif
+        // Ohne Zähler und UTF-8 vier Bytes je Durchgang: die Schleife kostet
+        // sonst so viel wie ein Byte.
+        if (!Zaehlen && !Utf8)
+            for (; blockEnde - p >= 4; p += 4)
+                for (std::size_t i = 0; i < 4; ++i) {
+                    std::memcpy(w, AusgabeTabelle.text[p[i]].data(), 8);
+                    w += AusgabeTabelle.laenge[p[i]];
+                }
+        while (p < blockEnde)
+            zeichen();
         aus.Weiter(w);
     }
     return p;

@@ -1,10 +1,15 @@
 #include "codierung/einstellungen.h"
 #include "codierung/javascript.h"
+#include "codierung/zeichensatz.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -172,6 +177,78 @@ TEST(JsCodieren, Windows1252GemischtZaehltKeineSonderzeichen) {
                                 "e \x84x\x93";
     EXPECT_EQ(Codiert(eingabe, 2),
               Skript("%u20AC%205%20%u2013%20%47r%F6%DF%65%20%u201Ex%u201C") + NoscriptHinweis());
+}
+
+// Escapes Byte für Byte, so einfach wie möglich: an ihnen misst sich der
+// Codierer, der Bytes in Blöcken schreibt.
+std::string EscapesByteFuerByte(const std::string& text, int wieOft, bool utf8) {
+    const std::int64_t betrag = wieOft < 0 ? -static_cast<std::int64_t>(wieOft) : wieOft;
+    std::int64_t zaehler = 0;
+    std::string s;
+    const auto einheit = [&s](char32_t e) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%%u%04X", static_cast<unsigned>(e));
+        s += hex;
+    };
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const ende = p + text.size();
+    while (p < ende) {
+        const unsigned char c = *p;
+        char32_t cp = 0;
+        if (const int n = utf8 && c >= 0x80 ? Utf8Folge(p, ende, cp) : 0; n > 0) {
+            if (cp > 0xFFFF) {
+                einheit(0xD800 + ((cp - 0x10000) >> 10));
+                einheit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            } else {
+                einheit(cp);
+            }
+            p += n;
+            continue;
+        }
+        ++p;
+        const bool bz = std::isalnum(c) && c < 0x80;
+        if (bz && betrag > 0 && ++zaehler == betrag)
+            zaehler = 0;
+        else if (bz) {
+            s += static_cast<char>(c);
+            continue;
+        }
+        if (!utf8 && c >= 0x80 && c <= 0x9F && Windows1252Codepunkt(c) != 0)
+            einheit(Windows1252Codepunkt(c));
+        else
+            s += ZeichenAlsHex(c);
+    }
+    return s;
+}
+
+// Lange Läufe von Buchstaben und Ziffern, Satzzeichen und hohe Bytes an jeder
+// Stelle eines Blocks, mit jedem Zähler.
+TEST(JsCodieren, WieByteFuerByte) {
+    const std::vector<std::string> utf8Stuecke = {"\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                                  "\x80", "\xC3"};
+    std::mt19937 zufall(15);
+    for (int runde = 0; runde < 1500; ++runde) {
+        const bool utf8 = runde % 2 == 1;
+        const int wieOft = std::vector<int>{0, 1, 2, 3, 5, 17, -4}[runde % 7];
+        std::string text;
+        const std::size_t laenge = zufall() % 150;
+        while (text.size() < laenge) {
+            const auto wahl = zufall() % 4;
+            if (wahl == 0)
+                text += std::string(zufall() % 40, static_cast<char>('a' + zufall() % 26));
+            else if (wahl == 1)
+                text += static_cast<char>(" .,;:!?-_/%'\"(){}=+*#"[zufall() % 21]);
+            else if (wahl == 2 && utf8)
+                text += utf8Stuecke[zufall() % utf8Stuecke.size()];
+            else if (wahl == 2)
+                text += static_cast<char>(0x80 + zufall() % 128);
+            else
+                text += static_cast<char>("0123456789AZaz"[zufall() % 14]);
+        }
+        SCOPED_TRACE(testing::Message() << "Runde " << runde << ": " << text);
+        EXPECT_EQ(Codiert(text, wieOft, utf8 ? zsUTF8 : zsWindows1252),
+                  Skript(EscapesByteFuerByte(text, wieOft, utf8)) + NoscriptHinweis());
+    }
 }
 
 struct TUtf8Fall {
