@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace intern {
 
 namespace {
@@ -21,6 +25,30 @@ constexpr bool IstWortzeichen(char c) {
     const auto u = static_cast<unsigned char>(c);
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
            u == '$' || u >= 0x80;
+}
+
+// Erste Stelle ab i, an der eines der Bytes steht, oder das Zeilenende. Ein
+// Literal einer minifizierten Seite ist oft eine lange Adresse; Byte für Byte
+// kostete es mehr als der Rest der Zeile.
+template <std::size_t N>
+std::size_t NaechstesVon(std::string_view zeile, std::size_t i, const char (&bytes)[N]) {
+    constexpr std::size_t anzahl = N - 1;
+#ifdef __SSE2__
+    __m128i gesucht[anzahl];
+    for (std::size_t k = 0; k < anzahl; ++k)
+        gesucht[k] = _mm_set1_epi8(bytes[k]);
+    for (; i + 16 <= zeile.size(); i += 16) {
+        const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zeile.data() + i));
+        __m128i treffer = _mm_cmpeq_epi8(z, gesucht[0]);
+        for (std::size_t k = 1; k < anzahl; ++k)
+            treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(z, gesucht[k]));
+        if (const int maske = _mm_movemask_epi8(treffer); maske != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(maske)));
+    }
+#endif
+    for (; i < zeile.size(); ++i)
+        if (std::memchr(bytes, zeile[i], anzahl)) return i;
+    return zeile.size();
 }
 
 // Nach diesen Wörtern beginnt ein Ausdruck, also kein Geteilt-Zeichen.
@@ -239,7 +267,16 @@ std::size_t TSkriptLeser::LiteralLesen(std::string_view zeile, std::size_t ab) {
         ZeichenMerken(c);
         return ende;
     };
-    for (std::size_t i = ab; i < n; ++i) {
+    // Nur an diesen Bytes kann das Literal enden oder sich ändern.
+    const auto naechstes = [this, zeile](std::size_t i) {
+        switch (literal_) {
+        case TLiteral::Einfach: return NaechstesVon(zeile, i, "<\\'");
+        case TLiteral::Doppelt: return NaechstesVon(zeile, i, "<\\\"");
+        case TLiteral::Vorlage: return NaechstesVon(zeile, i, "<\\`$");
+        default: return NaechstesVon(zeile, i, "<\\/[]");
+        }
+    };
+    for (std::size_t i = naechstes(ab); i < n; i = naechstes(i + 1)) {
         const char c = zeile[i];
         if (c == '<' && TeilIst(zeile, i, "</script>", true)) {
             literal_ = TLiteral::Keins;

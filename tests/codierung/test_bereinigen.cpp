@@ -86,4 +86,25 @@ TEST(Bereinigen, VieleLiteraleAufEinerLangenZeile) {
     EXPECT_EQ(QuelltextBereinigen(zeile), erwartet);
 }
 
+// Ein Literal endet nur an seinem eigenen, nicht escapten Zeichen, wo immer es
+// in einem Block der Suche steht; was davor wie ein Kommentar aussieht, bleibt.
+TEST(Bereinigen, LiteralEndetAnJederStelle) {
+    struct TArt {
+        const char* zeichen;
+        const char* innen; // die Schlusszeichen der anderen Arten, "//" und das eigene escapt
+    };
+    const TArt arten[] = {{"'", "a\"b`c/d//e\\'f"},
+                          {"\"", "a'b`c/d//e\\\"f"},
+                          {"`", "a'b\"c/d//e\\`f$g"},
+                          {"/", "a'b\"c`d[/]e\\/f"}};
+    for (const TArt& art : arten)
+        for (std::size_t vor = 0; vor < 40; ++vor) {
+            const std::string literal =
+                std::string("s=") + art.zeichen + std::string(vor, 'x') + art.innen + art.zeichen;
+            SCOPED_TRACE(literal);
+            EXPECT_EQ(QuelltextBereinigen("<script>" + literal + ";// k\r\n</script>x"),
+                      "<script>" + literal + ";\r\n</script>x");
+        }
+}
+
 } // namespace
