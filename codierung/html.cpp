@@ -13,6 +13,8 @@
 #include "codierung/zeichensatz.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -27,8 +29,8 @@ constexpr intern::TZeichenTabelle EntityTabelle = [] {
 }();
 
 // "&#N;" mit dem Codepunkt; höchstens 10 Bytes.
-char* DezimalReferenz(char* w, char32_t cp) {
-    char ziffern[8];
+constexpr char* DezimalReferenz(char* w, char32_t cp) {
+    char ziffern[8]{};
     int n = 0;
     do {
         ziffern[n++] = static_cast<char>('0' + cp % 10);
@@ -40,6 +42,28 @@ char* DezimalReferenz(char* w, char32_t cp) {
         *w++ = ziffern[--n];
     *w++ = ';';
     return w;
+}
+
+// "&#N;" für die Codepunkte aus zwei UTF-8-Bytes (bis U+07FF), höchstens 7
+// Bytes: ein Umlaut kostet einen Tabellenzugriff statt einer Division je Ziffer.
+struct TZweiByteReferenzen {
+    std::array<std::array<char, 8>, 0x800> text{};
+    std::array<unsigned char, 0x800> laenge{};
+};
+
+constexpr TZweiByteReferenzen ZweiByteReferenzen = [] {
+    TZweiByteReferenzen t;
+    for (char32_t cp = 0; cp < 0x800; ++cp)
+        t.laenge[cp] =
+            static_cast<unsigned char>(DezimalReferenz(t.text[cp].data(), cp) - t.text[cp].data());
+    return t;
+}();
+
+// Sind die vier Bytes ab p ASCII?
+bool VierASCII(const unsigned char* p) {
+    std::uint32_t vier;
+    std::memcpy(&vier, p, 4);
+    return (vier & 0x80808080u) == 0;
 }
 
 enum class TAusgabeArt { Weglassen, Kopieren, Referenz };
@@ -140,10 +164,22 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
                     for (std::size_t i = 0; i < 4; ++i)
                         tabelle(w, p + i);
             while (p < blockEnde) {
+                // Mit UTF-8 vier Bytes auf einmal, wo sie ASCII sind.
+                if (Utf8 && blockEnde - p >= 4 && VierASCII(z + p)) {
+                    for (std::size_t i = 0; i < 4; ++i)
+                        tabelle(w, p + i);
+                    p += 4;
+                    continue;
+                }
                 char32_t cp;
                 int laenge;
                 if (Utf8 && z[p] >= 0xC2 && (laenge = Utf8Folge(z + p, z + ende, cp)) > 0) {
-                    w = DezimalReferenz(w, cp);
+                    if (cp < ZweiByteReferenzen.laenge.size()) {
+                        std::memcpy(w, ZweiByteReferenzen.text[cp].data(), 8);
+                        w += ZweiByteReferenzen.laenge[cp];
+                    } else {
+                        w = DezimalReferenz(w, cp);
+                    }
                     p += static_cast<std::size_t>(laenge);
                     continue;
                 }

@@ -86,6 +86,25 @@ INSTANTIATE_TEST_SUITE_P(
         THtmlUtf8Fall{"BomBleibtVorn", "\xEF\xBB\xBF\xC3\xA4\r\nx", "\xEF\xBB\xBF&#228;\r\n&#120;"},
         THtmlUtf8Fall{"NachSchlussToken", "<!--x-->\xC3\xA4", "<!--x-->&#228;"}));
 
+TEST(HtmlUtf8, JederZweiByteCodepunktNachASCII) {
+    TCodierOptionen o;
+    o.Zeichensatz = zsUTF8;
+    for (char32_t cp = 0x80; cp < 0x800; ++cp) {
+        // Vor dem Zeichen null bis sechs ASCII-Buchstaben, dahinter einer.
+        const std::string vor = std::string("abcdef").substr(0, cp % 7);
+        std::string eingabe = vor;
+        eingabe += static_cast<char>(0xC0 | cp >> 6);
+        eingabe += static_cast<char>(0x80 | (cp & 0x3F));
+        eingabe += 'z';
+        std::string erwartet;
+        for (const char c : vor)
+            erwartet += "&#" + std::to_string(static_cast<int>(c)) + ";";
+        erwartet += "&#" + std::to_string(static_cast<unsigned>(cp)) + ";&#122;";
+        EXPECT_EQ(HTMLCodieren(eingabe, o), erwartet)
+            << "U+" << std::hex << static_cast<unsigned>(cp);
+    }
+}
+
 TEST(HtmlUtf8, UngueltigeBytesBleibenEinzeln) {
     TCodierOptionen o;
     o.Zeichensatz = zsUTF8;
