@@ -50,10 +50,21 @@ constexpr intern::TZeichenTabelle EscapeTabelle = [] {
     return t;
 }();
 
+// Zwei Hexziffern je Byte: "%uXXXX" entsteht so in einem Register.
+constexpr std::array<std::array<char, 2>, 256> HexPaare = [] {
+    std::array<std::array<char, 2>, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[c] = {HexZiffer[c >> 4], HexZiffer[c & 15]};
+    return t;
+}();
+
+// Schreibt acht Bytes, von denen sechs zählen.
 char* CodeEinheit(char* w, char32_t e) {
-    *w++ = '%';
-    *w++ = 'u';
-    return intern::VierHexziffern(w, e);
+    char acht[8] = {'%', 'u'};
+    std::memcpy(acht + 2, HexPaare[e >> 8 & 0xFF].data(), 2);
+    std::memcpy(acht + 4, HexPaare[e & 0xFF].data(), 2);
+    std::memcpy(w, acht, 8);
+    return w + 6;
 }
 
 constexpr std::array<bool, 256> BuchstabeOderZiffer = [] {
