@@ -110,9 +110,13 @@ const unsigned char* ElementeSchreiben(char*& w, const unsigned char* p, const u
         int n;
         if (Utf8 && c >= 0xC2 && (n = Utf8Folge(p, ende, cp)) > 0) {
             *v = ',';
-            v = cp <= 254
-                    ? std::copy_n(ElementTabelle.text[cp].data(), ElementTabelle.laenge[cp], v + 1)
-                    : ZeichenLiteral(v + 1, cp);
+            if (cp <= 254) {
+                // Acht Bytes auf einmal, von denen laenge zählen.
+                std::memcpy(v + 1, ElementTabelle.text[cp].data(), 8);
+                v += 1 + ElementTabelle.laenge[cp];
+            } else {
+                v = ZeichenLiteral(v + 1, cp);
+            }
             p += n;
         } else {
             element(c);

@@ -104,6 +104,18 @@ TEST(ArrayCodieren, Utf8) {
             NoscriptHinweis());
 }
 
+TEST(ArrayCodieren, Utf8ZeichenBis255) {
+    for (unsigned cp = 0x80; cp <= 0xFF; ++cp) {
+        const std::string eingabe = {'a', static_cast<char>(0xC0 | cp >> 6),
+                                     static_cast<char>(0x80 | (cp & 0x3F)), 'b'};
+        // 255 füllt die Tabelle nicht.
+        const std::string element = cp <= 254 ? "y[" + std::to_string(cp) + "]" : "\"\\u00FF\"";
+        EXPECT_EQ(JavaScriptCodierenVer2(eingabe, zsUTF8),
+                  Skript("y[97]," + element + ",y[98]") + NoscriptHinweis())
+            << cp;
+    }
+}
+
 TEST(SeiteCodieren, VerteiltNachModus) {
     TCodierOptionen o;
     o.WieOft = 1;
