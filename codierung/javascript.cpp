@@ -115,15 +115,47 @@ constexpr TVierer Vierer = [] {
     return t;
 }();
 
-// Bits der Buchstaben und Ziffern unter 16 Bytes; hohe Bytes sind
+// Buchstaben und Ziffern unter 16 Bytes als 0xFF; hohe Bytes sind
 // vorzeichenbehaftet negativ und fallen so heraus.
-[[gnu::target("ssse3,popcnt")]] unsigned BuchstabenUndZiffern(__m128i v) {
+[[gnu::target("ssse3,popcnt")]] __m128i BuchstabenUndZiffern(__m128i v) {
     const __m128i klein = _mm_or_si128(v, _mm_set1_epi8(0x20));
     const __m128i buchstabe = _mm_and_si128(_mm_cmpgt_epi8(klein, _mm_set1_epi8('a' - 1)),
                                             _mm_cmplt_epi8(klein, _mm_set1_epi8('z' + 1)));
     const __m128i ziffer = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('0' - 1)),
                                          _mm_cmplt_epi8(v, _mm_set1_epi8('9' + 1)));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(buchstabe, ziffer)));
+    return _mm_or_si128(buchstabe, ziffer);
+}
+
+// Für jeden Betrag bis 16: welche Zählerstände von 0 bis 31 ein Vielfaches
+// davon sind, als zwei Tabellen für pshufb.
+constexpr std::array<std::array<unsigned char, 32>, 17> VolleStaende = [] {
+    std::array<std::array<unsigned char, 32>, 17> t{};
+    for (int betrag = 1; betrag <= 16; ++betrag)
+        for (int stand = 1; stand < 32; ++stand)
+            t[betrag][stand] = stand % betrag == 0 ? 0xFF : 0;
+    return t;
+}();
+
+// Wie GezaehlteEscapes für einen Betrag bis 16, ohne Schleife: der Stand des
+// Zählers an jedem Byte als Präfixsumme, voll, wo er ein Vielfaches ist.
+[[gnu::target("ssse3,popcnt")]] unsigned GezaehlteEscapesKurz(__m128i bz, std::int64_t betrag,
+                                                              std::int64_t& zaehler) {
+    const auto* volle = VolleStaende[static_cast<std::size_t>(betrag)].data();
+    __m128i stand = _mm_and_si128(bz, _mm_set1_epi8(1));
+    stand = _mm_add_epi8(stand, _mm_slli_si128(stand, 1));
+    stand = _mm_add_epi8(stand, _mm_slli_si128(stand, 2));
+    stand = _mm_add_epi8(stand, _mm_slli_si128(stand, 4));
+    stand = _mm_add_epi8(stand, _mm_slli_si128(stand, 8));
+    stand = _mm_add_epi8(stand, _mm_set1_epi8(static_cast<char>(zaehler)));
+    // Stände bis 31: pshufb nimmt die unteren vier Bits.
+    const __m128i ab16 = _mm_cmpgt_epi8(stand, _mm_set1_epi8(15));
+    const __m128i unter =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(volle)), stand);
+    const __m128i ueber =
+        _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(volle + 16)), stand);
+    const __m128i voll = _mm_or_si128(_mm_andnot_si128(ab16, unter), _mm_and_si128(ab16, ueber));
+    zaehler = (_mm_cvtsi128_si32(_mm_srli_si128(stand, 12)) >> 24 & 0xFF) % betrag;
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(voll, bz)));
 }
 
 // Welche der Buchstaben und Ziffern (Bits von bz) der Zähler escapt; er läuft
@@ -159,9 +191,12 @@ JeSechzehnBytes(char*& w, const unsigned char* p, const unsigned char* bis, bool
     for (; bis - p >= 16; p += 16) {
         const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         if (_mm_movemask_epi8(utf8 ? z : _mm_cmplt_epi8(z, unterA0)) != 0) break;
-        const unsigned bz = BuchstabenUndZiffern(z);
+        const __m128i bzBytes = BuchstabenUndZiffern(z);
+        const auto bz = static_cast<unsigned>(_mm_movemask_epi8(bzBytes));
         unsigned escape = ~bz & 0xFFFF;
-        if (Zaehlen) escape |= GezaehlteEscapes(bz, betrag, zaehler);
+        if (Zaehlen)
+            escape |= betrag <= 16 ? GezaehlteEscapesKurz(bzBytes, betrag, zaehler)
+                                   : GezaehlteEscapes(bz, betrag, zaehler);
         const __m128i hoch = _mm_shuffle_epi8(hex, _mm_and_si128(_mm_srli_epi16(z, 4), nibble));
         const __m128i tief = _mm_shuffle_epi8(hex, _mm_and_si128(z, nibble));
         // Je vier Bytes: Zeichen, hohe Ziffern, niedrige Ziffern, "%".

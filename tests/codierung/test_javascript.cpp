@@ -229,7 +229,7 @@ TEST(JsCodieren, WieByteFuerByte) {
     std::mt19937 zufall(15);
     for (int runde = 0; runde < 1500; ++runde) {
         const bool utf8 = runde % 2 == 1;
-        const int wieOft = std::vector<int>{0, 1, 2, 3, 5, 17, -4}[runde % 7];
+        const int wieOft = std::vector<int>{0, 1, 2, 3, 5, 16, 17, -4}[runde % 8];
         std::string text;
         const std::size_t laenge = zufall() % 150;
         while (text.size() < laenge) {
