@@ -104,25 +104,33 @@ const unsigned char* ElementeSchreiben(char*& w, const unsigned char* p, const u
             for (std::size_t i = 0; i < 4; ++i)
                 element(p[i]);
     }
+    // Mit UTF-8 nimmt ein Element ein bis vier Bytes: bis g reicht anzahl
+    // gewiss, und die innere Schleife zählt nicht mit.
     while (p < bis && (!Utf8 || anzahl > 0)) {
-        const unsigned char c = *p;
-        char32_t cp;
-        int n;
-        if (Utf8 && c >= 0xC2 && (n = Utf8Folge(p, ende, cp)) > 0) {
-            *v = ',';
-            if (cp <= 254) {
-                // Acht Bytes auf einmal, von denen laenge zählen.
-                std::memcpy(v + 1, ElementTabelle.text[cp].data(), 8);
-                v += 1 + ElementTabelle.laenge[cp];
+        const auto* const g = Utf8 ? p + std::min(anzahl, static_cast<std::size_t>(bis - p)) : bis;
+        const auto* const anfang = p;
+        std::size_t folgebytes = 0;
+        while (p < g) {
+            const unsigned char c = *p;
+            char32_t cp;
+            int n;
+            if (Utf8 && c >= 0xC2 && (n = Utf8Folge(p, ende, cp)) > 0) {
+                *v = ',';
+                if (cp <= 254) {
+                    // Acht Bytes auf einmal, von denen laenge zählen.
+                    std::memcpy(v + 1, ElementTabelle.text[cp].data(), 8);
+                    v += 1 + ElementTabelle.laenge[cp];
+                } else {
+                    v = ZeichenLiteral(v + 1, cp);
+                }
+                p += n;
+                folgebytes += static_cast<std::size_t>(n - 1);
             } else {
-                v = ZeichenLiteral(v + 1, cp);
+                element(c);
+                ++p;
             }
-            p += n;
-        } else {
-            element(c);
-            ++p;
         }
-        if (Utf8) --anzahl;
+        if (Utf8) anzahl -= static_cast<std::size_t>(p - anfang) - folgebytes;
     }
     w = v;
     return p;

@@ -72,6 +72,23 @@ TEST(ArrayCodieren, LangeListenAufMehrereAufrufe) {
     EXPECT_EQ(ergebnis, Skript(liste) + NoscriptHinweis());
 }
 
+// Mit UTF-8 ist ein Element ein Zeichen aus einem bis vier Bytes; jeder Aufruf
+// hat trotzdem genau 16384 Elemente, auch wo ein Zeichen an der Grenze steht.
+TEST(ArrayCodieren, LangeListenMitUtf8) {
+    const std::string zeichen[] = {"a", "\xC3\xA4", "\xE2\x82\xAC", "\xF0\x9F\x98\x80"};
+    const std::string elemente[] = {"y[97]", "y[228]", "\"\\u20AC\"", "\"\\uD83D\\uDE00\""};
+    std::string text;
+    std::string liste;
+    for (int i = 0; i < 40000; ++i) {
+        // Ein Muster, dessen Länge 16384 nicht teilt.
+        const int art = i % 7 < 4 ? i % 7 : 0;
+        text += zeichen[art];
+        if (i > 0) liste += (i % 16384 == 0) ? ");document.write(" : ",";
+        liste += elemente[art];
+    }
+    EXPECT_EQ(JavaScriptCodierenVer2(text, zsUTF8), Skript(liste) + NoscriptHinweis());
+}
+
 TEST(ArrayCodieren, BeginnHat171Bytes) {
     EXPECT_EQ(Beginn.size(), 171u);
 }
