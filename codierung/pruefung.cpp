@@ -39,6 +39,13 @@ constexpr std::array<bool, 256> Alnum = [] {
     return t;
 }();
 
+// Der Codepunkt eines Zeichens aus zwei UTF-8-Bytes ab s, sonst -1; ab s sind
+// verfuegbar Bytes lesbar.
+inline int ZweiByteZeichen(const unsigned char* s, std::ptrdiff_t verfuegbar) {
+    if (verfuegbar < 2 || s[0] < 0xC2 || s[0] > 0xDF || (s[1] & 0xC0) != 0x80) return -1;
+    return (s[0] & 0x1F) << 6 | (s[1] & 0x3F);
+}
+
 bool IstAlnum(char16_t c) {
     return c < 256 && Alnum[c];
 }
@@ -222,9 +229,9 @@ template <bool Zaehlen, bool Utf8>
         const auto sicher = std::min(sollEnde - s, (istLetzte - p) / 3 + 1);
         for (const unsigned char* const grenze = s + sicher; s < grenze; ++s) {
             const unsigned char c = *s;
-            if (Utf8 && c >= 0xC2 && c <= 0xDF && grenze - s >= 2 && (s[1] & 0xC0) == 0x80) {
-                const unsigned zeichen = (c & 0x1Fu) << 6 | (s[1] & 0x3Fu);
-                if (!EscapeZweiByte.Passt(Wort(p), zeichen)) {
+            if (const int zeichen = Utf8 && c >= 0x80 ? ZweiByteZeichen(s, grenze - s) : -1;
+                zeichen >= 0) {
+                if (!EscapeZweiByte.Passt(Wort(p), static_cast<unsigned>(zeichen))) {
                     weiter = false;
                     break;
                 }
@@ -274,9 +281,9 @@ template <bool Utf8>
         n -= s - anfang;
         if (s == grenze) continue;
         // Ein Zeichen aus zwei UTF-8-Bytes bis 254, oder es ist zu Ende.
-        weiter = Utf8 && (*s == 0xC2 || *s == 0xC3) && sollEnde - s >= 2 && (s[1] & 0xC0) == 0x80;
-        const unsigned zeichen = weiter ? (*s & 0x1Fu) << 6 | (s[1] & 0x3Fu) : 255;
-        weiter = zeichen <= 254 && ArrayElemente.Passt(Wort(p), zeichen);
+        const int zeichen = Utf8 ? ZweiByteZeichen(s, sollEnde - s) : -1;
+        weiter = zeichen >= 0 && zeichen <= 254 &&
+                 ArrayElemente.Passt(Wort(p), static_cast<unsigned>(zeichen));
         if (weiter) {
             p += ArrayElemente.laenge[zeichen];
             s += 2;
@@ -782,8 +789,9 @@ template <bool Utf8>
     const unsigned char k = *s;
     const std::uint64_t b = Wort(i);
     if (Utf8 && k >= 0x80) {
-        if (k < 0xC2 || k > 0xDF || sollEnde - s < 2 || (s[1] & 0xC0) != 0x80) return false;
-        const unsigned zeichen = (k & 0x1Fu) << 6 | (s[1] & 0x3Fu);
+        const int zweiByte = ZweiByteZeichen(s, sollEnde - s);
+        if (zweiByte < 0) return false;
+        const auto zeichen = static_cast<unsigned>(zweiByte);
         std::size_t laenge = 2;
         if (static_cast<unsigned char>(i[0]) != k || static_cast<unsigned char>(i[1]) != s[1]) {
             if (!ZweiByteReferenzen.Passt(b, zeichen)) return false;
