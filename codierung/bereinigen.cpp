@@ -111,6 +111,8 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
         }
     }
     void SkriptEndet() {}
+    // Ein Tag kostet hier nur den Test an seinem "<".
+    std::size_t FliesstextAmStueck(std::size_t p) { return p; }
 
     intern::TAusgabe aus_;
     TSkriptEndeSuche skriptEnde_;

@@ -217,6 +217,50 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         return n;
     }
 
+    // Fließtext mit schlichten Tags und Referenzen am Stück. Ein Tag geht
+    // unverändert hinaus, wenn bis zu seinem ">" kein "<" steht und jede
+    // Referenz darin vorher endet, eine Referenz bis zu ihrem ";" oder
+    // Leerzeichen, und der Text dazwischen als Referenzen: Über die Tests käme
+    // dasselbe heraus, und kein Bereich änderte sich.
+    std::size_t FliesstextAmStueck(std::size_t p) {
+        if (Art() != TAusgabeArt::Referenz) return p;
+        using namespace intern;
+        for (;;) {
+            const std::size_t e = zeile_[p] == '<' ? TagEnde(p) : ReferenzEnde(p);
+            if (e == 0) return p;
+            UnveraendertAusgeben(p, e);
+            p = Suchen(e, kKleiner | kUnd);
+            if (p > e) {
+                Referenzen(e, p, p);
+                Mitschreiben(zeile_.substr(e, p - e));
+            }
+            if (p == zeile_.size()) return p;
+        }
+    }
+    // Hinter dem ">" eines schlichten Tags ab p, oder 0.
+    std::size_t TagEnde(std::size_t p) const {
+        if (!SchlichtesTag(p)) return 0;
+        using namespace intern;
+        std::size_t e = p + 1;
+        for (;;) {
+            e = Suchen(e, kKleiner | kUnd | kGroesser);
+            if (e == zeile_.size() || zeile_[e] == '<') return 0;
+            if (zeile_[e] == '>') return e + 1;
+            e = Suchen(e + 1, kKleiner | kEntityEnde | kGroesser);
+            if (e == zeile_.size() || (zeile_[e] != ';' && zeile_[e] != ' ')) return 0;
+            ++e;
+        }
+    }
+    // Hinter dem ";" oder Leerzeichen einer Referenz ab p, oder 0.
+    std::size_t ReferenzEnde(std::size_t p) const {
+        const std::size_t e = Suchen(p + 1, intern::kKleiner | intern::kEntityEnde);
+        return e == zeile_.size() || zeile_[e] == '<' ? 0 : e + 1;
+    }
+    void UnveraendertAusgeben(std::size_t p, std::size_t q) {
+        aus_.Text(zeile_.substr(p, q - p));
+        Mitschreiben(zeile_.substr(p, q - p));
+    }
+
     void VorTests(std::size_t p) {
         const char c = zeile_[p];
         if (c == '&') Entity().an = true;

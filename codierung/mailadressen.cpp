@@ -99,6 +99,8 @@ class TAdressSucher : public intern::TSeitenScanner<TAdressSucher, 0> {
     void NachTests(std::size_t) {}
     void ZeilenkommentarOeffnen(std::size_t) { zeilenKommentar = true; }
     void SkriptEndet() {}
+    // Tags liest Bytes() Zeichen für Zeichen.
+    std::size_t FliesstextAmStueck(std::size_t p) { return p; }
 
     void Bytes(std::size_t p, std::size_t q);
     bool TagBeginnen(std::size_t p);

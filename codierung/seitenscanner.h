@@ -24,6 +24,12 @@
 //   std::size_t Ausgeben(p);                 // Byte p ausgeben; Zahl der Bytes
 //   void ZeilenkommentarOeffnen(p);          // "//" oder "<!--" im Skript
 //   void SkriptEndet();                      // bei "</script>"
+//   std::size_t FliesstextAmStueck(p);       // ab "<" oder "&" außerhalb von
+//                                            // Skripten, Stilen, Kommentaren
+//                                            // und ohne laufendes Ende selbst
+//                                            // ausgeben, was keinen Bereich
+//                                            // ändert; zurück kommt, wo die
+//                                            // Tests weitergehen (p: sofort)
 #pragma once
 
 #include "codierung/skriptleser.h"
@@ -209,6 +215,12 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     // aktuellen Position).
     void EndetVor(TBereich& b, std::size_t ende) { EndeSetzen(b, zeilenAnfang_ + ende); }
     void EndeAufheben(TBereich& b) { EndeSetzen(b, KeinEnde); }
+    bool SchlichtesTag(std::size_t p) const;
+    // Das nächste Byte der Klassen ab p auf der Zeile, oder ihr Ende.
+    std::size_t Suchen(std::size_t p, TKlassen klassen) const {
+        return NaechstesTestbyte(zeile_, p, zeile_.size(),
+                                 static_cast<std::size_t>(textEnde_ - zeile_.data()), klassen);
+    }
 
     TBereich skript;
     TBereich stil;
@@ -258,6 +270,14 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void LiteralOeffnen(char c, std::size_t p);
     void LiteralBis(std::size_t ende);
     void VorformatTests(std::size_t p);
+    TVorformat VorformatName(std::size_t n) const;
+    // Außerhalb der Schleife: die Schleife behält so ihre Register.
+    [[gnu::noinline]] std::size_t AmStueckVersuchen(std::size_t p) {
+        if (skript.an || stil.an || kommentar.an || startTag_.an || literal_.an ||
+            naechstesEnde_ != KeinEnde)
+            return p;
+        return d().FliesstextAmStueck(p);
+    }
 
     TBereich startTag_;
     TBereich literal_;
@@ -293,6 +313,12 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::str
         if (zeilenAnfang_ + p >= naechstesEnde_) {
             EndenErreicht(zeilenAnfang_ + p);
             code = JsCode();
+        }
+        if (!code && (zeile_[p] == '<' || zeile_[p] == '&')) {
+            if (const std::size_t e = AmStueckVersuchen(p); e != p) {
+                p = e;
+                continue;
+            }
         }
         d().VorTests(p);
         Tests(p, code);
@@ -449,6 +475,20 @@ void TSeitenScanner<D, E>::KleinerTests(std::size_t p, bool code) {
     if (code && JsCode()) js_.ZeichenMerken('<');
 }
 
+// Ein Tag außerhalb von Skripten, Stilen und Kommentaren, dessen Anfang keinen
+// Test des Kerns auslöst ("<style", "<script", "<!", vorformatierter Text): An
+// ihm ändert sich im Kern nichts, und bis zum nächsten "<" kommt auch kein
+// Test mehr.
+template <class D, std::size_t E> bool TSeitenScanner<D, E>::SchlichtesTag(std::size_t p) const {
+    if (p + 2 >= zeile_.size()) return false;
+    switch (KleinASCII(zeile_[p + 1])) {
+    case '!': return false;
+    case 's': return !TeilIst(zeile_, p, "<style", true) && !TeilIst(zeile_, p, "<script", true);
+    case '/': return VorformatName(p + 2) == TVorformat::Keins;
+    default: return VorformatName(p + 1) == TVorformat::Keins;
+    }
+}
+
 template <class D, std::size_t E> void TSeitenScanner<D, E>::StartTagTests(std::size_t p) {
     if (TeilIst(zeile_, p, "<style", true)) {
         if (!stil.an && !skript.an) StartTagOeffnen(p, false);
@@ -536,11 +576,11 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::LiteralBis(std::siz
         EndetVor(literal_, ende);
 }
 
-template <class D, std::size_t E> void TSeitenScanner<D, E>::VorformatTests(std::size_t p) {
-    if (skript.an || stil.an || kommentar.an) return;
-    const bool ende = zeile_[p + 1] == '/';
-    const std::size_t n = p + (ende ? 2 : 1);
-    if (n >= zeile_.size()) return;
+// Das Element vorformatierten Texts, dessen Name ab n ganz dasteht: "<pre>"
+// oder "<pre class=x>", nicht "<preis>".
+template <class D, std::size_t E>
+TVorformat TSeitenScanner<D, E>::VorformatName(std::size_t n) const {
+    if (n >= zeile_.size()) return TVorformat::Keins;
     std::string_view name;
     TVorformat art;
     switch (KleinASCII(zeile_[n])) {
@@ -548,14 +588,21 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::VorformatTests(std:
     case 'l': name = "listing", art = TVorformat::Listing; break;
     case 'x': name = "xmp", art = TVorformat::Xmp; break;
     case 't': name = "textarea", art = TVorformat::Textarea; break;
-    default: return;
+    default: return TVorformat::Keins;
     }
-    // Der Name muss ganz dastehen: "<pre>" oder "<pre class=x>", nicht "<preis>".
-    if (!TeilIst(zeile_, n, name, true)) return;
+    if (!TeilIst(zeile_, n, name, true)) return TVorformat::Keins;
     const std::size_t e = n + name.size();
     if (e < zeile_.size() && zeile_[e] != '>' && zeile_[e] != '/' && zeile_[e] != ' ' &&
         zeile_[e] != '\t' && zeile_[e] != '\f')
-        return;
+        return TVorformat::Keins;
+    return art;
+}
+
+template <class D, std::size_t E> void TSeitenScanner<D, E>::VorformatTests(std::size_t p) {
+    if (skript.an || stil.an || kommentar.an) return;
+    const bool ende = zeile_[p + 1] == '/';
+    const TVorformat art = VorformatName(p + (ende ? 2 : 1));
+    if (art == TVorformat::Keins) return;
     if (!ende && vorformat_ == TVorformat::Keins) vorformat_ = art;
     if (ende && vorformat_ == art) vorformat_ = TVorformat::Keins;
 }

@@ -104,6 +104,33 @@ INSTANTIATE_TEST_SUITE_P(
         THtmlFall{"KommentarImSkriptIstText", "<script>a<!--b-->c</script>", true, true,
                   "<script>a<!--b-->c</script>"}));
 
+// Schlichte Tags und Referenzen im Fließtext nimmt der Codierer am Stück; hier
+// die Grenzen dieses Wegs: Referenzen im Tag, die vor oder hinter dem ">"
+// enden, "<" im Tag, Tags über das Zeilenende und Namen vorformatierten Texts.
+INSTANTIATE_TEST_SUITE_P(
+    TagsAmStueck, HtmlCodieren,
+    testing::Values(
+        THtmlFall{"TagsUndReferenzenImWechsel", "<b>x</b>&amp;<i>y</i>", true, false,
+                  "<b>&#120;</b>&amp;<i>&#121;</i>"},
+        THtmlFall{"ReferenzImTagEndetVorher", "<a href='x?a=1&amp;b=2'>L</a>", true, false,
+                  "<a href='x?a=1&amp;b=2'>&#76;</a>"},
+        THtmlFall{"ReferenzImTagEndetAmLeerzeichen", "<a title=\"x y\" href=\"a&b c\">L</a> m",
+                  true, false, "<a title=\"x y\" href=\"a&b c\">&#76;</a> &#109;"},
+        THtmlFall{"OffeneReferenzImTag", "<x&y>z w", true, false, "<x&y>z &#119;"},
+        THtmlFall{"KleinerImTag", "<a <b>x", true, false, "<a <b>&#120;"},
+        THtmlFall{"TagUeberZeilen", "<div\r\nclass=y>x", true, false, "<div\r\nclass=y>&#120;"},
+        THtmlFall{"OffeneReferenzBisZeilenende", "a &b\r\nc", true, false, "&#97; &b\r\n&#99;"},
+        THtmlFall{"ReferenzVorTag", "&x<b>y z", true, false, "&x<b>y &#122;"},
+        THtmlFall{"ReferenzImText", "<p>a&b;c</p>", true, false, "<p>&#97;&b;&#99;</p>"},
+        THtmlFall{"VorformatGross", "<PRE class=x>a\r\nb</PRE>c\r\nd", false, false,
+                  "<PRE class=x>&#97;&#10;&#98;</PRE>&#99; &#100;"},
+        THtmlFall{"Textarea", "<textarea>a\r\nb</textarea>", false, false,
+                  "<textarea>&#97;&#10;&#98;</textarea>"},
+        THtmlFall{"KeinVorformat", "<preis>a\r\nb</preis>", false, false,
+                  "<preis>&#97; &#98;</preis>"},
+        THtmlFall{"UmlautHinterTag", "</td><td>\xE4</td>", true, false,
+                  "</td><td>&#228;</td>"}));
+
 // Beim Löschen von Kommentaren endet ein Zeilenkommentar vor einem "</script>"
 // derselben Zeile; das Skript bleibt geschlossen und der Text dahinter Text.
 INSTANTIATE_TEST_SUITE_P(
