@@ -68,6 +68,21 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
 
     intern::TKlassen EigeneTestklassen() const { return 0; }
 
+    // Was bleibt, sind Stücke der Zeile; aneinander anschließende gehen mit
+    // einer Kopie hinaus statt je Lauf und Testbyte.
+    void Behalten(std::size_t p, std::size_t q) {
+        if (p != behaltenBis_) {
+            Abgeben();
+            behaltenAb_ = p;
+        }
+        behaltenBis_ = q;
+    }
+    void Abgeben() {
+        if (behaltenBis_ > behaltenAb_)
+            aus_.Text(zeile_.substr(behaltenAb_, behaltenBis_ - behaltenAb_));
+        behaltenAb_ = behaltenBis_ = 0;
+    }
+
     // Jede Zeile gibt höchstens ihre Bytes und ein CR LF; in vorformatiertem
     // Text zählt auch eine leere Zeile.
     void ZeileBeginnen() {
@@ -76,17 +91,15 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
         skriptEnde_.NeueZeile(zeile_);
     }
     void ZeileBeenden() {
+        Abgeben();
         if (zeilenKommentar && !aus_.Leer() && aus_.Letztes() != '\n') UmbruchAnhaengen();
     }
 
     void Lauf(std::size_t p, std::size_t q) {
-        if (!Weglassen()) aus_.Text(zeile_.substr(p, q - p));
+        if (!Weglassen()) Behalten(p, q);
     }
     std::size_t Ausgeben(std::size_t p) {
-        if (!Weglassen()) {
-            aus_.Platz(1);
-            aus_.Byte(zeile_[p]);
-        }
+        if (!Weglassen()) Behalten(p, p + 1);
         return 1;
     }
 
@@ -116,6 +129,8 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
 
     intern::TAusgabe aus_;
     TSkriptEndeSuche skriptEnde_;
+    std::size_t behaltenAb_ = 0; // noch abzugebende Bytes der Zeile
+    std::size_t behaltenBis_ = 0;
 };
 
 } // namespace

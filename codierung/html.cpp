@@ -257,7 +257,10 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         return e == zeile_.size() || zeile_[e] == '<' ? 0 : e + 1;
     }
     void UnveraendertAusgeben(std::size_t p, std::size_t q) {
-        aus_.Text(zeile_.substr(p, q - p));
+        if (q - p <= 32 && Lesbar(p) >= 32)
+            aus_.Kurz(zeile_.data() + p, q - p);
+        else
+            aus_.Text(zeile_.substr(p, q - p));
         Mitschreiben(zeile_.substr(p, q - p));
     }
 

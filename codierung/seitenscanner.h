@@ -216,6 +216,10 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void EndetVor(TBereich& b, std::size_t ende) { EndeSetzen(b, zeilenAnfang_ + ende); }
     void EndeAufheben(TBereich& b) { EndeSetzen(b, KeinEnde); }
     bool SchlichtesTag(std::size_t p) const;
+    // So viele Bytes ab p darf ein Vektorzugriff lesen: bis zum Ende der Seite.
+    std::size_t Lesbar(std::size_t p) const {
+        return static_cast<std::size_t>(textEnde_ - zeile_.data()) - p;
+    }
     // Das nächste Byte der Klassen ab p auf der Zeile, oder ihr Ende.
     std::size_t Suchen(std::size_t p, TKlassen klassen) const {
         return NaechstesTestbyte(zeile_, p, zeile_.size(),
@@ -271,6 +275,19 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void LiteralBis(std::size_t ende);
     void VorformatTests(std::size_t p);
     TVorformat VorformatName(std::size_t n) const;
+    // Die ersten zwei Buchstaben eines der Namen: "<p>", "<td>" und "<tr>"
+    // scheiden ohne Vergleich des ganzen Namens aus.
+    bool VorformatMoeglich(std::size_t n) const {
+        if (n + 1 >= zeile_.size()) return true;
+        const char b = KleinASCII(zeile_[n + 1]);
+        switch (KleinASCII(zeile_[n])) {
+        case 'p': return b == 'r';
+        case 'l': return b == 'i';
+        case 'x': return b == 'm';
+        case 't': return b == 'e';
+        default: return false;
+        }
+    }
     // Außerhalb der Schleife: die Schleife behält so ihre Register.
     [[gnu::noinline]] std::size_t AmStueckVersuchen(std::size_t p) {
         if (skript.an || stil.an || kommentar.an || startTag_.an || literal_.an ||
@@ -484,8 +501,8 @@ template <class D, std::size_t E> bool TSeitenScanner<D, E>::SchlichtesTag(std::
     switch (KleinASCII(zeile_[p + 1])) {
     case '!': return false;
     case 's': return !TeilIst(zeile_, p, "<style", true) && !TeilIst(zeile_, p, "<script", true);
-    case '/': return VorformatName(p + 2) == TVorformat::Keins;
-    default: return VorformatName(p + 1) == TVorformat::Keins;
+    case '/': return !VorformatMoeglich(p + 2) || VorformatName(p + 2) == TVorformat::Keins;
+    default: return !VorformatMoeglich(p + 1) || VorformatName(p + 1) == TVorformat::Keins;
     }
 }
 
