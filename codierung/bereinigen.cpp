@@ -124,8 +124,18 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
         }
     }
     void SkriptEndet() {}
-    // Ein Tag kostet hier nur den Test an seinem "<".
-    std::size_t FliesstextAmStueck(std::size_t p) { return p; }
+    // Schlichte Tags außer "<noscript>" und der Text bis zum nächsten "<" am
+    // Stück: An ihnen ändert sich nichts, und alles bleibt.
+    std::size_t FliesstextAmStueck(std::size_t p) {
+        if (Weglassen()) return p;
+        while (zeile_[p] == '<' && SchlichtesTag(p) && KleinASCII(zeile_[p + 1]) != 'n') {
+            const std::size_t q = Suchen(p + 1, intern::kKleiner);
+            Behalten(p, q);
+            p = q;
+            if (p == zeile_.size()) break;
+        }
+        return p;
+    }
 
     intern::TAusgabe aus_;
     TSkriptEndeSuche skriptEnde_;

@@ -99,8 +99,17 @@ class TAdressSucher : public intern::TSeitenScanner<TAdressSucher, 0> {
     void NachTests(std::size_t) {}
     void ZeilenkommentarOeffnen(std::size_t) { zeilenKommentar = true; }
     void SkriptEndet() {}
-    // Tags liest Bytes() Zeichen für Zeichen.
-    std::size_t FliesstextAmStueck(std::size_t p) { return p; }
+    // Schlichte Tags und der Text bis zum nächsten "<" am Stück: Im Kern
+    // ändert sich an ihnen nichts, und Bytes() liest sie wie über die Tests.
+    std::size_t FliesstextAmStueck(std::size_t p) {
+        while (zeile_[p] == '<' && SchlichtesTag(p)) {
+            const std::size_t q = TSeitenScanner::Suchen(p + 1, intern::kKleiner);
+            Bytes(p, q);
+            p = q;
+            if (p == zeile_.size()) break;
+        }
+        return p;
+    }
 
     void Bytes(std::size_t p, std::size_t q);
     bool TagBeginnen(std::size_t p);

@@ -139,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
         TRegelFall{"MitLinktext", "<a href=\"mailto:a@b.de\">a@b.de</a>",
                    V{"L:mailto:a@b.de", "T:a@b.de"}},
         TRegelFall{"Area", "<area shape=rect href=\"mailto:a@b.de\">", V{"L:mailto:a@b.de"}},
+        TRegelFall{"VieleTagsAufEinerZeile",
+                   "<p><b>x</b> a@b.de <i><a href=\"mailto:c@d.de\">y</a></i><br>e@f.de</p>",
+                   V{"T:a@b.de", "L:mailto:c@d.de", "T:e@f.de"}},
         TRegelFall{"SchonCodiert", "<a href=\"&#109;&#97;&#105;&#108;&#116;&#111;&#58;a@b.de\">",
                    V{}}));
 
