@@ -113,11 +113,21 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
     return t;
 }();
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// Mit SSSE3 (zur Laufzeit geprüft) erkennt ein Tabellenzugriff je Halbbyte alle
+// Testbytes einer Auswahl auf einmal, statt eines Vergleichs je Testbyte.
+#define SEITENMANTEL_SCANNER_SSSE3 1
+extern const bool ScannerMitSsse3;
+std::size_t TestbyteSuchenSsse3(const unsigned char* z, std::size_t p, std::size_t grenze,
+                                std::size_t lesbar, TKlassen aktiv);
+#endif
+
 // Erste Position in [p, grenze), an der ein Byte einer aktiven Klasse steht.
 // Mit SSE2 je 16 Bytes ein Vergleich pro Testbyte, gelesen bis lesbar (dem
-// Ende der Seite, auch hinter grenze). Bei mehr als drei Testbytes erst ab 32
-// Bytes, denn kürzere Läufe (minifizierte Skripte) endet die Schleife Byte für
-// Byte mit weniger Befehlen.
+// Ende der Seite, auch hinter grenze). Mehr als drei Testbytes (Code von
+// Skripten) sucht SSSE3 mit Halbbyte-Tabellen; ohne es erst ab 32 Bytes, denn
+// kürzere Läufe (minifizierte Skripte) endet die Schleife Byte für Byte mit
+// weniger Befehlen.
 [[gnu::always_inline]] inline std::size_t NaechstesTestbyte(std::string_view zeile, std::size_t p,
                                                             std::size_t grenze, std::size_t lesbar,
                                                             TKlassen aktiv) {
@@ -142,6 +152,10 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
     }
 #ifdef __SSE2__
     const TTestbytes& liste = TestbyteListen[aktiv];
+#ifdef SEITENMANTEL_SCANNER_SSSE3
+    if (liste.anzahl > 3 && ScannerMitSsse3)
+        return TestbyteSuchenSsse3(z, p, grenze, lesbar, aktiv);
+#endif
     const auto vektor = [&liste](std::size_t i) {
         return _mm_load_si128(
             reinterpret_cast<const __m128i*>(Vervielfacht[liste.bytes[i]].data()));

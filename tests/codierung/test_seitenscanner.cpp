@@ -1,0 +1,39 @@
+#include "codierung/seitenscanner.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace {
+
+// Byte für Byte, unabhängig von den Vektorwegen.
+std::size_t Vergleichssuche(std::string_view zeile, std::size_t p, std::size_t grenze,
+                            intern::TKlassen aktiv) {
+    while (p < grenze && (intern::Testklassen[static_cast<unsigned char>(zeile[p])] & aktiv) == 0)
+        ++p;
+    return p;
+}
+
+// Jede Auswahl aktiver Klassen auf Texten aus Testbytes, anderen ASCII-Bytes und
+// Bytes über 127 (deren unteres Halbbyte dem eines Testbytes gleicht), mit
+// Anfängen und Grenzen an jeder Stelle eines Vektors.
+TEST(NaechstesTestbyte, GleichDerSucheByteFuerByte) {
+    std::mt19937 zufall(7);
+    const std::string vorrat = "<>/*-'\"`{}&; abcXYZ09=\t\xBC\xAF\xAA\xBB\xA2\xE4\x80";
+    for (int runde = 0; runde < 60; ++runde) {
+        std::string text(80, ' ');
+        const std::size_t dichte = 1 + runde % 12;
+        for (char& c : text)
+            c = zufall() % dichte == 0 ? vorrat[zufall() % vorrat.size()] : 'q';
+        for (intern::TKlassen aktiv = 1; aktiv < intern::kAlleKlassen; ++aktiv) {
+            const std::size_t p = zufall() % 40;
+            const std::size_t grenze = p + zufall() % (text.size() - p + 1);
+            EXPECT_EQ(intern::NaechstesTestbyte(text, p, grenze, text.size(), aktiv),
+                      Vergleichssuche(text, p, grenze, aktiv))
+                << "Runde " << runde << ", Klassen " << aktiv << ", ab " << p << " bis " << grenze;
+        }
+    }
+}
+
+} // namespace
