@@ -46,8 +46,9 @@ declare -A modi=(
     [js2]="-m js2"
     [html]="-m html"
     [html-loeschen]="-m html --kommentare-loeschen --ohne-zeilenumbruch"
+    [mail]="-m mail"
 )
-reihenfolge=(js js-n3 js2 html html-loeschen)
+reihenfolge=(js js-n3 js2 html html-loeschen mail)
 escape='process.stdout.write(escape(require("fs").readFileSync(0, "latin1")))'
 
 echo "Last der Maschine: $(cut -d' ' -f1-3 /proc/loadavg) (Kerne: $(nproc))"

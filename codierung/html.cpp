@@ -7,6 +7,7 @@
 // beim Löschen), unverändert kopieren oder als Referenz schreiben.
 #include "codierung/html.h"
 
+#include "codierung/angabe.h"
 #include "codierung/intern.h"
 #include "codierung/seitenscanner.h"
 #include "codierung/tabellen.h"
@@ -17,7 +18,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -342,85 +342,6 @@ void THtmlCodierer::ZeileBeginnen() {
     schlussGesucht_ = false;
 }
 
-struct TGenug {};
-
-// Erster Durchgang, wenn das Original eine Angabe in Sichtweite hat: liest den
-// Anfang des Ergebnisses, bis die Stelle der Angabe feststeht, und hört dann
-// auf (TGenug). Steht dort kein Doctype, sucht er ihn im ganzen Ergebnis.
-class TAngabeSuche final : public intern::TStufe {
-  public:
-    std::optional<std::size_t> stelle;
-
-    std::size_t Nehmen(std::string_view puffer, bool ende) override {
-        if (!anfangGelesen_) {
-            anfang_ += puffer;
-            if (!ende && !AnfangReicht()) return puffer.size();
-            anfangGelesen_ = true;
-            stelle = ZeichensatzAngabeStelle(anfang_);
-            // Ohne Doctype im Anfang (Stelle 0) hängt es am Rest.
-            if (stelle != 0) throw TGenug{};
-            rand_ = anfang_.substr(anfang_.size() - std::min(anfang_.size(), Rand));
-            anfang_.clear();
-            return puffer.size();
-        }
-        // Ein Doctype hinter dem Anfang: keine Angabe.
-        rand_.append(puffer.substr(0, Rand));
-        if (intern::FindeKlein(rand_, 0, "<!doctype") != std::string::npos ||
-            intern::FindeKlein(puffer, 0, "<!doctype") != std::string_view::npos) {
-            stelle = std::nullopt;
-            throw TGenug{};
-        }
-        rand_ = rand_.substr(rand_.size() - std::min(rand_.size(), Rand));
-        return puffer.size();
-    }
-
-  private:
-    static constexpr std::size_t Rand = 16;
-
-    // Alle meta-Tags, die in Sichtweite beginnen, stehen ganz da, und ein
-    // Doctype, der nicht ganz darin steht, beginnt hinter der Sichtweite.
-    bool AnfangReicht() const {
-        if (anfang_.size() < ZeichensatzSichtweite + Rand) return false;
-        std::size_t letztes = std::string::npos;
-        for (std::size_t m = 0;
-             (m = intern::FindeKlein(anfang_, m, "<meta")) < ZeichensatzSichtweite; ++m)
-            letztes = m;
-        return letztes == std::string::npos || anfang_.find('>', letztes) != std::string::npos;
-    }
-
-    std::string anfang_;
-    bool anfangGelesen_ = false;
-    std::string rand_; // die letzten Bytes vor dem Puffer, für ein Token über die Grenze
-};
-
-// Gibt alles weiter und fügt an stelle text ein.
-class TEinfuegen final : public intern::TStufe {
-  public:
-    TEinfuegen(TSenke& senke, std::size_t stelle, std::string text)
-        : senke_(senke), stelle_(stelle), text_(std::move(text)) {}
-
-    std::size_t Nehmen(std::string_view puffer, bool) override {
-        if (!eingefuegt_ && stelle_ - abgegeben_ <= puffer.size()) {
-            const std::size_t k = stelle_ - abgegeben_;
-            if (k > 0) senke_.Schreiben(puffer.substr(0, k));
-            senke_.Schreiben(text_);
-            if (k < puffer.size()) senke_.Schreiben(puffer.substr(k));
-            eingefuegt_ = true;
-        } else if (!puffer.empty()) {
-            senke_.Schreiben(puffer);
-        }
-        abgegeben_ += puffer.size();
-        return puffer.size();
-    }
-
-  private:
-    TSenke& senke_;
-    const std::size_t stelle_;
-    const std::string text_;
-    std::size_t abgegeben_ = 0;
-    bool eingefuegt_ = false;
-};
-
 void HtmlSchreiben(std::string_view text, TCodierOptionen optionen, bool utf8,
                    intern::TStufe& stufe, std::size_t block, std::string_view vorspann = {}) {
     THtmlCodierer codierer(stufe, block, optionen, utf8);
@@ -470,20 +391,7 @@ void HTMLCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke
         HtmlSchreiben(text.substr(Utf8BOM.size()), optionen, utf8, direkt, block, Utf8BOM);
         return;
     }
-    const std::string_view name = SichtbarerZeichensatz(text);
-    if (name.empty()) {
-        HtmlSchreiben(text, optionen, utf8, direkt, block);
-        return;
-    }
-    TAngabeSuche suche;
-    try {
-        HtmlSchreiben(text, optionen, utf8, suche, block);
-    } catch (const TGenug&) {
-    }
-    if (!suche.stelle) {
-        HtmlSchreiben(text, optionen, utf8, direkt, block);
-        return;
-    }
-    TEinfuegen einfuegen(senke, *suche.stelle, ZeichensatzAngabe(name));
-    HtmlSchreiben(text, optionen, utf8, einfuegen, block);
+    intern::MitAngabeSchreiben(text, senke, [&](intern::TStufe& stufe) {
+        HtmlSchreiben(text, optionen, utf8, stufe, block);
+    });
 }

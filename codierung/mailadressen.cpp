@@ -14,6 +14,7 @@
 // selben Wort hinter "://" steht.
 #include "codierung/mailadressen.h"
 
+#include "codierung/angabe.h"
 #include "codierung/ausgabe.h"
 #include "codierung/fremdzeichensatz.h"
 #include "codierung/intern.h"
@@ -565,4 +566,52 @@ std::vector<TMailFund> MailAdressenFinden(std::string_view text, TCodierOptionen
 
 std::string MailAdressenCodieren(std::string_view text, TCodierOptionen optionen) {
     return std::move(Suchen(text, optionen).ergebnis);
+}
+
+void MailAdressenCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
+                          std::size_t block) {
+    text = BisNul(text);
+    // Stücke des Originals gehen ohne Kopie weiter, höchstens block auf einmal:
+    // So liest die Suche nach der Angabe nie mehr als ihren Anfang mit.
+    const auto geben = [block](intern::TStufe& stufe, std::string_view t) {
+        for (std::size_t i = 0; i < t.size(); i += block)
+            stufe.Nehmen(t.substr(i, block), false);
+    };
+    intern::TSenkenStufe direkt(senke);
+    TSeitenart art;
+    if (!SeitenartErmitteln(text, optionen.Zeichensatz, art)) {
+        geben(direkt, text);
+        return;
+    }
+    TCodierOptionen ziel;
+    ziel.Zeichensatz = art == TSeitenart::Utf8 ? zsUTF8 : zsWindows1252;
+    const std::vector<TMailFund> funde = TAdressSucher(text, art).Suchen();
+    // Ob ein zweiter Lauf nötig ist, zeigt erst das ganze Ergebnis; das kann
+    // nur sein, wenn ein Link mit Bytes über 127 die Seite nach UTF-8 kippt.
+    if (art == TSeitenart::Windows1252 && optionen.Zeichensatz == zsAutomatisch &&
+        std::any_of(funde.begin(), funde.end(), [text](const TMailFund& f) {
+            const std::string_view stelle = text.substr(f.Anfang, f.Laenge);
+            return f.Link && std::any_of(stelle.begin(), stelle.end(), [](char c) {
+                       return static_cast<unsigned char>(c) > 127;
+                   });
+        })) {
+        const std::string ergebnis = std::move(Suchen(text, optionen).ergebnis);
+        geben(direkt, ergebnis);
+        return;
+    }
+    const auto schreiben = [&](intern::TStufe& stufe) {
+        std::size_t kopiert = 0;
+        for (const TMailFund& f : funde) {
+            geben(stufe, text.substr(kopiert, f.Anfang - kopiert));
+            geben(stufe, MailZielCodieren(text.substr(f.Anfang, f.Laenge), ziel));
+            kopiert = f.Anfang + f.Laenge;
+        }
+        geben(stufe, text.substr(kopiert));
+        stufe.Nehmen({}, true);
+    };
+    // Eine BOM entscheidet vor jeder Angabe.
+    if (text.starts_with(Utf8BOM))
+        schreiben(direkt);
+    else
+        intern::MitAngabeSchreiben(text, senke, schreiben);
 }

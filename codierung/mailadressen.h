@@ -3,6 +3,7 @@
 #pragma once
 
 #include "codierung/optionen.h"
+#include "codierung/senke.h"
 
 #include <cstddef>
 #include <string>
@@ -27,3 +28,8 @@ std::vector<TMailFund> MailAdressenFinden(std::string_view text, TCodierOptionen
 // die Zeichensatz-Angabe aus den ersten 1024 Bytes, kommt sie wie in der
 // HTML-Codierung als <meta charset> nach vorn.
 std::string MailAdressenCodieren(std::string_view text, TCodierOptionen optionen);
+
+// Dasselbe in Blöcken von etwa block Bytes nach senke; im Speicher stehen nur die
+// Fundstellen, nie das ganze Ergebnis.
+void MailAdressenCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
+                          std::size_t block);

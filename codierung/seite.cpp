@@ -64,9 +64,12 @@ std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen, TErwa
 
 void SeiteCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
                    std::size_t block) {
-    // Ein fremder Zeichensatz wird ganz übersetzt, und der Mail-Modus codiert
-    // nur am Stück; beider Ergebnis geht in einem Block.
-    if (optionen.Codierung == cdMail || !FremderZeichensatzFuer(text, optionen).empty()) {
+    if (optionen.Codierung == cdMail) {
+        MailAdressenCodieren(text, optionen, senke, block);
+        return;
+    }
+    // Ein fremder Zeichensatz wird ganz übersetzt; das Ergebnis geht in einem Block.
+    if (!FremderZeichensatzFuer(text, optionen).empty()) {
         const std::string ergebnis = SeiteCodieren(text, optionen);
         if (!ergebnis.empty()) senke.Schreiben(ergebnis);
         return;

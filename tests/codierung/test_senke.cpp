@@ -72,6 +72,19 @@ const TSeite Seiten[] = {
     {"LangeZeile", Wiederholt("<b>x</b> &amp; y <!--c--> ", 2000)},
     {"Koi8r",
      "<meta charset=\"koi8-r\"><body>" + Wiederholt("<p>\xF0\xD2\xC9\xD7\xC5\xD4</p>\n", 300)},
+    // Mail: Adressen im Text und in Links; die Referenzen schieben die Angabe
+    // aus der Sichtweite, und ein Ziel mit Umlaut kippt die Seite nach UTF-8.
+    {"MailAdressen", "<meta charset=\"windows-1252\"><body>" +
+                         Wiederholt("<p>a@b.de <a href=\"mailto:c@d.de?subject=\xE4\">x</a></p>\n",
+                                    200)},
+    {"MailAngabeAusSicht", "<title>" + Wiederholt("x@y.de ", 100) +
+                               "</title><meta charset=\"windows-1252\"><p>\xE4 e@f.de</p>"},
+    {"MailAngabeUndDoctypeSpaet", "<title>" + Wiederholt("x@y.de ", 100) +
+                                      "</title><meta charset=\"utf-8\">" +
+                                      Wiederholt("<p>e@f.de</p>", 100) + "<!DOCTYPE html>"},
+    {"MailZielKipptNachUtf8", Wiederholt("<p>\xC3\xA4 a@b.de</p>", 100) +
+                                  "<a href=\"mailto:\xE4@b.de\">x</a>"},
+    {"MailMitBom", "\xEF\xBB\xBF<meta charset=\"windows-1252\">" + Wiederholt("a@b.de ", 300)},
 };
 
 TCodierOptionen Mit(TCodierung codierung, std::int32_t wieOft = 0, bool umbruch = true,
@@ -124,7 +137,7 @@ TEST(Blockweise, BloeckeBleibenKlein) {
         std::size_t bloecke = 0;
     };
     const std::string seite = Wiederholt(Absatz, 20000);
-    for (const TCodierung codierung : {cdJavaScript, cdJavaScriptVer2, cdHTML}) {
+    for (const TCodierung codierung : {cdJavaScript, cdJavaScriptVer2, cdHTML, cdMail}) {
         SCOPED_TRACE(codierung);
         TGroessen groessen;
         SeiteCodieren(seite, Mit(codierung), groessen, 65536);
