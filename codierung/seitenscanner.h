@@ -134,12 +134,13 @@ std::size_t TestbyteSuchenSsse3(const unsigned char* z, std::size_t p, std::size
     const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
     if (aktiv == kKleiner) {
 #ifdef __SSE2__
-        // Meist steht das nächste "<" nah (Markup): die ersten 16 Bytes ohne
-        // den Aufruf von memchr.
-        if (lesbar - p >= 16) {
+        // Meist steht das nächste "<" nah (Markup, eine Zeile Fließtext): die
+        // ersten 64 Bytes ohne den Aufruf von memchr.
+        const __m128i kleiner =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(Vervielfacht['<'].data()));
+        for (int i = 0; i < 4 && lesbar - p >= 16; ++i) {
             const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
-            const int maske = _mm_movemask_epi8(_mm_cmpeq_epi8(
-                x, _mm_load_si128(reinterpret_cast<const __m128i*>(Vervielfacht['<'].data()))));
+            const int maske = _mm_movemask_epi8(_mm_cmpeq_epi8(x, kleiner));
             if (maske != 0)
                 return std::min(grenze, p + static_cast<std::size_t>(
                                                 __builtin_ctz(static_cast<unsigned>(maske))));

@@ -3,6 +3,7 @@
 #include "codierung/bereinigen.h"
 #include "codierung/intern.h"
 #include "codierung/javascript.h"
+#include "codierung/seitenscanner.h"
 #include "codierung/textmodell.h"
 #include "codierung/zeichensatz.h"
 
@@ -101,12 +102,8 @@ class TSchwanz {
     void SkripteVerfolgen(std::string_view b, bool ende) {
         std::size_t i = gesehen_;
         while (i < b.size()) {
-            const void* t = std::memchr(b.data() + i, '<', b.size() - i);
-            if (!t) {
-                i = b.size();
-                break;
-            }
-            i = static_cast<std::size_t>(static_cast<const char*>(t) - b.data());
+            i = intern::NaechstesTestbyte(b, i, b.size(), b.size(), intern::kKleiner);
+            if (i == b.size()) break;
             if (!ende && b.size() - i < 9) break;
             // Die meisten "<" beginnen ein anderes Tag: am zweiten Zeichen erkennbar.
             const char zweites = i + 1 < b.size() ? KleinASCII(b[i + 1]) : '\0';
