@@ -128,9 +128,18 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
     // Stück: An ihnen ändert sich nichts, und alles bleibt.
     std::size_t FliesstextAmStueck(std::size_t p) {
         if (Weglassen()) return p;
-        while (zeile_[p] == '<' && SchlichtesTag(p) && KleinASCII(zeile_[p + 1]) != 'n') {
-            const std::size_t q = Suchen(p + 1, intern::kKleiner);
-            Behalten(p, q);
+        while (zeile_[p] == '<') {
+            // Ein Kommentar ohne "<" darin fällt weg und ändert nach seinem Ende nichts.
+            std::size_t q = SchlichterKommentar(p, intern::kKleiner);
+            if (q == 0) {
+                if (!SchlichtesTag(p) || KleinASCII(zeile_[p + 1]) == 'n') break;
+                q = Suchen(p + 1, intern::kKleiner);
+                Behalten(p, q);
+            } else if (q < zeile_.size()) {
+                const std::size_t r = Suchen(q, intern::kKleiner);
+                Behalten(q, r);
+                q = r;
+            }
             p = q;
             if (p == zeile_.size()) break;
         }

@@ -248,6 +248,17 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         if (Art() != TAusgabeArt::Referenz) return p;
         using namespace intern;
         for (;;) {
+            // Ein Kommentar ohne "<" und "&" darin ändert nach seinem Ende nichts.
+            if (const std::size_t k = SchlichterKommentar(p, kKleiner | kUnd); k != 0) {
+                if (!loeschen_) UnveraendertAusgeben(p, k);
+                p = Suchen(k, kKleiner | kUnd);
+                if (p > k) {
+                    Referenzen(k, p, p);
+                    Mitschreiben(zeile_.substr(k, p - k));
+                }
+                if (p == zeile_.size()) return p;
+                continue;
+            }
             const std::size_t e = zeile_[p] == '<' ? TagEnde(p) : ReferenzEnde(p);
             if (e == 0) return p;
             UnveraendertAusgeben(p, e);

@@ -231,6 +231,19 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void EndetVor(TBereich& b, std::size_t ende) { EndeSetzen(b, zeilenAnfang_ + ende); }
     void EndeAufheben(TBereich& b) { EndeSetzen(b, KeinEnde); }
     bool SchlichtesTag(std::size_t p) const;
+    // Hinter dem Ende eines HTML-Kommentars ab p ("<!--" außerhalb von Skripten
+    // und Stilen), wenn er auf der Zeile endet und vorher kein Byte der Klassen
+    // steht, die außer "-" in ihm Tests auslösen; sonst 0.
+    std::size_t SchlichterKommentar(std::size_t p, TKlassen klassen) const {
+        if (!TeilIst(zeile_, p, "<!--", false)) return 0;
+        for (std::size_t m = p + 2;; ++m) {
+            m = Suchen(m, klassen | kMinus);
+            if (m == zeile_.size() || zeile_[m] != '-') return 0;
+            // Browser schließen einen Kommentar auch mit "--!>".
+            if (TeilIst(zeile_, m, "-->", false)) return m + 3;
+            if (TeilIst(zeile_, m, "--!>", false)) return m + 4;
+        }
+    }
     // So viele Bytes ab p darf ein Vektorzugriff lesen: bis zum Ende der Seite.
     std::size_t Lesbar(std::size_t p) const {
         return static_cast<std::size_t>(textEnde_ - zeile_.data()) - p;

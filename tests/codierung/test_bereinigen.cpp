@@ -75,6 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
         TBereinigFall{"ZweiZeilenkommentare", "<script>a // b // c</script>d",
                       "<script>a </script>d"}));
 
+// Kommentare und schlichte Tags nimmt der Bereiniger am Stück; hier die
+// Grenzen dieses Wegs: kürzeste Kommentare, "--!>", "--" im Kommentar und ein
+// Start-Tag im Kommentar, das nach seinen Regeln ein Skript öffnet: Dessen
+// "-->" zählt dann nicht, und der Kommentar läuft weiter.
+INSTANTIATE_TEST_SUITE_P(
+    KommentareAmStueck, Bereinigen,
+    testing::Values(TBereinigFall{"Kuerzester", "a<!-->b<!---->c", "abc"},
+                    TBereinigFall{"AusrufSchluss", "<p>a<!-- x --!>b</p>", "<p>ab</p>"},
+                    TBereinigFall{"StricheImKommentar", "a<!-- -- - -->b", "ab"},
+                    TBereinigFall{"UnvollstaendigerSchluss", "a<!-- x ->b\r\nc-->d", "a\r\nd"},
+                    TBereinigFall{"SkriptImKommentarAufDerZeile",
+                                  "a<!-- <script> -->b // c\r\n</script>d", "a\r\n"},
+                    TBereinigFall{"NoscriptHinterKommentar", "<!--x--><noscript>n</noscript>y",
+                                  "y"}));
+
 // Viele Literale mit "//" auf einer langen Zeile bleiben, wie sie sind, und
 // der Kommentar dahinter endet vor dem End-Tag.
 TEST(Bereinigen, VieleLiteraleAufEinerLangenZeile) {

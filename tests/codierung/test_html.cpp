@@ -129,7 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
         THtmlFall{"KeinVorformat", "<preis>a\r\nb</preis>", false, false,
                   "<preis>&#97; &#98;</preis>"},
         THtmlFall{"UmlautHinterTag", "</td><td>\xE4</td>", true, false,
-                  "</td><td>&#228;</td>"}));
+                  "</td><td>&#228;</td>"},
+        THtmlFall{"Kommentare", "a<!-->b<!-- x --!>c<!-- - -->d", true, false,
+                  "&#97;<!-->&#98;<!-- x --!>&#99;<!-- - -->&#100;"},
+        THtmlFall{"KommentareGeloescht", "a<!-->b<!-- x --!>c", true, true, "&#97;&#98;&#99;"},
+        THtmlFall{"ReferenzImKommentarEndetDahinter", "<!-- a&b-->c d", true, false,
+                  "<!-- a&b-->c &#100;"},
+        THtmlFall{"SkriptImKommentarLaeuftWeiter", "<!-- <script> -->a</script>b", true, false,
+                  "<!-- <script> -->a</script>b"}));
 
 // Beim Löschen von Kommentaren endet ein Zeilenkommentar vor einem "</script>"
 // derselben Zeile; das Skript bleibt geschlossen und der Text dahinter Text.
