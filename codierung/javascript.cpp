@@ -136,6 +136,16 @@ constexpr std::array<std::array<unsigned char, 32>, 17> VolleStaende = [] {
     return t;
 }();
 
+// Der Rest jedes Stands bis 31 je Betrag bis 16: Der Zähler des nächsten
+// Blocks hängt daran, und eine Division kostete jeden Block ihre ganze Latenz.
+constexpr std::array<std::array<unsigned char, 32>, 17> Reste = [] {
+    std::array<std::array<unsigned char, 32>, 17> t{};
+    for (int betrag = 1; betrag <= 16; ++betrag)
+        for (int stand = 0; stand < 32; ++stand)
+            t[betrag][stand] = static_cast<unsigned char>(stand % betrag);
+    return t;
+}();
+
 // Wie GezaehlteEscapes für einen Betrag bis 16, ohne Schleife: der Stand des
 // Zählers an jedem Byte als Präfixsumme, voll, wo er ein Vielfaches ist.
 [[gnu::target("ssse3,popcnt")]] unsigned GezaehlteEscapesKurz(__m128i bz, std::int64_t betrag,
@@ -154,7 +164,8 @@ constexpr std::array<std::array<unsigned char, 32>, 17> VolleStaende = [] {
     const __m128i ueber =
         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(volle + 16)), stand);
     const __m128i voll = _mm_or_si128(_mm_andnot_si128(ab16, unter), _mm_and_si128(ab16, ueber));
-    zaehler = (_mm_cvtsi128_si32(_mm_srli_si128(stand, 12)) >> 24 & 0xFF) % betrag;
+    zaehler = Reste[static_cast<std::size_t>(betrag)]
+                   [static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(stand, 12)) >> 24 & 0xFF)];
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(voll, bz)));
 }
 
