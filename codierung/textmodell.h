@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 using TZeilenliste = std::vector<std::string>;
 
 // Zerlegt nach den Zeilenregeln: CR LF, einzelnes CR oder einzelnes LF beenden
@@ -16,9 +20,29 @@ using TZeilenliste = std::vector<std::string>;
 // NUL beendet den Text.
 TZeilenliste TextInZeilen(std::string_view text);
 
+// Das erste CR oder LF in den höchstens 256 Bytes ab p vor ende, sonst nullptr.
+// Die meisten Zeilen einer Seite sind kurz: so ohne zwei Aufrufe von memchr.
+inline const char* NahesZeilenende(const char* p, const char* ende) {
+    const char* const bis = ende - p > 256 ? p + 256 : ende;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; bis - p >= 16; p += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int maske =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
+        if (maske != 0) return p + __builtin_ctz(static_cast<unsigned>(maske));
+    }
+#endif
+    for (; p < bis; ++p)
+        if (*p == '\r' || *p == '\n') return p;
+    return bis == ende ? ende : nullptr;
+}
+
 // Ruft f(zeile) für jede Zeile nach den Zeilenregeln auf, ohne sie zu
-// kopieren. Nächstes CR und nächstes LF werden getrennt mit memchr gesucht:
-// lange Zeilen kosten so kaum mehr als ein Kopieren.
+// kopieren. Hinter den ersten 256 Bytes einer Zeile werden nächstes CR und
+// nächstes LF getrennt mit memchr gesucht: lange Zeilen kosten so kaum mehr als
+// ein Kopieren.
 template <class F> void ZeilenDurchgehen(std::string_view text, F&& f) {
     if (text.empty()) return;
     const char* p = text.data();
@@ -28,12 +52,16 @@ template <class F> void ZeilenDurchgehen(std::string_view text, F&& f) {
         const void* fund = std::memchr(ab, c, static_cast<std::size_t>(ende - ab));
         return fund ? static_cast<const char*>(fund) : ende;
     };
-    const char* cr = suchen(p, '\r');
-    const char* lf = suchen(p, '\n');
+    // Gemerkte Funde gelten, solange sie nicht vor p liegen.
+    const char* cr = nullptr;
+    const char* lf = nullptr;
     while (p < ende) {
-        if (cr < p) cr = suchen(p, '\r');
-        if (lf < p) lf = suchen(p, '\n');
-        const char* z = cr < lf ? cr : lf;
+        const char* z = NahesZeilenende(p, ende);
+        if (z == nullptr) {
+            if (cr == nullptr || cr < p) cr = suchen(p, '\r');
+            if (lf == nullptr || lf < p) lf = suchen(p, '\n');
+            z = cr < lf ? cr : lf;
+        }
         f(std::string_view(p, static_cast<std::size_t>(z - p)));
         if (z < ende && *z == '\r') ++z;
         if (z < ende && *z == '\n') ++z;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace std::string_literals;
 
 namespace {
@@ -99,6 +101,24 @@ TEST(ZeilenDurchgehen, WieDieRegeln) {
             ASSERT_EQ(zeilen, ZeilenNachDenRegeln(text)) << testing::PrintToString(text);
             ASSERT_EQ(TextInZeilen(text), zeilen) << testing::PrintToString(text);
         }
+    }
+}
+
+// Lange Zeilen: über die Vektorschritte und die ersten 256 Bytes hinaus, mit
+// jeder Art Umbruch, auch LF CR und CRs weit vor dem nächsten LF.
+TEST(ZeilenDurchgehen, LangeZeilenWieDieRegeln) {
+    std::mt19937 zufall(3);
+    const std::string_view umbrueche[] = {"\r\n", "\n", "\r", "\n\r", ""};
+    for (int runde = 0; runde < 40; ++runde) {
+        std::string text;
+        while (text.size() < 4000) {
+            text.append(zufall() % (runde % 2 == 0 ? 600 : 40), 'x');
+            text += umbrueche[zufall() % 5];
+        }
+        if (runde % 10 == 9) text[zufall() % text.size()] = '\0';
+        TZeilenliste zeilen;
+        ZeilenDurchgehen(text, [&](std::string_view z) { zeilen.emplace_back(z); });
+        ASSERT_EQ(zeilen, ZeilenNachDenRegeln(text)) << "Runde " << runde;
     }
 }
 
