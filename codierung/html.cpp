@@ -239,11 +239,10 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         return n;
     }
 
-    // Fließtext mit schlichten Tags und Referenzen am Stück. Ein Tag geht
-    // unverändert hinaus, wenn bis zu seinem ">" kein "<" steht und jede
-    // Referenz darin vorher endet, eine Referenz bis zu ihrem ";" oder
-    // Leerzeichen, und der Text dazwischen als Referenzen: Über die Tests käme
-    // dasselbe heraus, und kein Bereich änderte sich.
+    // Fließtext mit schlichten Tags, Referenzen und Kommentaren am Stück. Tags
+    // und Referenzen gehen unverändert hinaus, bis keins davon mehr offen ist,
+    // der Text dazwischen als Referenzen: Über die Tests käme dasselbe heraus,
+    // und im Kern änderte sich nichts.
     std::size_t FliesstextAmStueck(std::size_t p) {
         if (Art() != TAusgabeArt::Referenz) return p;
         using namespace intern;
@@ -259,7 +258,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
                 if (p == zeile_.size()) return p;
                 continue;
             }
-            const std::size_t e = zeile_[p] == '<' ? TagEnde(p) : ReferenzEnde(p);
+            const std::size_t e = RohEnde(p);
             if (e == 0) return p;
             UnveraendertAusgeben(p, e);
             p = Suchen(e, kKleiner | kUnd);
@@ -270,24 +269,29 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
             if (p == zeile_.size()) return p;
         }
     }
-    // Hinter dem ">" eines schlichten Tags ab p, oder 0.
-    std::size_t TagEnde(std::size_t p) const {
-        if (!SchlichtesTag(p)) return 0;
+    // Hinter dem Stück ab p ("<" oder "&"), das unverändert hinausgeht: bis
+    // weder ein Tag noch eine Referenz offen ist. Eine Referenz, die im Tag
+    // nicht endet, reicht über sein ">" hinaus, wie über die Tests. 0, wenn ein
+    // "<" darin kein schlichtes Tag beginnt oder die Zeile vorher endet.
+    std::size_t RohEnde(std::size_t p) const {
         using namespace intern;
-        std::size_t e = p + 1;
+        bool tag = false;
+        bool referenz = false;
         for (;;) {
-            e = Suchen(e, kKleiner | kUnd | kGroesser);
-            if (e == zeile_.size() || zeile_[e] == '<') return 0;
-            if (zeile_[e] == '>') return e + 1;
-            e = Suchen(e + 1, kKleiner | kEntityEnde | kGroesser);
-            if (e == zeile_.size() || (zeile_[e] != ';' && zeile_[e] != ' ')) return 0;
-            ++e;
+            switch (zeile_[p]) {
+            case '<':
+                if (!SchlichtesTag(p)) return 0;
+                tag = true;
+                break;
+            case '&': referenz = true; break;
+            case '>': tag = false; break;
+            default: referenz = false; break; // ";" oder Leerzeichen
+            }
+            if (!tag && !referenz) return p + 1;
+            p = Suchen(p + 1, static_cast<TKlassen>(kKleiner | kUnd | referenz * kEntityEnde |
+                                                     tag * kGroesser));
+            if (p == zeile_.size()) return 0;
         }
-    }
-    // Hinter dem ";" oder Leerzeichen einer Referenz ab p, oder 0.
-    std::size_t ReferenzEnde(std::size_t p) const {
-        const std::size_t e = Suchen(p + 1, intern::kKleiner | intern::kEntityEnde);
-        return e == zeile_.size() || zeile_[e] == '<' ? 0 : e + 1;
     }
     void UnveraendertAusgeben(std::size_t p, std::size_t q) {
         if (q - p <= 32 && Lesbar(p) >= 32)
