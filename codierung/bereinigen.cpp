@@ -130,16 +130,15 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
         if (Weglassen()) return p;
         while (zeile_[p] == '<') {
             // Ein Kommentar ohne "<" darin fällt weg und ändert nach seinem Ende nichts.
-            std::size_t q = SchlichterKommentar(p, intern::kKleiner);
-            if (q == 0) {
+            std::size_t bleibt = SchlichterKommentar(p, intern::kKleiner);
+            std::size_t ab = bleibt;
+            if (bleibt == 0) {
                 if (!SchlichtesTag(p) || KleinASCII(zeile_[p + 1]) == 'n') break;
-                q = Suchen(p + 1, intern::kKleiner);
-                Behalten(p, q);
-            } else if (q < zeile_.size()) {
-                const std::size_t r = Suchen(q, intern::kKleiner);
-                Behalten(q, r);
-                q = r;
+                bleibt = p;
+                ab = p + 1; // hinter dem "<" des Tags
             }
+            const std::size_t q = Suchen(ab, intern::kKleiner);
+            Behalten(bleibt, q);
             p = q;
             if (p == zeile_.size()) break;
         }

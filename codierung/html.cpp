@@ -248,19 +248,14 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         using namespace intern;
         for (;;) {
             // Ein Kommentar ohne "<" und "&" darin ändert nach seinem Ende nichts.
-            if (const std::size_t k = SchlichterKommentar(p, kKleiner | kUnd); k != 0) {
-                if (!loeschen_) UnveraendertAusgeben(p, k);
-                p = Suchen(k, kKleiner | kUnd);
-                if (p > k) {
-                    Referenzen(k, p, p);
-                    Mitschreiben(zeile_.substr(k, p - k));
-                }
-                if (p == zeile_.size()) return p;
-                continue;
+            std::size_t e = SchlichterKommentar(p, kKleiner | kUnd);
+            if (e != 0) {
+                if (!loeschen_) UnveraendertAusgeben(p, e);
+            } else if ((e = RohEnde(p)) != 0) {
+                UnveraendertAusgeben(p, e);
+            } else {
+                return p;
             }
-            const std::size_t e = RohEnde(p);
-            if (e == 0) return p;
-            UnveraendertAusgeben(p, e);
             p = Suchen(e, kKleiner | kUnd);
             if (p > e) {
                 Referenzen(e, p, p);

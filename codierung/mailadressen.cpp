@@ -506,107 +506,118 @@ std::string_view BisNul(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
+// Die Seite in Stücken an geben: was zwischen den Fundstellen steht, unverändert,
+// jede Fundstelle codiert.
+template <class F>
+void StueckeGeben(std::string_view text, const std::vector<TMailFund>& funde,
+                  TCodierOptionen ziel, F&& geben) {
+    std::size_t kopiert = 0;
+    for (const TMailFund& f : funde) {
+        geben(text.substr(kopiert, f.Anfang - kopiert));
+        geben(MailZielCodieren(text.substr(f.Anfang, f.Laenge), ziel));
+        kopiert = f.Anfang + f.Laenge;
+    }
+    geben(text.substr(kopiert));
+}
+
 // Über den Ausgabepuffer der Codierer: eine große Seite bekommt so große
 // Speicherseiten, deren erste Zugriffe weit weniger kosten.
 std::string Ersetzt(std::string_view text, const std::vector<TMailFund>& funde,
                     TCodierOptionen ziel) {
     intern::TAusgabe ergebnis(text.size() + text.size() / 8);
-    std::size_t kopiert = 0;
-    for (const TMailFund& f : funde) {
-        ergebnis.Text(text.substr(kopiert, f.Anfang - kopiert));
-        ergebnis.Text(MailZielCodieren(text.substr(f.Anfang, f.Laenge), ziel));
-        kopiert = f.Anfang + f.Laenge;
-    }
-    ergebnis.Text(text.substr(kopiert));
+    StueckeGeben(text, funde, ziel, [&ergebnis](std::string_view t) { ergebnis.Text(t); });
     return std::move(ergebnis).Fertig();
 }
 
+// Ein Link mit Bytes über 127 im Ziel: Codiert kann er eine Seite, die als
+// Windows-1252 gilt, zu gültigem UTF-8 machen.
+bool LinkMitHohemByte(std::string_view text, const TMailFund& f) {
+    const std::string_view stelle = text.substr(f.Anfang, f.Laenge);
+    return f.Link && std::any_of(stelle.begin(), stelle.end(), [](char c) {
+               return static_cast<unsigned char>(c) > 127;
+           });
+}
+
+// Die Fundstellen einer Seite (schon bis zum ersten NUL) und der Zeichensatz
+// ihrer Ziele; eine fremde Seite mit ESC wird nicht durchsucht.
 struct TSuche {
+    bool gesucht = false;
+    TSeitenart art = TSeitenart::Windows1252;
     std::vector<TMailFund> funde;
     TCodierOptionen ziel; // für MailZielCodieren
-    std::string ergebnis;
 };
 
-// Wie der Mail-Link, aber ohne die Schalter der HTML-Codierung: ein Kommentar im
-// Ziel bleibt, und es gilt der Zeichensatz der Seite. Ein zweiter Lauf muss die
-// Seite im selben Zeichensatz lesen: Nimmt das Codieren einer Seite, die als
-// Windows-1252 gilt, mit mailto-Zielen die einzigen Bytes, die kein UTF-8 sind,
-// bleiben diese Ziele, wie sie sind.
-TSuche Suchen(std::string_view text, TCodierOptionen optionen) {
+TSuche Suchen(std::string_view text, TZeichensatz zeichensatz) {
     TSuche s;
-    text = BisNul(text);
-    TSeitenart art;
-    if (!SeitenartErmitteln(text, optionen.Zeichensatz, art)) {
-        s.ergebnis = text;
-        return s;
-    }
-    s.ziel.Zeichensatz = art == TSeitenart::Utf8 ? zsUTF8 : zsWindows1252;
-    s.funde = TAdressSucher(text, art).Suchen();
-    s.ergebnis = Ersetzt(text, s.funde, s.ziel);
-    if (art == TSeitenart::Windows1252 && optionen.Zeichensatz == zsAutomatisch &&
-        ZeichensatzErmitteln(s.ergebnis, zsAutomatisch) != zsWindows1252) {
-        std::erase_if(s.funde, [text](const TMailFund& f) {
-            const std::string_view stelle = text.substr(f.Anfang, f.Laenge);
-            return f.Link && std::any_of(stelle.begin(), stelle.end(), [](char c) {
-                       return static_cast<unsigned char>(c) > 127;
-                   });
-        });
-        s.ergebnis = Ersetzt(text, s.funde, s.ziel);
+    s.gesucht = SeitenartErmitteln(text, zeichensatz, s.art);
+    if (!s.gesucht) return s;
+    s.ziel.Zeichensatz = s.art == TSeitenart::Utf8 ? zsUTF8 : zsWindows1252;
+    s.funde = TAdressSucher(text, s.art).Suchen();
+    return s;
+}
+
+// Kann erst das ganze Ergebnis zeigen, ob ein zweiter Lauf nötig ist?
+bool ZweiterLaufMoeglich(std::string_view text, TZeichensatz zeichensatz, const TSuche& s) {
+    return s.art == TSeitenart::Windows1252 && zeichensatz == zsAutomatisch &&
+           std::any_of(s.funde.begin(), s.funde.end(),
+                       [text](const TMailFund& f) { return LinkMitHohemByte(text, f); });
+}
+
+// Das ganze Ergebnis. Wie der Mail-Link, aber ohne die Schalter der
+// HTML-Codierung: ein Kommentar im Ziel bleibt, und es gilt der Zeichensatz der
+// Seite. Ein zweiter Lauf muss die Seite im selben Zeichensatz lesen: Nimmt das
+// Codieren einer Seite, die als Windows-1252 gilt, mit mailto-Zielen die
+// einzigen Bytes, die kein UTF-8 sind, bleiben diese Ziele, wie sie sind; s
+// verliert dann diese Fundstellen.
+std::string AmStueck(std::string_view text, TZeichensatz zeichensatz, TSuche& s) {
+    if (!s.gesucht) return std::string(text);
+    std::string ergebnis = Ersetzt(text, s.funde, s.ziel);
+    if (ZweiterLaufMoeglich(text, zeichensatz, s) &&
+        ZeichensatzErmitteln(ergebnis, zsAutomatisch) != zsWindows1252) {
+        std::erase_if(s.funde, [text](const TMailFund& f) { return LinkMitHohemByte(text, f); });
+        ergebnis = Ersetzt(text, s.funde, s.ziel);
     }
     // Eine BOM entscheidet vor jeder Angabe.
-    if (!text.starts_with(Utf8BOM)) ZeichensatzVornHalten(text, s.ergebnis);
-    return s;
+    if (!text.starts_with(Utf8BOM)) ZeichensatzVornHalten(text, ergebnis);
+    return ergebnis;
 }
 
 } // namespace
 
 std::vector<TMailFund> MailAdressenFinden(std::string_view text, TCodierOptionen optionen) {
-    return Suchen(text, optionen).funde;
+    text = BisNul(text);
+    TSuche s = Suchen(text, optionen.Zeichensatz);
+    AmStueck(text, optionen.Zeichensatz, s);
+    return std::move(s.funde);
 }
 
 std::string MailAdressenCodieren(std::string_view text, TCodierOptionen optionen) {
-    return std::move(Suchen(text, optionen).ergebnis);
+    text = BisNul(text);
+    TSuche s = Suchen(text, optionen.Zeichensatz);
+    return AmStueck(text, optionen.Zeichensatz, s);
 }
 
 void MailAdressenCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
                           std::size_t block) {
     text = BisNul(text);
-    // Stücke des Originals gehen ohne Kopie weiter, höchstens block auf einmal:
-    // So liest die Suche nach der Angabe nie mehr als ihren Anfang mit.
+    intern::TSenkenStufe direkt(senke);
+    // Stücke gehen ohne Kopie weiter, höchstens block auf einmal: So liest die
+    // Suche nach der Angabe nie mehr als ihren Anfang mit.
     const auto geben = [block](intern::TStufe& stufe, std::string_view t) {
         for (std::size_t i = 0; i < t.size(); i += block)
             stufe.Nehmen(t.substr(i, block), false);
     };
-    intern::TSenkenStufe direkt(senke);
-    TSeitenart art;
-    if (!SeitenartErmitteln(text, optionen.Zeichensatz, art)) {
+    TSuche s = Suchen(text, optionen.Zeichensatz);
+    if (!s.gesucht) {
         geben(direkt, text);
         return;
     }
-    TCodierOptionen ziel;
-    ziel.Zeichensatz = art == TSeitenart::Utf8 ? zsUTF8 : zsWindows1252;
-    const std::vector<TMailFund> funde = TAdressSucher(text, art).Suchen();
-    // Ob ein zweiter Lauf nötig ist, zeigt erst das ganze Ergebnis; das kann
-    // nur sein, wenn ein Link mit Bytes über 127 die Seite nach UTF-8 kippt.
-    if (art == TSeitenart::Windows1252 && optionen.Zeichensatz == zsAutomatisch &&
-        std::any_of(funde.begin(), funde.end(), [text](const TMailFund& f) {
-            const std::string_view stelle = text.substr(f.Anfang, f.Laenge);
-            return f.Link && std::any_of(stelle.begin(), stelle.end(), [](char c) {
-                       return static_cast<unsigned char>(c) > 127;
-                   });
-        })) {
-        const std::string ergebnis = std::move(Suchen(text, optionen).ergebnis);
-        geben(direkt, ergebnis);
+    if (ZweiterLaufMoeglich(text, optionen.Zeichensatz, s)) {
+        geben(direkt, AmStueck(text, optionen.Zeichensatz, s));
         return;
     }
     const auto schreiben = [&](intern::TStufe& stufe) {
-        std::size_t kopiert = 0;
-        for (const TMailFund& f : funde) {
-            geben(stufe, text.substr(kopiert, f.Anfang - kopiert));
-            geben(stufe, MailZielCodieren(text.substr(f.Anfang, f.Laenge), ziel));
-            kopiert = f.Anfang + f.Laenge;
-        }
-        geben(stufe, text.substr(kopiert));
+        StueckeGeben(text, s.funde, s.ziel, [&](std::string_view t) { geben(stufe, t); });
         stufe.Nehmen({}, true);
     };
     // Eine BOM entscheidet vor jeder Angabe.

@@ -250,8 +250,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     }
     // Das nächste Byte der Klassen ab p auf der Zeile, oder ihr Ende.
     std::size_t Suchen(std::size_t p, TKlassen klassen) const {
-        return NaechstesTestbyte(zeile_, p, zeile_.size(),
-                                 static_cast<std::size_t>(textEnde_ - zeile_.data()), klassen);
+        return NaechstesTestbyte(zeile_, p, zeile_.size(), Lesbar(0), klassen);
     }
 
     TBereich skript;
@@ -450,8 +449,7 @@ std::size_t TSeitenScanner<D, E>::NaechsterTest(std::size_t p, bool code) const 
     const std::size_t position = zeilenAnfang_ + p;
     const std::size_t bisEnde = naechstesEnde_ > position ? naechstesEnde_ - position : 0;
     const std::size_t frei = std::min(zeile_.size() - p, bisEnde);
-    return NaechstesTestbyte(zeile_, p, p + frei,
-                             static_cast<std::size_t>(textEnde_ - zeile_.data()), Aktiv(code));
+    return NaechstesTestbyte(zeile_, p, p + frei, Lesbar(0), Aktiv(code));
 }
 
 // Start-Tags und Literale, die über das Zeilenende reichen, gehen hier weiter.
