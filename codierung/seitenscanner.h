@@ -30,6 +30,11 @@
 //                                            // ausgeben, was keinen Bereich
 //                                            // ändert; zurück kommt, wo die
 //                                            // Tests weitergehen (p: sofort)
+//
+// Im Code von Skripten liest der Kern Literale, Klammern, "*" und "/" am Stück
+// und gibt das Gelesene mit einem Lauf aus. Dafür gilt dort für D: An anderen
+// Bytes als "<" und den eigenen Testbytes ändern VorTests und NachTests nichts,
+// und Ausgeben gibt ein Byte aus wie Lauf und nimmt 1.
 #pragma once
 
 #include "codierung/skriptleser.h"
@@ -315,7 +320,12 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         default: return false;
         }
     }
+    std::size_t CodeAmStueck(std::size_t p);
     // Außerhalb der Schleife: die Schleife behält so ihre Register.
+    [[gnu::noinline]] std::size_t CodeVersuchen(std::size_t p) {
+        if (naechstesEnde_ != KeinEnde || stil.an) return p;
+        return CodeAmStueck(p);
+    }
     [[gnu::noinline]] std::size_t AmStueckVersuchen(std::size_t p) {
         if (skript.an || stil.an || kommentar.an || startTag_.an || literal_.an ||
             naechstesEnde_ != KeinEnde)
@@ -360,6 +370,11 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::str
         }
         if (!code && (zeile_[p] == '<' || zeile_[p] == '&')) {
             if (const std::size_t e = AmStueckVersuchen(p); e != p) {
+                p = e;
+                continue;
+            }
+        } else if (code) {
+            if (const std::size_t e = CodeVersuchen(p); e != p) {
                 p = e;
                 continue;
             }
@@ -450,6 +465,86 @@ std::size_t TSeitenScanner<D, E>::NaechsterTest(std::size_t p, bool code) const 
     const std::size_t bisEnde = naechstesEnde_ > position ? naechstesEnde_ - position : 0;
     const std::size_t frei = std::min(zeile_.size() - p, bisEnde);
     return NaechstesTestbyte(zeile_, p, p + frei, Lesbar(0), Aktiv(code));
+}
+
+// Code eines Skripts ab p (ohne laufendes Ende, außerhalb von Stilen): Was die
+// Tests an Literalen, Klammern, "*" und "/" täten, geschieht hier ohne ihren
+// Zyklus, und das Gelesene geht mit einem Lauf hinaus. Zurück kommt, wo die
+// Tests weitergehen: an "<", an einem Kommentar, an einem eigenen Testbyte von
+// D, hinter dem Anfang eines Literals, in dem eines davon steht oder das über
+// die Zeile reicht; p, wenn schon das Byte an p dorthin gehört.
+template <class D, std::size_t E>
+std::size_t TSeitenScanner<D, E>::CodeAmStueck(std::size_t p) {
+    const std::size_t n = zeile_.size();
+    const std::size_t lesbar = Lesbar(0);
+    const TKlassen eigene = static_cast<const D&>(*this).EigeneTestklassen();
+    const TKlassen imLiteral = kKleiner | eigene;
+    const TKlassen imCode = imLiteral | kSchraeg | kStern | kAnfuehrung;
+    const std::size_t anfang = p;
+    // Bis vor bis gelesen; weiter geht es an bis.
+    const auto abgeben = [this, anfang](std::size_t bis) {
+        if (bis > anfang) d().Lauf(anfang, bis);
+        return bis;
+    };
+    for (;;) {
+        const char c = zeile_[p];
+        std::size_t e; // hinter dem Literal ab p + 1
+        switch (c) {
+        case '\'':
+        case '"':
+        case '`': e = js_.LiteralBeginnen(c, zeile_, p + 1); break;
+        case '/':
+            if (p + 1 < n && (zeile_[p + 1] == '/' || zeile_[p + 1] == '*')) return abgeben(p);
+            if (!js_.RegAusdruckErlaubt()) {
+                js_.ZeichenMerken('/');
+                e = KeinEnde;
+                break;
+            }
+            e = js_.LiteralBeginnen('/', zeile_, p + 1);
+            break;
+        case '{':
+        case '}':
+            e = KeinEnde;
+            if (!js_.InVorlagenAusdruck())
+                js_.ZeichenMerken(c);
+            else if (c == '{')
+                js_.KlammerAuf();
+            else if (js_.KlammerZu())
+                e = js_.LiteralFortsetzenAb(zeile_, p + 1);
+            break;
+        case '*':
+            js_.ZeichenMerken('*');
+            e = KeinEnde;
+            break;
+        default:
+            // "<" und die eigenen Testbytes gehören zu den Tests; ein anderes
+            // Byte steht hier nur hinter einem Literal.
+            if (Testklassen[static_cast<unsigned char>(c)] & imCode) return abgeben(p);
+            js_.ZeichenMerken(c);
+            e = KeinEnde;
+            break;
+        }
+        if (e == KeinEnde) {
+            ++p;
+        } else {
+            // Ein Literal, das nicht vor dem Zeilenende schließt oder Tests
+            // enthält, lesen die Tests weiter, wie nach ihrem eigenen Beginn.
+            if (js_.LiteralOffen() || e == n ||
+                NaechstesTestbyte(zeile_, p + 1, e, lesbar, imLiteral) < e) {
+                LiteralBis(e);
+                return abgeben(p + 1);
+            }
+            // Das Byte hinter dem Literal ist eine Position der Tests, auch
+            // wenn es kein Testbyte ist.
+            p = e;
+            continue;
+        }
+        const TKlassen aktiv = js_.InVorlagenAusdruck() ? imCode | kKlammer : imCode;
+        const std::size_t q = NaechstesTestbyte(zeile_, p, n, lesbar, aktiv);
+        if (q > p) js_.LaufMerken(zeile_, p, q);
+        if (q == n) return abgeben(n);
+        p = q;
+    }
 }
 
 // Start-Tags und Literale, die über das Zeilenende reichen, gehen hier weiter.

@@ -57,8 +57,14 @@ constexpr std::string_view SchluesselVorAusdruck[] = {
     "new",    "delete", "void", "instanceof", "yield", "await", "throw",
 };
 
-// Nach diesen Zeichen beginnt ein Ausdruck.
-constexpr std::string_view ZeichenVorAusdruck = "(,=:[!&|?{};+-*%<>~^";
+// Nach diesen Zeichen beginnt ein Ausdruck; als Tabelle, denn jedes "/" im
+// Code fragt danach.
+constexpr std::array<bool, 256> ZeichenVorAusdruck = [] {
+    std::array<bool, 256> t{};
+    for (const char c : std::string_view("(,=:[!&|?{};+-*%<>~^"))
+        t[static_cast<unsigned char>(c)] = true;
+    return t;
+}();
 
 // Typen, die der Browser als JavaScript ausführt; "module" zählt mit.
 constexpr std::string_view JavaScriptTypen[] = {
@@ -246,7 +252,7 @@ bool TSkriptLeser::RegAusdruckErlaubt() const {
                std::find(std::begin(SchluesselVorAusdruck), std::end(SchluesselVorAusdruck),
                          wort) != std::end(SchluesselVorAusdruck);
     }
-    return ZeichenVorAusdruck.find(letztes_) != std::string_view::npos;
+    return ZeichenVorAusdruck[static_cast<unsigned char>(letztes_)];
 }
 
 std::size_t TSkriptLeser::LiteralBeginnen(char c, std::string_view zeile, std::size_t ab) {

@@ -90,6 +90,41 @@ INSTANTIATE_TEST_SUITE_P(
                     TBereinigFall{"NoscriptHinterKommentar", "<!--x--><noscript>n</noscript>y",
                                   "y"}));
 
+// Im Code liest der Scanner Literale, Klammern, "*" und "/" am Stück. Ob ein
+// "/" einen regulären Ausdruck beginnt, hängt am Zeichen davor; hier steht
+// dahinter jeweils "'/;t='//k'": als Ausdruck bleibt alles, als Division
+// beginnt in "'/;t='" eine Zeichenkette, und "//k'" ist ein Kommentar.
+INSTANTIATE_TEST_SUITE_P(
+    CodeAmStueck, Bereinigen,
+    testing::Values(
+        TBereinigFall{"AusdruckNachStern", "<script>a*/'/;t='//k'</script>",
+                      "<script>a*/'/;t='//k'</script>"},
+        TBereinigFall{"AusdruckNachKlammer", "<script>{}/'/;t='//k'</script>",
+                      "<script>{}/'/;t='//k'</script>"},
+        TBereinigFall{"DivisionNachRunderKlammer", "<script>(a)/'/;t='//k'</script>",
+                      "<script>(a)/'/;t='</script>"},
+        TBereinigFall{"DivisionNachZeichenkette", "<script>\"a\"/'/;t='//k'</script>",
+                      "<script>\"a\"/'/;t='</script>"},
+        TBereinigFall{"SchluesselwortHinterLiteral", "<script>\"a\"in/'/;t='//k'</script>",
+                      "<script>\"a\"in/'/;t='//k'</script>"},
+        TBereinigFall{"AusdruckNachAusdruck", "<script>/x/ /'/;t='//k'</script>",
+                      "<script>/x/ /'/;t='</script>"},
+        TBereinigFall{"AusdruckNachReturn", "<script>return/'/;t='//k'</script>",
+                      "<script>return/'/;t='//k'</script>"},
+        TBereinigFall{"VorlageMitKlammernImAusdruck",
+                      "<script>`a${ {b:'//'}[c] }//${d}`/'/;t='//k'</script>",
+                      "<script>`a${ {b:'//'}[c] }//${d}`/'/;t='</script>"},
+        TBereinigFall{"LiteralMitKleiner", "<script>s='<b>//'/'/;t='//k'</script>",
+                      "<script>s='<b>//'/'/;t='</script>"},
+        TBereinigFall{"LiteralAmZeilenende", "<script>s='x'\r\n/'/;t='//k'</script>",
+                      "<script>s='x'\r\n/'/;t='</script>"},
+        TBereinigFall{"OffenesLiteral", "<script>s='x\\\r\n//'/'/;t='//k'</script>",
+                      "<script>s='x\\\r\n//'/'/;t='</script>"},
+        TBereinigFall{"KleinerHinterLiteral", "<script>\"a\"<b//k\r\n</script>",
+                      "<script>\"a\"<b\r\n</script>"},
+        TBereinigFall{"BlockkommentarHinterLiteral", "<script>'a'/*k*/+/'/;t='//k'</script>",
+                      "<script>'a'+/'/;t='//k'</script>"}));
+
 // Viele Literale mit "//" auf einer langen Zeile bleiben, wie sie sind, und
 // der Kommentar dahinter endet vor dem End-Tag.
 TEST(Bereinigen, VieleLiteraleAufEinerLangenZeile) {

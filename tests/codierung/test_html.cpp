@@ -144,6 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
         THtmlFall{"SkriptImKommentarLaeuftWeiter", "<!-- <script> -->a</script>b", true, false,
                   "<!-- <script> -->a</script>b"}));
 
+// Auch im Code von Skripten, den der Scanner am Stück liest, öffnet "&" eine
+// Referenz bis ";" oder Leerzeichen, im Code wie in Literalen; eine offene
+// reicht über das End-Tag.
+INSTANTIATE_TEST_SUITE_P(
+    CodeAmStueck, HtmlCodieren,
+    testing::Values(
+        THtmlFall{"ReferenzImCode", "<script>a&&b</script>x y", true, false,
+                  "<script>a&&b</script>x &#121;"},
+        THtmlFall{"ReferenzImCodeEndet", "<script>a&&b;c</script>x", true, false,
+                  "<script>a&&b;c</script>&#120;"},
+        THtmlFall{"ReferenzInZeichenkette", "<script>s='&b'</script>x y", true, false,
+                  "<script>s='&b'</script>x &#121;"},
+        THtmlFall{"ReferenzInAusdruck", "<script>s='a;'+/x&y/</script>x y", true, false,
+                  "<script>s='a;'+/x&y/</script>x &#121;"}));
+
 // Beim Löschen von Kommentaren endet ein Zeilenkommentar vor einem "</script>"
 // derselben Zeile; das Skript bleibt geschlossen und der Text dahinter Text.
 INSTANTIATE_TEST_SUITE_P(
