@@ -6,6 +6,7 @@
 #include "codierung/senke.h"
 #include "codierung/zeichensatz.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,11 +21,14 @@ struct TGenug {};
 class TAngabeSuche final : public TStufe {
   public:
     std::optional<std::size_t> stelle;
+    // Genug für den Anfang, den sie liest.
+    static constexpr std::size_t Block = 4096;
 
     std::size_t Nehmen(std::string_view puffer, bool ende) override;
 
   private:
     static constexpr std::size_t Rand = 16;
+    static_assert(Block >= ZeichensatzSichtweite + Rand);
     bool AnfangReicht() const;
 
     std::string anfang_;
@@ -48,28 +52,31 @@ class TEinfuegen final : public TStufe {
     bool eingefuegt_ = false;
 };
 
-// schreiben(stufe) gibt das ganze Ergebnis an eine Stufe, die alles nimmt, was
-// sie bekommt; es kann zweimal laufen: ein erster Durchgang sucht die Stelle, an
-// der die Angabe des Originals wieder in Sicht kommt, wenn das Ergebnis sie
-// daraus schiebt.
-template <class F> void MitAngabeSchreiben(std::string_view original, TSenke& senke, F&& schreiben) {
+// schreiben(stufe, block) gibt das ganze Ergebnis in Blöcken an eine Stufe, die
+// alles nimmt, was sie bekommt; es kann zweimal laufen: ein erster Durchgang
+// sucht die Stelle, an der die Angabe des Originals wieder in Sicht kommt, wenn
+// das Ergebnis sie daraus schiebt. Er bekommt kleine Blöcke: Meist steht die
+// Stelle nach dem ersten fest, und eine kleine Seite liefe sonst ganz zweimal.
+template <class F>
+void MitAngabeSchreiben(std::string_view original, TSenke& senke, std::size_t block,
+                        F&& schreiben) {
     TSenkenStufe direkt(senke);
     const std::string_view name = SichtbarerZeichensatz(original);
     if (name.empty()) {
-        schreiben(direkt);
+        schreiben(direkt, block);
         return;
     }
     TAngabeSuche suche;
     try {
-        schreiben(suche);
+        schreiben(suche, std::min(block, TAngabeSuche::Block));
     } catch (const TGenug&) {
     }
     if (!suche.stelle) {
-        schreiben(direkt);
+        schreiben(direkt, block);
         return;
     }
     TEinfuegen einfuegen(senke, *suche.stelle, ZeichensatzAngabe(name));
-    schreiben(einfuegen);
+    schreiben(einfuegen, block);
 }
 
 } // namespace intern

@@ -401,7 +401,7 @@ void HTMLCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke
         HtmlSchreiben(text.substr(Utf8BOM.size()), optionen, utf8, direkt, block, Utf8BOM);
         return;
     }
-    intern::MitAngabeSchreiben(text, senke, [&](intern::TStufe& stufe) {
-        HtmlSchreiben(text, optionen, utf8, stufe, block);
+    intern::MitAngabeSchreiben(text, senke, block, [&](intern::TStufe& stufe, std::size_t b) {
+        HtmlSchreiben(text, optionen, utf8, stufe, b);
     });
 }

@@ -601,28 +601,28 @@ void MailAdressenCodieren(std::string_view text, TCodierOptionen optionen, TSenk
                           std::size_t block) {
     text = BisNul(text);
     intern::TSenkenStufe direkt(senke);
-    // Stücke gehen ohne Kopie weiter, höchstens block auf einmal: So liest die
+    // Stücke gehen ohne Kopie weiter, höchstens b auf einmal: So liest die
     // Suche nach der Angabe nie mehr als ihren Anfang mit.
-    const auto geben = [block](intern::TStufe& stufe, std::string_view t) {
-        for (std::size_t i = 0; i < t.size(); i += block)
-            stufe.Nehmen(t.substr(i, block), false);
+    const auto geben = [](intern::TStufe& stufe, std::string_view t, std::size_t b) {
+        for (std::size_t i = 0; i < t.size(); i += b)
+            stufe.Nehmen(t.substr(i, b), false);
     };
     TSuche s = Suchen(text, optionen.Zeichensatz);
     if (!s.gesucht) {
-        geben(direkt, text);
+        geben(direkt, text, block);
         return;
     }
     if (ZweiterLaufMoeglich(text, optionen.Zeichensatz, s)) {
-        geben(direkt, AmStueck(text, optionen.Zeichensatz, s));
+        geben(direkt, AmStueck(text, optionen.Zeichensatz, s), block);
         return;
     }
-    const auto schreiben = [&](intern::TStufe& stufe) {
-        StueckeGeben(text, s.funde, s.ziel, [&](std::string_view t) { geben(stufe, t); });
+    const auto schreiben = [&](intern::TStufe& stufe, std::size_t b) {
+        StueckeGeben(text, s.funde, s.ziel, [&](std::string_view t) { geben(stufe, t, b); });
         stufe.Nehmen({}, true);
     };
     // Eine BOM entscheidet vor jeder Angabe.
     if (text.starts_with(Utf8BOM))
-        schreiben(direkt);
+        schreiben(direkt, block);
     else
-        intern::MitAngabeSchreiben(text, senke, schreiben);
+        intern::MitAngabeSchreiben(text, senke, block, schreiben);
 }

@@ -480,10 +480,11 @@ std::size_t TSeitenScanner<D, E>::CodeAmStueck(std::size_t p) {
     const TKlassen eigene = static_cast<const D&>(*this).EigeneTestklassen();
     const TKlassen imLiteral = kKleiner | eigene;
     const TKlassen imCode = imLiteral | kSchraeg | kStern | kAnfuehrung;
-    const std::size_t anfang = p;
+    std::size_t anfang = p;
     // Bis vor bis gelesen; weiter geht es an bis.
-    const auto abgeben = [this, anfang](std::size_t bis) {
+    const auto abgeben = [this, &anfang](std::size_t bis) {
         if (bis > anfang) d().Lauf(anfang, bis);
+        anfang = bis;
         return bis;
     };
     for (;;) {
@@ -544,6 +545,9 @@ std::size_t TSeitenScanner<D, E>::CodeAmStueck(std::size_t p) {
         if (q > p) js_.LaufMerken(zeile_, p, q);
         if (q == n) return abgeben(n);
         p = q;
+        // Ein minifiziertes Skript ist eine lange Zeile: Stücke davon gehen
+        // schon hinaus, damit eine Stufe, der der Anfang reicht, früh aufhört.
+        if (p - anfang >= (std::size_t{64} << 10)) abgeben(p);
     }
 }
 

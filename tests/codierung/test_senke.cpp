@@ -68,6 +68,16 @@ const TSeite Seiten[] = {
     {"AngabeUndDoctypeSpaet", "<title>" + Wiederholt("\xE4", 300) +
                                   "</title><meta charset=\"windows-1252\">" +
                                   Wiederholt(Absatz, 20) + "<!DOCTYPE html>"},
+    // Ein minifiziertes Skript über mehr als 64 KB auf einer Zeile geht in
+    // Stücken hinaus; dahinter kommt ein Doctype, der die Angabe verhindert.
+    {"AngabeVorLangemSkript", "<title>" + Wiederholt("\xE4", 300) +
+                                  "</title><meta charset=\"windows-1252\"><script>" +
+                                  Wiederholt("var a='//',b=`${c}/*`,d=/x\\/y/;e=f/2;", 3000) +
+                                  "</script><p>\xE4</p>"},
+    {"DoctypeHinterLangemSkript", "<title>" + Wiederholt("\xE4", 300) +
+                                      "</title><meta charset=\"windows-1252\"><script>" +
+                                      Wiederholt("var a='//',b=`${c}/*`;", 4000) +
+                                      "</script><!DOCTYPE html>"},
     {"DoctypeNachAngabe", "<meta charset=\"windows-1252\"><!DOCTYPE html>" + Wiederholt(Absatz, 5)},
     {"LangeZeile", Wiederholt("<b>x</b> &amp; y <!--c--> ", 2000)},
     {"Koi8r",
