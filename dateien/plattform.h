@@ -146,7 +146,8 @@ enum class TStrom { Ausgabe, Fehler };
 bool StromSchreiben(TStrom strom, std::string_view text);
 bool IstTerminal(TStrom strom);
 // Die ganze Standardeingabe als Bytes in einem Stück Speicher, das ohne
-// Umkopieren wächst: so belegt sie nie mehr als ihre eigene Größe.
+// Umkopieren wächst: so belegt sie nie mehr als ihre eigene Größe. Eine große
+// gewöhnliche Datei ist eingeblendet statt gelesen.
 class TEingabe {
   public:
     TEingabe() = default;
@@ -154,17 +155,28 @@ class TEingabe {
     TEingabe& operator=(TEingabe&& andere) noexcept;
     ~TEingabe();
 
-    std::string_view Text() const { return {static_cast<const char*>(bereich_), laenge_}; }
+    std::string_view Text() const {
+        return {static_cast<const char*>(bereich_) + versatz_, laenge_};
+    }
 
   private:
-    friend std::optional<TEingabe> StandardeingabeLesen();
+    friend std::optional<TEingabe> StandardeingabeLesen(std::string_view, int);
+    void Freigeben();
+
     void* bereich_ = nullptr;
     std::size_t kapazitaet_ = 0;
+    std::size_t versatz_ = 0; // eingeblendet: ab hier steht die Eingabe
     std::size_t laenge_ = 0;
 };
 
-// Nichts bei einem Lesefehler.
-std::optional<TEingabe> StandardeingabeLesen();
+// Nichts bei einem Lesefehler. Mit einer Meldung wird eine gewöhnliche Datei
+// ab 1 MB eingeblendet: Lesen hieße, sie in frischen Speicher zu kopieren, den
+// das System erst mit Nullen füllt, und das kostete mehr als das Umwandeln.
+// Kürzt jemand die Datei, solange sie eingeblendet ist, schreibt das Programm
+// die Meldung auf die Standardfehlerausgabe und endet mit exitCode, statt an
+// SIGBUS zu sterben.
+std::optional<TEingabe> StandardeingabeLesen(std::string_view meldungBeiKuerzung = {},
+                                             int exitCode = 1);
 
 // Bittet darum, den Speicher ab anfang (groesse Bytes, noch unberührt) in
 // großen Seiten zu halten: der erste Zugriff auf viele MB frischen Speicher

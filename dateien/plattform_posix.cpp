@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <random>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -283,23 +285,66 @@ bool IstTerminal(TStrom strom) {
     return ::isatty(Deskriptor(strom)) == 1;
 }
 
+namespace {
+
+// Die eingeblendete Datei und was bei SIGBUS darin geschieht; der Handler
+// liest nur diese Werte.
+struct TEinblendung {
+    std::atomic<const char*> anfang{nullptr};
+    std::atomic<std::size_t> groesse{0};
+    std::array<char, 512> meldung{};
+    std::size_t meldungLaenge = 0;
+    int exitCode = 1;
+};
+TEinblendung einblendung;
+
+void BeiSigbus(int, siginfo_t* info, void*) {
+    const char* anfang = einblendung.anfang.load();
+    const auto* adresse = static_cast<const char*>(info->si_addr);
+    if (anfang && adresse >= anfang && adresse < anfang + einblendung.groesse.load()) {
+        [[maybe_unused]] const ssize_t n =
+            ::write(STDERR_FILENO, einblendung.meldung.data(), einblendung.meldungLaenge);
+        ::_exit(einblendung.exitCode);
+    }
+    // Ein anderer Fehler: wie ohne Handler, der Zugriff wiederholt sich und
+    // beendet das Programm.
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(SIGBUS, &standard, nullptr);
+}
+
+// Ab dieser Größe lohnt das Einblenden.
+constexpr std::size_t EinblendenAb = std::size_t{1} << 20;
+
+} // namespace
+
+void TEingabe::Freigeben() {
+    if (!bereich_) return;
+    if (einblendung.anfang.load() == bereich_) {
+        einblendung.anfang.store(nullptr);
+        einblendung.groesse.store(0);
+    }
+    ::munmap(bereich_, kapazitaet_);
+}
+
 TEingabe::TEingabe(TEingabe&& andere) noexcept
     : bereich_(std::exchange(andere.bereich_, nullptr)),
-      kapazitaet_(std::exchange(andere.kapazitaet_, 0)), laenge_(std::exchange(andere.laenge_, 0)) {
-}
+      kapazitaet_(std::exchange(andere.kapazitaet_, 0)),
+      versatz_(std::exchange(andere.versatz_, 0)), laenge_(std::exchange(andere.laenge_, 0)) {}
 
 TEingabe& TEingabe::operator=(TEingabe&& andere) noexcept {
     if (this != &andere) {
-        if (bereich_) ::munmap(bereich_, kapazitaet_);
+        Freigeben();
         bereich_ = std::exchange(andere.bereich_, nullptr);
         kapazitaet_ = std::exchange(andere.kapazitaet_, 0);
+        versatz_ = std::exchange(andere.versatz_, 0);
         laenge_ = std::exchange(andere.laenge_, 0);
     }
     return *this;
 }
 
 TEingabe::~TEingabe() {
-    if (bereich_) ::munmap(bereich_, kapazitaet_);
+    Freigeben();
 }
 
 namespace {
@@ -327,10 +372,6 @@ void* Vergroessern(void* alt, std::size_t groesse, std::size_t belegt) {
 
 } // namespace
 
-// Eine gewöhnliche Datei wird gelesen, nicht eingeblendet: kürzte sie jemand
-// währenddessen, endete das Programm mit SIGBUS statt mit einer Meldung. Ihre
-// Größe steht vorher fest (ein Byte mehr, damit das Ende ohne Vergrößern
-// auffällt); eine Pipe wächst durch Verdoppeln.
 void GrosseSeitenAnfordern(void* anfang, std::size_t groesse) {
 #ifdef MADV_HUGEPAGE
     // Nur ganze große Seiten im Bereich; madvise verlangt einen Anfang an einer Seitengrenze.
@@ -345,13 +386,53 @@ void GrosseSeitenAnfordern(void* anfang, std::size_t groesse) {
 #endif
 }
 
-std::optional<TEingabe> StandardeingabeLesen() {
+namespace {
+
+// Blendet die ganze Datei hinter der Standardeingabe ein und stellt ihre
+// Leseposition ans Ende, wie nach dem Lesen; nullptr, wenn das nicht geht.
+void* Einblenden(std::size_t dateigroesse, std::string_view meldung, int exitCode) {
+    void* b = ::mmap(nullptr, dateigroesse, PROT_READ, MAP_PRIVATE | MAP_POPULATE, STDIN_FILENO, 0);
+    if (b == MAP_FAILED) return nullptr;
+    const std::size_t n = std::min(meldung.size(), einblendung.meldung.size());
+    std::copy_n(meldung.data(), n, einblendung.meldung.data());
+    einblendung.meldungLaenge = n;
+    einblendung.exitCode = exitCode;
+    einblendung.groesse.store(dateigroesse);
+    einblendung.anfang.store(static_cast<const char*>(b));
+    struct sigaction handler {};
+    handler.sa_sigaction = BeiSigbus;
+    handler.sa_flags = SA_SIGINFO;
+    sigemptyset(&handler.sa_mask);
+    ::sigaction(SIGBUS, &handler, nullptr);
+    ::lseek(STDIN_FILENO, static_cast<off_t>(dateigroesse), SEEK_SET);
+    return b;
+}
+
+} // namespace
+
+// Eine kleine gewöhnliche Datei (ohne Meldung jede) wird gelesen; ihre Größe
+// steht vorher fest (ein Byte mehr, damit das Ende ohne Vergrößern auffällt).
+// Eine Pipe wächst durch Verdoppeln.
+std::optional<TEingabe> StandardeingabeLesen(std::string_view meldungBeiKuerzung, int exitCode) {
     std::size_t groesse = std::size_t{1} << 20;
     struct stat info {};
     if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
         const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
-        if (position >= 0 && position <= info.st_size)
-            groesse = std::max(groesse, static_cast<std::size_t>(info.st_size - position) + 1);
+        if (position >= 0 && position <= info.st_size) {
+            const auto rest = static_cast<std::size_t>(info.st_size - position);
+            const auto dateigroesse = static_cast<std::size_t>(info.st_size);
+            if (!meldungBeiKuerzung.empty() && rest >= EinblendenAb) {
+                if (void* b = Einblenden(dateigroesse, meldungBeiKuerzung, exitCode)) {
+                    TEingabe eingabe;
+                    eingabe.bereich_ = b;
+                    eingabe.kapazitaet_ = dateigroesse;
+                    eingabe.versatz_ = static_cast<std::size_t>(position);
+                    eingabe.laenge_ = rest;
+                    return eingabe;
+                }
+            }
+            groesse = std::max(groesse, rest + 1);
+        }
     }
     TEingabe eingabe;
     eingabe.bereich_ = Bereich(groesse);

@@ -290,7 +290,12 @@ void Standardausgabe(std::string_view text) {
 // Die Standardeingabe als Bytes; mit NUL-Byte (auch UTF-16) abgewiesen wie
 // eine Datei, denn die Zeilenregeln schnitten alles dahinter ab.
 plattform::TEingabe StandardeingabeLesen() {
-    std::optional<plattform::TEingabe> eingabe = plattform::StandardeingabeLesen();
+    // Eine eingeblendete Datei, die jemand während des Umwandelns kürzt.
+    const std::string gekuerzt = std::string(ProgrammName) + ": " +
+                                 std::string(NameStandardeingabe) +
+                                 " wurde beim Umwandeln gekürzt; die Ausgabe ist unvollständig\n";
+    std::optional<plattform::TEingabe> eingabe =
+        plattform::StandardeingabeLesen(gekuerzt, ExitDateifehler);
     if (!eingabe)
         throw EDateiPfadFehler("Standardeingabe kann nicht gelesen werden",
                                std::string(NameStandardeingabe));

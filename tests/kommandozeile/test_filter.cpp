@@ -4,6 +4,7 @@
 #include "dateien/plattform.h"
 #include "lauf.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -192,6 +193,66 @@ TEST(Filter, PipeUeberMehrereVerdopplungen) {
     int status = 0;
     ASSERT_EQ(::waitpid(kind, &status, 0), kind);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Eine große Datei hinter der Standardeingabe wird eingeblendet: ab ihrer
+// Leseposition, und danach steht die Leseposition am Ende wie nach dem Lesen.
+class EingeblendeteEingabe : public testing::Test {
+  protected:
+    void SetUp() override {
+        inhalt_.resize((2 << 20) + 77);
+        for (std::size_t i = 0; i < inhalt_.size(); ++i)
+            inhalt_[i] = static_cast<char>('a' + i * 7 % 26);
+        pfad_ = std::filesystem::temp_directory_path() /
+                ("seitenmantel-eingabe-" + std::to_string(::getpid()));
+        const int fd = ::open(pfad_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, inhalt_.data(), inhalt_.size()),
+                  static_cast<ssize_t>(inhalt_.size()));
+        ::close(fd);
+    }
+    void TearDown() override { std::filesystem::remove(pfad_); }
+
+    // Im Kind: die Datei als Standardeingabe, ab position gelesen.
+    void AlsStandardeingabe(off_t position) const {
+        const int fd = ::open(pfad_.c_str(), O_RDWR);
+        if (fd < 0 || ::dup2(fd, STDIN_FILENO) < 0 || ::lseek(fd, position, SEEK_SET) != position)
+            ::_exit(3);
+    }
+
+    std::string inhalt_;
+    std::filesystem::path pfad_;
+};
+
+TEST_F(EingeblendeteEingabe, AbLesepositionBisZumEnde) {
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        AlsStandardeingabe(1001);
+        const auto eingabe = plattform::StandardeingabeLesen("gekuerzt\n", 1);
+        const bool gleich = eingabe && eingabe->Text() == std::string_view(inhalt_).substr(1001);
+        const bool amEnde = ::lseek(STDIN_FILENO, 0, SEEK_CUR) == static_cast<off_t>(inhalt_.size());
+        ::_exit(gleich && amEnde ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Kürzt jemand die Datei, während sie eingeblendet ist, endet das Programm mit
+// der Meldung und dem Exit-Code statt an SIGBUS.
+TEST_F(EingeblendeteEingabe, GekuerzteDateiEndetMitMeldung) {
+    EXPECT_EXIT(
+        {
+            AlsStandardeingabe(0);
+            const auto eingabe = plattform::StandardeingabeLesen("Eingabe gekuerzt\n", 7);
+            if (!eingabe || ::ftruncate(STDIN_FILENO, 0) != 0) ::_exit(3);
+            std::size_t summe = 0;
+            for (const char c : eingabe->Text())
+                summe += static_cast<unsigned char>(c);
+            ::_exit(summe == 0 ? 4 : 5);
+        },
+        testing::ExitedWithCode(7), "Eingabe gekuerzt");
 }
 
 // Eine volle Platte hinter der Standardausgabe ist ein Fehler, kein Erfolg.
