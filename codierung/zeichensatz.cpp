@@ -177,7 +177,12 @@ std::string_view DeklarierterZeichensatz(std::string_view text) {
 }
 
 std::string_view SichtbarerZeichensatz(std::string_view text) {
-    return MetaZeichensatz(text.substr(0, text.find('\0')), 1024);
+    // Ein Tag, das vor 1024 beginnt, endet spätestens am ersten ">" ab 1024:
+    // Nur bis dort zählt, wo das erste NUL die Seite abschneidet.
+    const std::size_t gelesen = text.find('>', ZeichensatzSichtweite);
+    const std::size_t nul =
+        text.substr(0, gelesen == std::string_view::npos ? text.size() : gelesen + 1).find('\0');
+    return MetaZeichensatz(text.substr(0, nul), ZeichensatzSichtweite);
 }
 
 namespace {

@@ -212,3 +212,29 @@ TEST(Windows1252, Codepunkte) {
 }
 
 } // namespace
+
+// Die Angabe in den ersten 1024 Bytes; ein NUL schneidet die Seite ab, auch
+// mitten in einem Tag, das vor 1024 beginnt und dahinter endet.
+TEST(SichtbarerZeichensatz, NulSchneidetAuchHinterDerSichtweite) {
+    using namespace std::string_literals;
+    const auto vor = [](std::size_t n) { return std::string(n, 'x'); };
+    struct TFall {
+        const char* name;
+        std::string text;
+        std::string_view erwartet;
+    };
+    const TFall faelle[] = {
+        {"Vorn", "<meta charset=koi8-r>" + vor(3000), "koi8-r"},
+        {"HinterSichtweite", vor(1030) + "<meta charset=koi8-r>", ""},
+        {"NulDavor", "a\0"s + "<meta charset=koi8-r>", ""},
+        {"NulDahinter", "<meta charset=koi8-r>" + vor(2000) + "\0"s, "koi8-r"},
+        {"TagUeberSichtweite", vor(1015) + "<meta " + vor(100) + " charset=koi8-r>", "koi8-r"},
+        {"NulImTagHinterSichtweite",
+         vor(1015) + "<meta " + vor(50) + "\0"s + vor(49) + " charset=koi8-r>", ""},
+        {"NulHinterDemTag", vor(1015) + "<meta " + vor(100) + " charset=koi8-r>x\0"s, "koi8-r"},
+        {"OhneSchluss", vor(1015) + "<meta charset=koi8-r " + vor(3000), "koi8-r"},
+        {"OhneSchlussMitNul", vor(1015) + "<meta " + vor(30) + "\0"s + " charset=koi8-r", ""},
+    };
+    for (const TFall& f : faelle)
+        EXPECT_EQ(SichtbarerZeichensatz(f.text), f.erwartet) << f.name;
+}
