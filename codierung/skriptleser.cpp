@@ -4,6 +4,8 @@
 #include "codierung/textmodell.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -25,30 +27,6 @@ constexpr bool IstWortzeichen(char c) {
     const auto u = static_cast<unsigned char>(c);
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
            u == '$' || u >= 0x80;
-}
-
-// Erste Stelle ab i, an der eines der Bytes steht, oder das Zeilenende. Ein
-// Literal einer minifizierten Seite ist oft eine lange Adresse; Byte für Byte
-// kostete es mehr als der Rest der Zeile.
-template <std::size_t N>
-std::size_t NaechstesVon(std::string_view zeile, std::size_t i, const char (&bytes)[N]) {
-    constexpr std::size_t anzahl = N - 1;
-#ifdef __SSE2__
-    __m128i gesucht[anzahl];
-    for (std::size_t k = 0; k < anzahl; ++k)
-        gesucht[k] = _mm_set1_epi8(bytes[k]);
-    for (; i + 16 <= zeile.size(); i += 16) {
-        const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zeile.data() + i));
-        __m128i treffer = _mm_cmpeq_epi8(z, gesucht[0]);
-        for (std::size_t k = 1; k < anzahl; ++k)
-            treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(z, gesucht[k]));
-        if (const int maske = _mm_movemask_epi8(treffer); maske != 0)
-            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(maske)));
-    }
-#endif
-    for (; i < zeile.size(); ++i)
-        if (std::memchr(bytes, zeile[i], anzahl)) return i;
-    return zeile.size();
 }
 
 // Nach diesen Wörtern beginnt ein Ausdruck, also kein Geteilt-Zeichen.
@@ -266,54 +244,89 @@ std::size_t TSkriptLeser::LiteralBeginnen(char c, std::string_view zeile, std::s
     return LiteralLesen(zeile, ab);
 }
 
+namespace {
+
+// Die Bytes, an denen ein Literal der Art enden oder sich ändern kann.
+template <char... Bytes> struct TKandidaten {
+    static constexpr bool Ist(char c) { return ((c == Bytes) || ...); }
+    // Je Byte ab z ein Bit, wenn es eines davon ist; 16 Bytes ab z lesbar.
+    static std::uint32_t Maske(const char* z) {
+#ifdef __SSE2__
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z));
+        __m128i treffer = _mm_setzero_si128();
+        ((treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(x, _mm_set1_epi8(Bytes)))), ...);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(treffer));
+#else
+        return Maske(z, 16);
+#endif
+    }
+    static std::uint32_t Maske(const char* z, std::size_t anzahl) {
+        std::uint32_t m = 0;
+        for (std::size_t k = 0; k < anzahl; ++k)
+            m |= static_cast<std::uint32_t>(Ist(z[k])) << k;
+        return m;
+    }
+};
+
+} // namespace
+
 std::size_t TSkriptLeser::LiteralLesen(std::string_view zeile, std::size_t ab) {
+    switch (literal_) {
+    case TLiteral::Einfach: return LiteralLesenAls<TKandidaten<'<', '\\', '\''>>(zeile, ab);
+    case TLiteral::Doppelt: return LiteralLesenAls<TKandidaten<'<', '\\', '"'>>(zeile, ab);
+    case TLiteral::Vorlage: return LiteralLesenAls<TKandidaten<'<', '\\', '`', '$'>>(zeile, ab);
+    default: return LiteralLesenAls<TKandidaten<'<', '\\', '/', '[', ']'>>(zeile, ab);
+    }
+}
+
+// Ein Literal einer minifizierten Seite ist oft eine lange Adresse: Die
+// Kandidaten eines Blocks von 16 Bytes kommen aus einem Vergleich und werden
+// der Reihe nach genommen.
+template <class K> std::size_t TSkriptLeser::LiteralLesenAls(std::string_view zeile, std::size_t ab) {
     const std::size_t n = zeile.size();
     auto schliessen = [this](char c, std::size_t ende) {
         literal_ = TLiteral::Keins;
         ZeichenMerken(c);
         return ende;
     };
-    // Nur an diesen Bytes kann das Literal enden oder sich ändern.
-    const auto naechstes = [this, zeile](std::size_t i) {
-        switch (literal_) {
-        case TLiteral::Einfach: return NaechstesVon(zeile, i, "<\\'");
-        case TLiteral::Doppelt: return NaechstesVon(zeile, i, "<\\\"");
-        case TLiteral::Vorlage: return NaechstesVon(zeile, i, "<\\`$");
-        default: return NaechstesVon(zeile, i, "<\\/[]");
-        }
-    };
-    for (std::size_t i = naechstes(ab); i < n; i = naechstes(i + 1)) {
-        const char c = zeile[i];
-        if (c == '<' && TeilIst(zeile, i, "</script>", true)) {
-            literal_ = TLiteral::Keins;
-            return i;
-        }
-        if (c == '\\') {
-            // Ein "\" am Zeilenende setzt Zeichenkette und Vorlage fort.
-            if (i + 1 == n) return literal_ == TLiteral::RegAusdruck ? schliessen('/', n) : n;
-            ++i;
-            continue;
-        }
-        switch (literal_) {
-        case TLiteral::Einfach:
-            if (c == '\'') return schliessen(c, i + 1);
-            break;
-        case TLiteral::Doppelt:
-            if (c == '"') return schliessen(c, i + 1);
-            break;
-        case TLiteral::Vorlage:
-            if (c == '`') return schliessen(c, i + 1);
-            if (c == '$' && i + 1 < n && zeile[i + 1] == '{') {
-                vorlagen_.push_back(0);
-                return schliessen('{', i + 2);
+    std::size_t i = ab; // Kandidaten davor zählen nicht mehr (hinter einem "\")
+    for (std::size_t block = ab; block < n; block = std::max(i, block + 16)) {
+        std::uint32_t maske =
+            n - block >= 16 ? K::Maske(zeile.data() + block) : K::Maske(zeile.data() + block, n - block);
+        for (; maske != 0; maske &= maske - 1) {
+            const std::size_t k = block + static_cast<std::size_t>(std::countr_zero(maske));
+            if (k < i) continue;
+            const char c = zeile[k];
+            if (c == '<') {
+                if (TeilIst(zeile, k, "</script>", true)) {
+                    literal_ = TLiteral::Keins;
+                    return k;
+                }
+                continue;
             }
-            break;
-        case TLiteral::RegAusdruck:
-            if (c == '[') inKlasse_ = true;
-            if (c == ']') inKlasse_ = false;
-            if (c == '/' && !inKlasse_) return schliessen(c, i + 1);
-            break;
-        case TLiteral::Keins: break;
+            if (c == '\\') {
+                // Ein "\" am Zeilenende setzt Zeichenkette und Vorlage fort.
+                if (k + 1 == n) return literal_ == TLiteral::RegAusdruck ? schliessen('/', n) : n;
+                i = k + 2;
+                continue;
+            }
+            switch (literal_) {
+            case TLiteral::Einfach:
+            case TLiteral::Doppelt: return schliessen(c, k + 1);
+            case TLiteral::Vorlage:
+                if (c == '`') return schliessen(c, k + 1);
+                if (k + 1 < n && zeile[k + 1] == '{') {
+                    vorlagen_.push_back(0);
+                    return schliessen('{', k + 2);
+                }
+                break;
+            case TLiteral::RegAusdruck:
+                if (c == '[') inKlasse_ = true;
+                if (c == ']') inKlasse_ = false;
+                if (c == '/' && !inKlasse_) return schliessen(c, k + 1);
+                break;
+            case TLiteral::Keins: break;
+            }
         }
     }
     // Zeichenketten und reguläre Ausdrücke enden spätestens am Zeilenende.

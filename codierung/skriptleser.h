@@ -65,6 +65,7 @@ class TSkriptLeser {
     enum class TAttribut { VorName, Name, NachName, VorWert, WertInAnf, WertOhneAnf };
 
     std::size_t LiteralLesen(std::string_view zeile, std::size_t ab);
+    template <class K> std::size_t LiteralLesenAls(std::string_view zeile, std::size_t ab);
     void AttributBeenden();
     void TypBestimmen();
     void Wortende(std::string_view zeile, std::size_t letzt);
