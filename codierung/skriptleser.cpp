@@ -17,16 +17,12 @@ namespace intern {
 
 namespace {
 
-// In JavaScript zählt auch VT als Leerraum.
 constexpr bool IstJsLeerraum(char c) {
-    return IstLeerraum(c) || c == '\v';
+    return Zeichenart[static_cast<unsigned char>(c)] == TZeichenart::Leer;
 }
 
-// Buchstaben, Ziffern, "_", "$" und alles Nicht-ASCII (Unicode-Bezeichner).
 constexpr bool IstWortzeichen(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
-           u == '$' || u >= 0x80;
+    return Zeichenart[static_cast<unsigned char>(c)] == TZeichenart::Wort;
 }
 
 // Nach diesen Wörtern beginnt ein Ausdruck, also kein Geteilt-Zeichen.
@@ -205,7 +201,7 @@ void TSkriptLeser::Wortende(std::string_view zeile, std::size_t letzt) {
     wortLaenge_ = laenge;
 }
 
-void TSkriptLeser::LaufMerken(std::string_view zeile, std::size_t p, std::size_t q) {
+void TSkriptLeser::LaufMerkenLang(std::string_view zeile, std::size_t p, std::size_t q) {
     while (q > p && IstJsLeerraum(zeile[q - 1]))
         --q;
     if (q == p) return;

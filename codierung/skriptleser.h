@@ -15,6 +15,20 @@
 
 namespace intern {
 
+// Zeichen im Code: Wortzeichen (Buchstaben, Ziffern, "_", "$" und alles
+// Nicht-ASCII, für Unicode-Bezeichner), Leerraum (auch VT) und alle anderen.
+enum class TZeichenart : unsigned char { Sonst, Wort, Leer };
+inline constexpr std::array<TZeichenart, 256> Zeichenart = [] {
+    std::array<TZeichenart, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '_' || c == '$' || c >= 0x80)
+            t[c] = TZeichenart::Wort;
+    for (const char c : {' ', '\t', '\n', '\r', '\f', '\v'})
+        t[static_cast<unsigned char>(c)] = TZeichenart::Leer;
+    return t;
+}();
+
 class TSkriptLeser {
   public:
     static constexpr std::size_t npos = std::string_view::npos;
@@ -34,8 +48,17 @@ class TSkriptLeser {
 
     // Zu Beginn und am Ende eines Skripts.
     void Zuruecksetzen();
-    // Letztes bedeutsames Zeichen eines Laufs [p, q) ohne Testbytes.
-    void LaufMerken(std::string_view zeile, std::size_t p, std::size_t q);
+    // Letztes bedeutsames Zeichen eines Laufs [p, q) ohne Testbytes (q > p).
+    // Meist ist es ein Satzzeichen: dann ohne Aufruf.
+    void LaufMerken(std::string_view zeile, std::size_t p, std::size_t q) {
+        const char c = zeile[q - 1];
+        if (Zeichenart[static_cast<unsigned char>(c)] != TZeichenart::Sonst) {
+            LaufMerkenLang(zeile, p, q);
+            return;
+        }
+        letztes_ = c;
+        wortLaenge_ = 0;
+    }
     // Ein einzelnes Zeichen im Code (Testbytes, die nichts öffnen).
     void ZeichenMerken(char c);
     // Darf an dieser Stelle ein regulärer Ausdruck beginnen?
@@ -61,6 +84,7 @@ class TSkriptLeser {
     }
 
   private:
+    void LaufMerkenLang(std::string_view zeile, std::size_t p, std::size_t q);
     enum class TLiteral { Keins, Einfach, Doppelt, Vorlage, RegAusdruck };
     enum class TAttribut { VorName, Name, NachName, VorWert, WertInAnf, WertOhneAnf };
 
