@@ -212,12 +212,6 @@ void TSkriptLeser::LaufMerkenLang(std::string_view zeile, std::size_t p, std::si
         wortLaenge_ = 0;
 }
 
-void TSkriptLeser::ZeichenMerken(char c) {
-    if (IstJsLeerraum(c)) return;
-    letztes_ = c;
-    wortLaenge_ = 0;
-}
-
 bool TSkriptLeser::RegAusdruckErlaubt() const {
     if (letztes_ == 0) return true;
     if (IstWortzeichen(letztes_)) {

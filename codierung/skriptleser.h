@@ -60,7 +60,11 @@ class TSkriptLeser {
         wortLaenge_ = 0;
     }
     // Ein einzelnes Zeichen im Code (Testbytes, die nichts öffnen).
-    void ZeichenMerken(char c);
+    void ZeichenMerken(char c) {
+        if (Zeichenart[static_cast<unsigned char>(c)] == TZeichenart::Leer) return;
+        letztes_ = c;
+        wortLaenge_ = 0;
+    }
     // Darf an dieser Stelle ein regulärer Ausdruck beginnen?
     bool RegAusdruckErlaubt() const;
 
