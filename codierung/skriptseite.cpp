@@ -10,6 +10,10 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <tuple>
 
 namespace {
@@ -102,6 +106,7 @@ class TSchwanz {
     void SkripteVerfolgen(std::string_view b, bool ende) {
         std::size_t i = gesehen_;
         while (i < b.size()) {
+            i = OhneSkriptTags(b, i);
             i = intern::NaechstesTestbyte(b, i, b.size(), b.size(), intern::kKleiner);
             if (i == b.size()) break;
             if (!ende && b.size() - i < 9) break;
@@ -118,6 +123,36 @@ class TSchwanz {
             ++i;
         }
         gesehen_ = i;
+    }
+
+    // Das nächste "<" ab i, hinter dem "s" oder "/s" steht (in jeder
+    // Schreibweise), oder eines in den letzten Bytes: Nur dort kann "<script"
+    // oder "</script" beginnen. Je "<" werden die 16 Stellen ab ihm auf einmal
+    // geprüft.
+    static std::size_t OhneSkriptTags(std::string_view b, std::size_t i) {
+#ifdef __SSE2__
+        const auto laden = [&b](std::size_t k) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + k));
+        };
+        const __m128i kleiner = _mm_set1_epi8('<');
+        const __m128i schraeg = _mm_set1_epi8('/');
+        const __m128i s = _mm_set1_epi8('s');
+        const __m128i gross = _mm_set1_epi8(0x20);
+        for (;;) {
+            i = intern::NaechstesTestbyte(b, i, b.size(), b.size(), intern::kKleiner);
+            if (b.size() - i < 18) return i;
+            const __m128i x1 = laden(i + 1);
+            const __m128i s1 = _mm_cmpeq_epi8(_mm_or_si128(x1, gross), s);
+            const __m128i s2 = _mm_cmpeq_epi8(_mm_or_si128(laden(i + 2), gross), s);
+            const __m128i danach = _mm_or_si128(s1, _mm_and_si128(_mm_cmpeq_epi8(x1, schraeg), s2));
+            const int treffer =
+                _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(laden(i), kleiner), danach));
+            if (treffer != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(treffer)));
+            i += 16;
+        }
+#else
+        return i;
+#endif
     }
 
     std::size_t gesehen_ = 0;
