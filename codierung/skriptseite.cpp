@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <tuple>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#include <tuple>
 
 namespace {
 
@@ -102,12 +102,12 @@ class TSchwanz {
     void Abgenommen(std::size_t n) { gesehen_ = n < gesehen_ ? gesehen_ - n : 0; }
 
   private:
-    // Jedes "<" genau einmal, sobald die längste Probe dahinter Platz hat.
+    // Jedes "<", an dem ein Skript-Tag beginnen kann, genau einmal, sobald die
+    // längste Probe dahinter Platz hat.
     void SkripteVerfolgen(std::string_view b, bool ende) {
         std::size_t i = gesehen_;
         while (i < b.size()) {
-            i = OhneSkriptTags(b, i);
-            i = intern::NaechstesTestbyte(b, i, b.size(), b.size(), intern::kKleiner);
+            i = SkriptKleinerSuchen(b, i);
             if (i == b.size()) break;
             if (!ende && b.size() - i < 9) break;
             // Die meisten "<" beginnen ein anderes Tag: am zweiten Zeichen erkennbar.
@@ -126,10 +126,10 @@ class TSchwanz {
     }
 
     // Das nächste "<" ab i, hinter dem "s" oder "/s" steht (in jeder
-    // Schreibweise), oder eines in den letzten Bytes: Nur dort kann "<script"
-    // oder "</script" beginnen. Je "<" werden die 16 Stellen ab ihm auf einmal
-    // geprüft.
-    static std::size_t OhneSkriptTags(std::string_view b, std::size_t i) {
+    // Schreibweise), eines in den letzten Bytes oder das Ende: Nur dort kann
+    // "<script" oder "</script" beginnen. Je "<" werden die 16 Stellen ab ihm
+    // auf einmal geprüft; ohne SSE2 ist es jedes "<".
+    static std::size_t SkriptKleinerSuchen(std::string_view b, std::size_t i) {
 #ifdef __SSE2__
         const auto laden = [&b](std::size_t k) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + k));
@@ -151,7 +151,7 @@ class TSchwanz {
             i += 16;
         }
 #else
-        return i;
+        return intern::NaechstesTestbyte(b, i, b.size(), b.size(), intern::kKleiner);
 #endif
     }
 
