@@ -20,48 +20,46 @@ using TZeilenliste = std::vector<std::string>;
 // NUL beendet den Text.
 TZeilenliste TextInZeilen(std::string_view text);
 
-// Das erste CR oder LF in den höchstens 256 Bytes ab p vor ende, sonst nullptr.
-// Die meisten Zeilen einer Seite sind kurz: so ohne zwei Aufrufe von memchr.
-inline const char* NahesZeilenende(const char* p, const char* ende) {
-    const char* const bis = ende - p > 256 ? p + 256 : ende;
+// Das erste CR, LF oder NUL ab p vor ende, sonst ende. Ein Durchgang für alle
+// drei: eine minifizierte Seite ist oft eine einzige Zeile, und getrennte
+// Suchen nach NUL, CR und LF läsen sie dreimal.
+inline const char* Zeilenende(const char* p, const char* ende) {
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; bis - p >= 16; p += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const int maske =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)));
-        if (maske != 0) return p + __builtin_ctz(static_cast<unsigned>(maske));
+    const __m128i nul = _mm_setzero_si128();
+    const auto treffer = [&](const char* q) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
+                            _mm_cmpeq_epi8(x, nul));
+    };
+    // Die meisten Zeilen sind kurz: erst je 16 Bytes, dann je 64.
+    for (int i = 0; i < 4 && ende - p >= 16; ++i, p += 16)
+        if (const int m = _mm_movemask_epi8(treffer(p)); m != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(m));
+    for (; ende - p >= 64; p += 64) {
+        const __m128i a = treffer(p), b = treffer(p + 16), c = treffer(p + 32), d = treffer(p + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
+        const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(a)) |
+                           static_cast<unsigned>(_mm_movemask_epi8(b)) << 16;
+        if (m != 0) return p + __builtin_ctz(m);
+        const unsigned n = static_cast<unsigned>(_mm_movemask_epi8(c)) |
+                           static_cast<unsigned>(_mm_movemask_epi8(d)) << 16;
+        return p + 32 + __builtin_ctz(n);
     }
 #endif
-    for (; p < bis; ++p)
-        if (*p == '\r' || *p == '\n') return p;
-    return bis == ende ? ende : nullptr;
+    for (; p < ende; ++p)
+        if (*p == '\r' || *p == '\n' || *p == '\0') return p;
+    return ende;
 }
 
 // Ruft f(zeile) für jede Zeile nach den Zeilenregeln auf, ohne sie zu
-// kopieren. Hinter den ersten 256 Bytes einer Zeile werden nächstes CR und
-// nächstes LF getrennt mit memchr gesucht: lange Zeilen kosten so kaum mehr als
-// ein Kopieren.
+// kopieren. Das erste NUL beendet den Text dort, wo die Zeilensuche es trifft.
 template <class F> void ZeilenDurchgehen(std::string_view text, F&& f) {
-    if (text.empty()) return;
     const char* p = text.data();
-    const void* nul = std::memchr(p, '\0', text.size());
-    const char* const ende = nul ? static_cast<const char*>(nul) : p + text.size();
-    const auto suchen = [ende](const char* ab, char c) {
-        const void* fund = std::memchr(ab, c, static_cast<std::size_t>(ende - ab));
-        return fund ? static_cast<const char*>(fund) : ende;
-    };
-    // Gemerkte Funde gelten, solange sie nicht vor p liegen.
-    const char* cr = nullptr;
-    const char* lf = nullptr;
-    while (p < ende) {
-        const char* z = NahesZeilenende(p, ende);
-        if (z == nullptr) {
-            if (cr == nullptr || cr < p) cr = suchen(p, '\r');
-            if (lf == nullptr || lf < p) lf = suchen(p, '\n');
-            z = cr < lf ? cr : lf;
-        }
+    const char* const ende = p + text.size();
+    while (p < ende && *p != '\0') {
+        const char* z = Zeilenende(p, ende);
         f(std::string_view(p, static_cast<std::size_t>(z - p)));
         if (z < ende && *z == '\r') ++z;
         if (z < ende && *z == '\n') ++z;

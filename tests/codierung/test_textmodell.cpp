@@ -70,7 +70,7 @@ TEST(ZeilenNormalisieren, WieZerlegenUndZusammenfuegen) {
 }
 
 // Die Zeilenregeln Byte für Byte, unabhängig vom schnellen Gänger, der sie
-// mit memchr umsetzt: beide teilen jeden kurzen Text gleich.
+// blockweise umsetzt: beide teilen jeden kurzen Text gleich.
 TZeilenliste ZeilenNachDenRegeln(std::string_view text) {
     TZeilenliste zeilen;
     std::size_t p = 0;
