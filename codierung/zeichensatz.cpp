@@ -177,11 +177,18 @@ std::string_view DeklarierterZeichensatz(std::string_view text) {
 }
 
 std::string_view SichtbarerZeichensatz(std::string_view text) {
-    // Ein Tag, das vor 1024 beginnt, endet spätestens am ersten ">" ab 1024:
-    // Nur bis dort zählt, wo das erste NUL die Seite abschneidet.
-    const std::size_t gelesen = text.find('>', ZeichensatzSichtweite);
-    const std::size_t nul =
-        text.substr(0, gelesen == std::string_view::npos ? text.size() : gelesen + 1).find('\0');
+    // Nur bis zum Ende des letzten Tags, das vor 1024 beginnt, zählt, wo das
+    // erste NUL die Seite abschneidet. Steht hinter dem letzten "<" in Sicht
+    // ein ">", endet es in Sicht; sonst spätestens am ersten ">" ab 1024. Eine
+    // minifizierte Seite hat oft bis zum Schluss keins mehr.
+    const std::string_view sicht = text.substr(0, ZeichensatzSichtweite);
+    const std::size_t letztes = sicht.rfind('<');
+    std::size_t gelesen = sicht.size();
+    if (letztes != std::string_view::npos && sicht.find('>', letztes) == std::string_view::npos) {
+        const std::size_t schluss = text.find('>', ZeichensatzSichtweite);
+        gelesen = schluss == std::string_view::npos ? text.size() : schluss + 1;
+    }
+    const std::size_t nul = text.substr(0, gelesen).find('\0');
     return MetaZeichensatz(text.substr(0, nul), ZeichensatzSichtweite);
 }
 

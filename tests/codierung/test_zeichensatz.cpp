@@ -234,6 +234,10 @@ TEST(SichtbarerZeichensatz, NulSchneidetAuchHinterDerSichtweite) {
         {"NulHinterDemTag", vor(1015) + "<meta " + vor(100) + " charset=koi8-r>x\0"s, "koi8-r"},
         {"OhneSchluss", vor(1015) + "<meta charset=koi8-r " + vor(3000), "koi8-r"},
         {"OhneSchlussMitNul", vor(1015) + "<meta " + vor(30) + "\0"s + " charset=koi8-r", ""},
+        // Alle Tags in Sicht sind dort zu Ende: ein NUL weit dahinter ändert nichts.
+        {"InSichtGeschlossen", "<meta charset=koi8-r><script>" + vor(2000) + "\0"s + "</script>",
+         "koi8-r"},
+        {"InSichtGeschlossenNulDavor", "\0"s + "<meta charset=koi8-r><script>" + vor(2000), ""},
     };
     for (const TFall& f : faelle)
         EXPECT_EQ(SichtbarerZeichensatz(f.text), f.erwartet) << f.name;
