@@ -36,6 +36,9 @@ class TSkriptEndeSuche {
     std::size_t fund_ = std::string_view::npos;
 };
 
+// So viel behaltener Text einer Zeile geht höchstens auf einmal hinaus.
+constexpr std::size_t StueckHoechstens = std::size_t{64} << 10;
+
 class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
   public:
     explicit TBereiniger(std::size_t laenge) : aus_(laenge * 2 + 2) {}
@@ -69,13 +72,16 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
     intern::TKlassen EigeneTestklassen() const { return 0; }
 
     // Was bleibt, sind Stücke der Zeile; aneinander anschließende gehen mit
-    // einer Kopie hinaus statt je Lauf und Testbyte.
+    // einer Kopie hinaus statt je Lauf und Testbyte. Eine lange Zeile (eine
+    // minifizierte Seite ist oft nur eine) geht in Stücken hinaus, damit die
+    // nächste Stufe nicht bis zu ihrem Ende wartet.
     void Behalten(std::size_t p, std::size_t q) {
         if (p != behaltenBis_) {
             Abgeben();
             behaltenAb_ = p;
         }
         behaltenBis_ = q;
+        if (behaltenBis_ - behaltenAb_ >= StueckHoechstens) Abgeben();
     }
     void Abgeben() {
         if (behaltenBis_ > behaltenAb_)
