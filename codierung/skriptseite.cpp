@@ -3,6 +3,7 @@
 #include "codierung/bereinigen.h"
 #include "codierung/intern.h"
 #include "codierung/javascript.h"
+#include "codierung/nebenfaden.h"
 #include "codierung/seitenscanner.h"
 #include "codierung/textmodell.h"
 #include "codierung/zeichensatz.h"
@@ -180,6 +181,9 @@ class TBereinigtLeser : public intern::TStufe {
 };
 
 struct TGenug {};
+
+// Ab dieser Größe bereinigt ein eigener Faden, während der Aufrufer codiert.
+constexpr std::size_t NebenlaeufigAb = std::size_t{1} << 20;
 
 // Doctype und Zeichensatz-Angabe des Kopfs, die vor den Skripten stehen. Ist
 // beides bekannt, wirft Lesen TGenug; meist nach wenigen Kilobytes.
@@ -440,9 +444,20 @@ void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::str
                           std::size_t block) {
     const bool utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
     const std::string_view bom = BomAbtrennen(text, utf8);
+    // Bereinigen und Codieren einer großen Seite laufen nebeneinander; bei
+    // einer kleinen kostete der Faden mehr, als er spart.
+    const auto bereinigen = [text, block](intern::TStufe& stufe) {
+        intern::QuelltextBereinigen(text, stufe, block);
+    };
+    const auto bereinigtNach = [&](intern::TStufe& stufe) {
+        if (text.size() >= NebenlaeufigAb)
+            intern::NebenlaeufigWeitergeben(bereinigen, stufe);
+        else
+            bereinigen(stufe);
+    };
     try {
         TSkriptStrom strom(senke, block, bom, nullptr, anfang, ende, teil, utf8);
-        intern::QuelltextBereinigen(text, strom, block);
+        bereinigtNach(strom);
         return;
     } catch (const TZuGross&) {
     }
@@ -452,5 +467,5 @@ void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::str
     } catch (const TGenug&) {
     }
     TSkriptStrom strom(senke, block, bom, &vorlauf.kopf, anfang, ende, teil, utf8);
-    intern::QuelltextBereinigen(text, strom, block);
+    bereinigtNach(strom);
 }
