@@ -140,6 +140,9 @@ template <TCodierung Modus> void Pruefen(benchmark::State& s) {
 void Eingaben(benchmark::internal::Benchmark* b) {
     for (int e = Realistisch1MB; e <= Realistisch1MBUtf8; ++e)
         b->Arg(e);
+    // Wanduhr statt Rechenzeit: große Seiten bereinigt ein zweiter Faden, dessen
+    // Zeit die Rechenzeit des messenden Fadens nicht enthielte.
+    b->UseRealTime();
     b->Unit(benchmark::kMillisecond);
 }
 
