@@ -47,6 +47,8 @@ void intern::TAusgabe::Abgeben(bool ende) {
 }
 
 void intern::TAusgabe::Abschliessen() {
+    // Ohne Stufe bleibt alles für Fertig().
+    if (!stufe_) return;
     Abgeben(true);
     benutzt_ = 0;
 }

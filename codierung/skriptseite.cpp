@@ -282,9 +282,10 @@ struct TZuGross {};
 // bekannt ist (ohne kopf: gleich).
 class TSkriptStrom final : public TBereinigtLeser {
   public:
-    TSkriptStrom(TSenke& senke, std::size_t block, std::string_view bom, const TKopfSuche* kopf,
-                 std::string_view anfang, std::string_view ende, TTeilCodierer& teil, bool utf8)
-        : stufe_(senke), aus_(stufe_, block), bom_(bom),
+    TSkriptStrom(intern::TAusgabe& aus, std::size_t block, std::string_view bom,
+                 const TKopfSuche* kopf, std::string_view anfang, std::string_view ende,
+                 TTeilCodierer& teil, bool utf8)
+        : aus_(aus), bom_(bom),
           kopfHoechstens_(KopfHoechstensBloecke * block), anfang_(anfang), ende_(ende), teil_(teil),
           utf8_(utf8) {
         if (kopf) Vorspann(*kopf);
@@ -304,8 +305,7 @@ class TSkriptStrom final : public TBereinigtLeser {
         teil_.Neu(utf8_);
     }
 
-    intern::TSenkenStufe stufe_;
-    intern::TAusgabe aus_;
+    intern::TAusgabe& aus_;
     std::string_view bom_;
     const std::size_t kopfHoechstens_;
     TKopfSuche kopf_;
@@ -371,6 +371,10 @@ std::size_t TSkriptStrom::Lesen(std::string_view sicht, std::size_t frei, bool e
     return p;
 }
 
+void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
+                            std::string_view ende, TTeilCodierer& teil, intern::TAusgabe& aus,
+                            std::size_t block);
+
 std::string_view BomAbtrennen(std::string_view& text, bool utf8) {
     if (!utf8 || text.substr(0, Utf8BOM.size()) != Utf8BOM) return {};
     text.remove_prefix(Utf8BOM.size());
@@ -410,6 +414,13 @@ std::string SkriptSeiteVorspann(std::string_view bom, std::string_view doctype,
 std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
                              std::string_view ende, std::size_t bytesJeZeichen,
                              TTeilCodierer& teil) {
+    // Eine große Seite geht wie im Strom: dort bereinigt ein eigener Faden,
+    // während codiert wird, hier gleich in das ganze Ergebnis. Es ist dasselbe.
+    if (text.size() >= NebenlaeufigAb) {
+        intern::TAusgabe aus(text.size() * bytesJeZeichen + NoscriptHinweis().size() + 1024);
+        SkriptSeiteSchreibenIn(text, gewaehlt, anfang, ende, teil, aus, StandardBlock);
+        return std::move(aus).Fertig();
+    }
     TSkriptSeite seite;
     SkriptSeiteVorbereiten(text, gewaehlt, seite);
     return SkriptSeiteBauen(seite, anfang, ende, bytesJeZeichen, teil);
@@ -439,9 +450,13 @@ std::string SkriptSeiteBauen(const TSkriptSeite& seite, std::string_view anfang,
     return std::move(aus).Fertig();
 }
 
-void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                          std::string_view ende, TTeilCodierer& teil, TSenke& senke,
-                          std::size_t block) {
+namespace {
+
+// Das Ergebnis in aus, blockweise oder am Stück. Bis der Kopf bekannt ist,
+// schreibt der Strom nichts: so kann ein zweiter Versuch dieselbe Ausgabe nehmen.
+void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
+                            std::string_view ende, TTeilCodierer& teil, intern::TAusgabe& aus,
+                            std::size_t block) {
     const bool utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
     const std::string_view bom = BomAbtrennen(text, utf8);
     // Bereinigen und Codieren einer großen Seite laufen nebeneinander; bei
@@ -456,7 +471,7 @@ void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::str
             bereinigen(stufe);
     };
     try {
-        TSkriptStrom strom(senke, block, bom, nullptr, anfang, ende, teil, utf8);
+        TSkriptStrom strom(aus, block, bom, nullptr, anfang, ende, teil, utf8);
         bereinigtNach(strom);
         return;
     } catch (const TZuGross&) {
@@ -466,6 +481,16 @@ void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::str
         intern::QuelltextBereinigen(text, vorlauf, block);
     } catch (const TGenug&) {
     }
-    TSkriptStrom strom(senke, block, bom, &vorlauf.kopf, anfang, ende, teil, utf8);
+    TSkriptStrom strom(aus, block, bom, &vorlauf.kopf, anfang, ende, teil, utf8);
     bereinigtNach(strom);
+}
+
+} // namespace
+
+void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
+                          std::string_view ende, TTeilCodierer& teil, TSenke& senke,
+                          std::size_t block) {
+    intern::TSenkenStufe stufe(senke);
+    intern::TAusgabe aus(stufe, block);
+    SkriptSeiteSchreibenIn(text, gewaehlt, anfang, ende, teil, aus, block);
 }

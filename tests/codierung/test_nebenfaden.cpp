@@ -3,6 +3,7 @@
 // große Seite ergibt Byte für Byte dasselbe wie am Stück.
 #include "codierung/codierung.h"
 #include "codierung/nebenfaden.h"
+#include "codierung/pruefung.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,11 @@ TEST(Nebenfaden, GrosseSeiteWieAmStueck) {
         for (const TCodierung codierung : {cdJavaScript, cdJavaScriptVer2}) {
             TCodierOptionen optionen;
             optionen.Codierung = codierung;
-            const std::string erwartet = SeiteCodieren(seite, optionen);
+            // Mit der Erwartung für die Prüfung entsteht das Ergebnis am Stück, ohne Faden.
+            TErwartung erwartung;
+            erwartung.ermitteln = true;
+            const std::string erwartet = SeiteCodieren(seite, optionen, erwartung);
+            ASSERT_EQ(SeiteCodieren(seite, optionen), erwartet);
             for (const std::size_t block : {std::size_t{4096}, StandardBlock}) {
                 SCOPED_TRACE("Modus " + std::to_string(codierung) + ", Block " +
                              std::to_string(block));
