@@ -52,5 +52,21 @@ const bool ScannerMitSsse3 = __builtin_cpu_supports("ssse3");
     return p;
 }
 
+[[gnu::target("ssse3")]] std::uint64_t TestbyteMaske64(const unsigned char* z, TKlassen aktiv) {
+    const __m128i unten =
+        _mm_load_si128(reinterpret_cast<const __m128i*>(UntereHalbbytes[aktiv].data()));
+    const __m128i oben = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 0, 0, 0, 0, 0, 0, 0, 0);
+    const __m128i halbbyte = _mm_set1_epi8(0x0F);
+    std::uint64_t maske = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + 16 * i));
+        const __m128i u = _mm_shuffle_epi8(unten, _mm_and_si128(x, halbbyte));
+        const __m128i o = _mm_shuffle_epi8(oben, _mm_and_si128(_mm_srli_epi16(x, 4), halbbyte));
+        const __m128i keins = _mm_cmpeq_epi8(_mm_and_si128(u, o), _mm_setzero_si128());
+        maske |= static_cast<std::uint64_t>(_mm_movemask_epi8(keins) ^ 0xFFFF) << (16 * i);
+    }
+    return maske;
+}
+
 } // namespace intern
 #endif

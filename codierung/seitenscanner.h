@@ -125,6 +125,8 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
 extern const bool ScannerMitSsse3;
 std::size_t TestbyteSuchenSsse3(const unsigned char* z, std::size_t p, std::size_t grenze,
                                 std::size_t lesbar, TKlassen aktiv);
+// Bit i für das Byte z[i], wenn es zu einer aktiven Klasse gehört; liest 64 Bytes.
+std::uint64_t TestbyteMaske64(const unsigned char* z, TKlassen aktiv);
 #endif
 
 // Erste Position in [p, grenze), an der ein Byte einer aktiven Klasse steht.
@@ -201,6 +203,40 @@ std::size_t TestbyteSuchenSsse3(const unsigned char* z, std::size_t p, std::size
         ++p;
     return p;
 }
+
+// NaechstesTestbyte für viele Suchen nah hintereinander auf einer Zeile, wie
+// in minifiziertem Code, wo alle paar Bytes ein Testbyte steht: Die Testbytes
+// der nächsten 64 Bytes stehen als Bits einer Maske da, und jede Suche darin
+// ist ein Bitbefehl statt eines Aufrufs.
+class TStopps {
+  public:
+    std::size_t Naechster(std::string_view zeile, std::size_t p, std::size_t grenze,
+                          std::size_t lesbar, TKlassen aktiv) {
+#ifdef SEITENMANTEL_SCANNER_SSSE3
+        if (ScannerMitSsse3) {
+            for (;;) {
+                if (aktiv != klassen_ || p < ab_ || p - ab_ >= 64) {
+                    if (lesbar - p < 64) break;
+                    ab_ = p;
+                    klassen_ = aktiv;
+                    maske_ = TestbyteMaske64(
+                        reinterpret_cast<const unsigned char*>(zeile.data()) + p, aktiv);
+                }
+                if (const std::uint64_t rest = maske_ >> (p - ab_); rest != 0)
+                    return std::min(grenze, p + static_cast<std::size_t>(__builtin_ctzll(rest)));
+                p = ab_ + 64;
+                if (p >= grenze) return grenze;
+            }
+        }
+#endif
+        return NaechstesTestbyte(zeile, p, grenze, lesbar, aktiv);
+    }
+
+  private:
+    std::size_t ab_ = 0;
+    std::uint64_t maske_ = 0;
+    TKlassen klassen_ = 0; // keine Klasse: noch keine Maske
+};
 
 // Elemente, in denen Zeilenumbrüche sichtbar sind.
 enum class TVorformat { Keins, Pre, Listing, Xmp, Textarea };
@@ -480,6 +516,7 @@ std::size_t TSeitenScanner<D, E>::CodeAmStueck(std::size_t p) {
     const TKlassen eigene = static_cast<const D&>(*this).EigeneTestklassen();
     const TKlassen imLiteral = kKleiner | eigene;
     const TKlassen imCode = imLiteral | kSchraeg | kStern | kAnfuehrung;
+    TStopps stopps;
     std::size_t anfang = p;
     // Bis vor bis gelesen; weiter geht es an bis.
     const auto abgeben = [this, &anfang](std::size_t bis) {
@@ -541,7 +578,7 @@ std::size_t TSeitenScanner<D, E>::CodeAmStueck(std::size_t p) {
             continue;
         }
         const TKlassen aktiv = js_.InVorlagenAusdruck() ? imCode | kKlammer : imCode;
-        const std::size_t q = NaechstesTestbyte(zeile_, p, n, lesbar, aktiv);
+        const std::size_t q = stopps.Naechster(zeile_, p, n, lesbar, aktiv);
         if (q > p) js_.LaufMerken(zeile_, p, q);
         if (q == n) return abgeben(n);
         p = q;

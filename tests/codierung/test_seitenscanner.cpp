@@ -36,4 +36,27 @@ TEST(NaechstesTestbyte, GleichDerSucheByteFuerByte) {
     }
 }
 
+// Viele Suchen hintereinander mit gemerkter Maske: vorwärts in kleinen und
+// großen Schritten, über die 64 Bytes einer Maske hinaus, mit wechselnden
+// Klassen und einer Grenze vor dem Ende des Lesbaren.
+TEST(TStopps, GleichDerSucheByteFuerByte) {
+    std::mt19937 zufall(11);
+    const std::string vorrat = "<>/*-'\"`{}&; abcXYZ09=\t\xBC\xAF\xAA\xBB\xA2\xE4\x80";
+    for (int runde = 0; runde < 200; ++runde) {
+        std::string text(300, ' ');
+        const std::size_t dichte = 1 + runde % 20;
+        for (char& c : text)
+            c = zufall() % dichte == 0 ? vorrat[zufall() % vorrat.size()] : 'q';
+        const std::size_t grenze = 150 + zufall() % 151;
+        intern::TStopps stopps;
+        intern::TKlassen aktiv = 1 + zufall() % (intern::kAlleKlassen - 1);
+        for (std::size_t p = zufall() % 8; p < grenze; p += 1 + zufall() % (runde % 2 ? 9 : 90)) {
+            if (zufall() % 5 == 0) aktiv = 1 + zufall() % (intern::kAlleKlassen - 1);
+            ASSERT_EQ(stopps.Naechster(text, p, grenze, text.size(), aktiv),
+                      Vergleichssuche(text, p, grenze, aktiv))
+                << "Runde " << runde << ", Klassen " << aktiv << ", ab " << p << " bis " << grenze;
+        }
+    }
+}
+
 } // namespace
