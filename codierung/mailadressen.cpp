@@ -349,10 +349,10 @@ void TAdressSucher::AdressenImText(std::size_t a, std::size_t e) {
     std::size_t gelesen = a;
     std::size_t wortAnfang = a;
     std::size_t schema = npos;
+    const std::size_t lesbar = Lesbar(0);
     while (ab < e) {
-        const void* f = std::memchr(z + ab, '@', e - ab);
-        if (!f) return;
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(f) - z);
+        const std::size_t at = intern::ZeichenSuchen(zeile_, ab, e, lesbar, '@');
+        if (at == e) return;
         ab = at + 1;
         std::size_t s = at;
         while (s > a && LokaleZeichen[static_cast<unsigned char>(z[s - 1])])

@@ -118,6 +118,34 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
     return t;
 }();
 
+// Das erste c in [p, grenze) oder grenze. Meist steht es nah (das nächste "<"
+// in Markup) oder in einem kurzen Stück gar nicht: die ersten 64 Bytes ohne
+// den Aufruf von memchr, gelesen bis lesbar.
+[[gnu::always_inline]] inline std::size_t ZeichenSuchen(std::string_view zeile, std::size_t p,
+                                                        std::size_t grenze, std::size_t lesbar,
+                                                        char c) {
+#ifdef __SSE2__
+    const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
+    const __m128i gesucht = _mm_load_si128(
+        reinterpret_cast<const __m128i*>(Vervielfacht[static_cast<unsigned char>(c)].data()));
+    for (int i = 0; i < 4 && lesbar - p >= 16; ++i) {
+        if (p >= grenze) return grenze;
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
+        const int maske = _mm_movemask_epi8(_mm_cmpeq_epi8(x, gesucht));
+        if (maske != 0)
+            return std::min(grenze,
+                            p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(maske))));
+        if (grenze - p <= 16) return grenze;
+        p += 16;
+    }
+#else
+    (void)lesbar;
+#endif
+    if (p >= grenze) return grenze;
+    const void* t = std::memchr(zeile.data() + p, c, grenze - p);
+    return t ? static_cast<std::size_t>(static_cast<const char*>(t) - zeile.data()) : grenze;
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 // Mit SSSE3 (zur Laufzeit geprüft) erkennt ein Tabellenzugriff je Halbbyte alle
 // Testbytes einer Auswahl auf einmal, statt eines Vergleichs je Testbyte.
@@ -139,25 +167,7 @@ std::uint64_t TestbyteMaske64(const unsigned char* z, TKlassen aktiv);
                                                             std::size_t grenze, std::size_t lesbar,
                                                             TKlassen aktiv) {
     const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
-    if (aktiv == kKleiner) {
-#ifdef __SSE2__
-        // Meist steht das nächste "<" nah (Markup, eine Zeile Fließtext): die
-        // ersten 64 Bytes ohne den Aufruf von memchr.
-        const __m128i kleiner =
-            _mm_load_si128(reinterpret_cast<const __m128i*>(Vervielfacht['<'].data()));
-        for (int i = 0; i < 4 && lesbar - p >= 16; ++i) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
-            const int maske = _mm_movemask_epi8(_mm_cmpeq_epi8(x, kleiner));
-            if (maske != 0)
-                return std::min(grenze, p + static_cast<std::size_t>(
-                                                __builtin_ctz(static_cast<unsigned>(maske))));
-            if (grenze - p <= 16) return grenze;
-            p += 16;
-        }
-#endif
-        const void* t = std::memchr(zeile.data() + p, '<', grenze - p);
-        return t ? static_cast<std::size_t>(static_cast<const char*>(t) - zeile.data()) : grenze;
-    }
+    if (aktiv == kKleiner) return ZeichenSuchen(zeile, p, grenze, lesbar, '<');
 #ifdef __SSE2__
     const TTestbytes& liste = TestbyteListen[aktiv];
 #ifdef SEITENMANTEL_SCANNER_SSSE3
