@@ -109,9 +109,10 @@ class TSammler final : public TSenke {
     std::string text;
 };
 
-// Über der Größe, ab der ein eigener Faden bereinigt: ein langer Kopf (länger
-// als der Strom zurückhält, so kommt der zweite Durchgang dran), Absätze und
-// ein minifiziertes Skript auf einer Zeile.
+// Über der Größe, ab der ein eigener Faden bereinigt: ein langer Kopf (mit
+// Blöcken von 4 KB länger als die 16 Blöcke, die der Strom zurückhält, so
+// kommt der zweite Durchgang dran), Absätze und ein minifiziertes Skript auf
+// einer Zeile.
 TEST(Nebenfaden, GrosseSeiteWieAmStueck) {
     if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "nur ein Kern";
     const std::string absatz = "<p>Gr\xF6\xDF"
@@ -119,7 +120,7 @@ TEST(Nebenfaden, GrosseSeiteWieAmStueck) {
                                "<script>var u = '//x'; /* b */ f(); // z\r\n</script>\r\n";
     const std::string seiten[] = {
         "<!DOCTYPE html><html><head><meta charset=\"windows-1252\"><title>" +
-            Wiederholt("Titel ", 3000) + "</title></head><body>" + Wiederholt(absatz, 9000) +
+            Wiederholt("Titel ", 12000) + "</title></head><body>" + Wiederholt(absatz, 9000) +
             "<script>" + Wiederholt("var a='//',b=`${c}/*`,d=/x\\/y/;e=f/2;", 8000) +
             "</script></body></html>",
         "<body><script>" + Wiederholt("var a='//',b=`${c}/*`;/*x*/", 50000) + "</script>",
