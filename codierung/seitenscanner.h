@@ -118,7 +118,7 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
     return t;
 }();
 
-// Das erste c in [p, grenze) oder grenze. Meist steht es nah (das nächste "<"
+// Das erste c in [p, grenze) oder grenze, für p < grenze. Meist steht es nah (das nächste "<"
 // in Markup) oder in einem kurzen Stück gar nicht: die ersten 64 Bytes ohne
 // den Aufruf von memchr, gelesen bis lesbar.
 [[gnu::always_inline]] inline std::size_t ZeichenSuchen(std::string_view zeile, std::size_t p,
@@ -129,7 +129,6 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
     const __m128i gesucht = _mm_load_si128(
         reinterpret_cast<const __m128i*>(Vervielfacht[static_cast<unsigned char>(c)].data()));
     for (int i = 0; i < 4 && lesbar - p >= 16; ++i) {
-        if (p >= grenze) return grenze;
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
         const int maske = _mm_movemask_epi8(_mm_cmpeq_epi8(x, gesucht));
         if (maske != 0)
@@ -141,7 +140,6 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
 #else
     (void)lesbar;
 #endif
-    if (p >= grenze) return grenze;
     const void* t = std::memchr(zeile.data() + p, c, grenze - p);
     return t ? static_cast<std::size_t>(static_cast<const char*>(t) - zeile.data()) : grenze;
 }
