@@ -416,7 +416,12 @@ std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::
                              TTeilCodierer& teil) {
     // Eine große Seite geht wie im Strom: dort bereinigt ein eigener Faden,
     // während codiert wird, hier gleich in das ganze Ergebnis. Es ist dasselbe.
-    if (text.size() >= NebenlaeufigAb) {
+    // Nur wenn der Kopf früh endet: sonst bereinigte der Strom die Seite für
+    // ihn ein weiteres Mal (eine Seite ohne "<body" ist ganz Kopf).
+    const bool kopfEndetFrueh =
+        intern::FindeKlein(text.substr(0, KopfHoechstensBloecke * StandardBlock), 0, "<body") !=
+        std::string_view::npos;
+    if (text.size() >= NebenlaeufigAb && kopfEndetFrueh) {
         intern::TAusgabe aus(text.size() * bytesJeZeichen + NoscriptHinweis().size() + 1024);
         SkriptSeiteSchreibenIn(text, gewaehlt, anfang, ende, teil, aus, StandardBlock);
         return std::move(aus).Fertig();
