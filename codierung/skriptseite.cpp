@@ -3,7 +3,6 @@
 #include "codierung/bereinigen.h"
 #include "codierung/intern.h"
 #include "codierung/javascript.h"
-#include "codierung/nebenfaden.h"
 #include "codierung/seitenscanner.h"
 #include "codierung/textmodell.h"
 #include "codierung/zeichensatz.h"
@@ -18,6 +17,9 @@
 #endif
 
 namespace {
+#ifndef STUECKWEISE
+#define STUECKWEISE true
+#endif
 
 std::size_t LeerraumUeberspringen(std::string_view b, std::size_t i) {
     while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n'))
@@ -466,14 +468,14 @@ void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::s
     const std::string_view bom = BomAbtrennen(text, utf8);
     // Bereinigen und Codieren einer großen Seite laufen nebeneinander; bei
     // einer kleinen kostete der Faden mehr, als er spart.
-    const auto bereinigen = [text, block](intern::TStufe& stufe) {
-        intern::QuelltextBereinigen(text, stufe, block);
-    };
-    const auto bereinigtNach = [&](intern::TStufe& stufe) {
+    // Hat das Codieren weniger zu tun als das Bereinigen, setzt es die Stücke
+    // selbst zusammen, und der Faden, der bereinigt, kopiert nichts.
+    const bool stueckweise = teil.Leicht();
+    const auto bereinigtNach = [text, block, stueckweise](intern::TStufe& stufe) {
         if (text.size() >= NebenlaeufigAb)
-            intern::NebenlaeufigWeitergeben(bereinigen, stufe);
+            intern::QuelltextBereinigenNebenlaeufig(text, stufe, block, stueckweise);
         else
-            bereinigen(stufe);
+            intern::QuelltextBereinigen(text, stufe, block);
     };
     try {
         TSkriptStrom strom(aus, block, bom, nullptr, anfang, ende, teil, utf8);
