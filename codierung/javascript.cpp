@@ -315,8 +315,6 @@ class TEscapeTeile final : public TTeilCodierer {
         utf8_ = utf8;
         zaehler_ = 0;
     }
-    // Ein Escape je Byte, meist 16 Bytes auf einmal: weniger als das Bereinigen.
-    bool Leicht() const override { return true; }
     std::size_t Schreiben(intern::TAusgabe& aus, std::string_view sicht, std::size_t p,
                           std::size_t grenze) override {
         const auto* z = reinterpret_cast<const unsigned char*>(sicht.data());

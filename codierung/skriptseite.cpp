@@ -3,6 +3,7 @@
 #include "codierung/bereinigen.h"
 #include "codierung/intern.h"
 #include "codierung/javascript.h"
+#include "codierung/nebenfaden.h"
 #include "codierung/seitenscanner.h"
 #include "codierung/textmodell.h"
 #include "codierung/zeichensatz.h"
@@ -17,9 +18,6 @@
 #endif
 
 namespace {
-#ifndef STUECKWEISE
-#define STUECKWEISE true
-#endif
 
 std::size_t LeerraumUeberspringen(std::string_view b, std::size_t i) {
     while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n'))
@@ -468,14 +466,14 @@ void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::s
     const std::string_view bom = BomAbtrennen(text, utf8);
     // Bereinigen und Codieren einer großen Seite laufen nebeneinander; bei
     // einer kleinen kostete der Faden mehr, als er spart.
-    // Hat das Codieren weniger zu tun als das Bereinigen, setzt es die Stücke
-    // selbst zusammen, und der Faden, der bereinigt, kopiert nichts.
-    const bool stueckweise = teil.Leicht();
-    const auto bereinigtNach = [text, block, stueckweise](intern::TStufe& stufe) {
+    const auto bereinigen = [text, block](intern::TStufe& stufe) {
+        intern::QuelltextBereinigen(text, stufe, block);
+    };
+    const auto bereinigtNach = [&](intern::TStufe& stufe) {
         if (text.size() >= NebenlaeufigAb)
-            intern::QuelltextBereinigenNebenlaeufig(text, stufe, block, stueckweise);
+            intern::NebenlaeufigWeitergeben(bereinigen, stufe);
         else
-            intern::QuelltextBereinigen(text, stufe, block);
+            bereinigen(stufe);
     };
     try {
         TSkriptStrom strom(aus, block, bom, nullptr, anfang, ende, teil, utf8);

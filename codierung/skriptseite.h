@@ -52,9 +52,6 @@ class TTeilCodierer {
     // wo das nächste Stück beginnt.
     virtual std::size_t Schreiben(intern::TAusgabe& aus, std::string_view sicht, std::size_t p,
                                   std::size_t grenze) = 0;
-    // Codiert der Teil schneller, als bereinigt wird? (Nur eine Frage der
-    // Verteilung auf zwei Kerne; das Ergebnis bleibt dasselbe.)
-    virtual bool Leicht() const { return false; }
 
   protected:
     ~TTeilCodierer() = default;

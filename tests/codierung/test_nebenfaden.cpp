@@ -1,7 +1,6 @@
 // Bereinigen in einem eigenen Faden: die Stufe bekommt dieselben Bytes in
 // derselben Folge, Fehler beider Seiten kommen beim Aufrufer an, und eine
 // große Seite ergibt Byte für Byte dasselbe wie am Stück.
-#include "codierung/bereinigen.h"
 #include "codierung/codierung.h"
 #include "codierung/nebenfaden.h"
 #include "codierung/pruefung.h"
@@ -95,35 +94,6 @@ TEST(Nebenfaden, FehlerKommenBeimAufruferAn) {
     const auto ohneLetzten = [](intern::TStufe& s) { s.Nehmen("abc", false); };
     TZoegerndeStufe stufe2;
     EXPECT_THROW(intern::NebenlaeufigWeitergeben(ohneLetzten, stufe2), std::logic_error);
-}
-
-std::string Wiederholt(std::string_view stueck, std::size_t mal);
-
-// Bereinigen im Faden, als Bytes und als Stücke, die der Aufrufer zusammensetzt:
-// dasselbe wie am Stück, bei jeder Blockgröße und einer Stufe, die Reste
-// liegen lässt. Die Seiten enden mit und ohne Umbruch (das letzte Stück liegt
-// dann am Ende des Lesbaren), mit langen und kurzen Zeilen, CR, LF und CR LF.
-TEST(Nebenfaden, BereinigenWieAmStueck) {
-    const std::string seiten[] = {
-        Wiederholt("<p>a</p><!-- k -->\n<script>x=1; // z\r\n</script>\r", 300) + "ende",
-        Wiederholt("<p>Zeile</p>\r\n", 500),
-        "<script>" + Wiederholt("var a='//',b=`${c}/*`;/*x*/", 5000) + "</script>",
-        "kurz",
-        Wiederholt("\n\n<pre>\n\n</pre>x\n", 200) + "<noscript>n</noscript>y",
-    };
-    for (const std::string& seite : seiten) {
-        const std::string erwartet = QuelltextBereinigen(seite);
-        for (const bool stueckweise : {false, true})
-            for (const std::size_t block : {std::size_t{1}, std::size_t{13}, std::size_t{700},
-                                            std::size_t{65536}}) {
-                SCOPED_TRACE((stueckweise ? "Stücke, Block " : "Bytes, Block ") +
-                             std::to_string(block));
-                TZoegerndeStufe stufe;
-                intern::QuelltextBereinigenNebenlaeufig(seite, stufe, block, stueckweise);
-                EXPECT_TRUE(stufe.fertig);
-                ASSERT_EQ(stufe.text, erwartet);
-            }
-    }
 }
 
 std::string Wiederholt(std::string_view stueck, std::size_t mal) {
