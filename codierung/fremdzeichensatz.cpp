@@ -185,9 +185,10 @@ std::string FremderZeichensatz(std::string_view text) {
         return {};
     std::string_view deklariert = SichtbarerZeichensatz(text);
     // Hinter einem NUL endet die Seite nach den Zeilenregeln.
-    if (deklariert.empty())
-        deklariert =
-            XmlEncoding(text.substr(0, std::min(Sichtweite, text.substr(0, Sichtweite).find('\0'))));
+    if (deklariert.empty()) {
+        const std::string_view anfang = text.substr(0, Sichtweite);
+        deklariert = XmlEncoding(anfang.substr(0, anfang.find('\0')));
+    }
     // Eine unbekannte Angabe ignoriert auch der Browser.
     const TKodierung* k = KodierungZu(deklariert);
     return k && k->art == zsFremd && Verfuegbar(*k) ? std::string(k->name) : std::string();

@@ -118,9 +118,9 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
     return t;
 }();
 
-// Das erste c in [p, grenze) oder grenze, für p < grenze. Meist steht es nah (das nächste "<"
-// in Markup) oder in einem kurzen Stück gar nicht: die ersten 64 Bytes ohne
-// den Aufruf von memchr, gelesen bis lesbar.
+// Das erste c in [p, grenze) oder grenze, für p < grenze. Meist steht es nah
+// (das nächste "<" in Markup) oder in einem kurzen Stück gar nicht: die ersten
+// 64 Bytes ohne den Aufruf von memchr, gelesen bis lesbar.
 [[gnu::always_inline]] inline std::size_t ZeichenSuchen(std::string_view zeile, std::size_t p,
                                                         std::size_t grenze, std::size_t lesbar,
                                                         char c) {

@@ -371,14 +371,43 @@ std::size_t TSkriptStrom::Lesen(std::string_view sicht, std::size_t frei, bool e
     return p;
 }
 
-void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                            std::string_view ende, TTeilCodierer& teil, intern::TAusgabe& aus,
-                            std::size_t block);
-
 std::string_view BomAbtrennen(std::string_view& text, bool utf8) {
     if (!utf8 || text.substr(0, Utf8BOM.size()) != Utf8BOM) return {};
     text.remove_prefix(Utf8BOM.size());
     return Utf8BOM;
+}
+
+// Das Ergebnis in aus, blockweise oder am Stück. Bis der Kopf bekannt ist,
+// schreibt der Strom nichts: so kann ein zweiter Versuch dieselbe Ausgabe nehmen.
+void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
+                            std::string_view ende, TTeilCodierer& teil, intern::TAusgabe& aus,
+                            std::size_t block) {
+    const bool utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
+    const std::string_view bom = BomAbtrennen(text, utf8);
+    // Bereinigen und Codieren einer großen Seite laufen nebeneinander; bei
+    // einer kleinen kostete der Faden mehr, als er spart.
+    const auto bereinigen = [text, block](intern::TStufe& stufe) {
+        intern::QuelltextBereinigen(text, stufe, block);
+    };
+    const auto bereinigtNach = [&](intern::TStufe& stufe) {
+        if (text.size() >= NebenlaeufigAb)
+            intern::NebenlaeufigWeitergeben(bereinigen, stufe);
+        else
+            bereinigen(stufe);
+    };
+    try {
+        TSkriptStrom strom(aus, block, bom, nullptr, anfang, ende, teil, utf8);
+        bereinigtNach(strom);
+        return;
+    } catch (const TZuGross&) {
+    }
+    TKopfVorlauf vorlauf;
+    try {
+        intern::QuelltextBereinigen(text, vorlauf, block);
+    } catch (const TGenug&) {
+    }
+    TSkriptStrom strom(aus, block, bom, &vorlauf.kopf, anfang, ende, teil, utf8);
+    bereinigtNach(strom);
 }
 
 } // namespace
@@ -418,10 +447,9 @@ std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::
     // während codiert wird, hier gleich in das ganze Ergebnis. Es ist dasselbe.
     // Nur wenn der Kopf früh endet: sonst bereinigte der Strom die Seite für
     // ihn ein weiteres Mal (eine Seite ohne "<body" ist ganz Kopf).
-    const bool kopfEndetFrueh =
+    if (text.size() >= NebenlaeufigAb &&
         intern::FindeKlein(text.substr(0, KopfHoechstensBloecke * StandardBlock), 0, "<body") !=
-        std::string_view::npos;
-    if (text.size() >= NebenlaeufigAb && kopfEndetFrueh) {
+            std::string_view::npos) {
         intern::TAusgabe aus(text.size() * bytesJeZeichen + NoscriptHinweis().size() + 1024);
         SkriptSeiteSchreibenIn(text, gewaehlt, anfang, ende, teil, aus, StandardBlock);
         return std::move(aus).Fertig();
@@ -454,43 +482,6 @@ std::string SkriptSeiteBauen(const TSkriptSeite& seite, std::string_view anfang,
     aus.Text(hinweis);
     return std::move(aus).Fertig();
 }
-
-namespace {
-
-// Das Ergebnis in aus, blockweise oder am Stück. Bis der Kopf bekannt ist,
-// schreibt der Strom nichts: so kann ein zweiter Versuch dieselbe Ausgabe nehmen.
-void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                            std::string_view ende, TTeilCodierer& teil, intern::TAusgabe& aus,
-                            std::size_t block) {
-    const bool utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
-    const std::string_view bom = BomAbtrennen(text, utf8);
-    // Bereinigen und Codieren einer großen Seite laufen nebeneinander; bei
-    // einer kleinen kostete der Faden mehr, als er spart.
-    const auto bereinigen = [text, block](intern::TStufe& stufe) {
-        intern::QuelltextBereinigen(text, stufe, block);
-    };
-    const auto bereinigtNach = [&](intern::TStufe& stufe) {
-        if (text.size() >= NebenlaeufigAb)
-            intern::NebenlaeufigWeitergeben(bereinigen, stufe);
-        else
-            bereinigen(stufe);
-    };
-    try {
-        TSkriptStrom strom(aus, block, bom, nullptr, anfang, ende, teil, utf8);
-        bereinigtNach(strom);
-        return;
-    } catch (const TZuGross&) {
-    }
-    TKopfVorlauf vorlauf;
-    try {
-        intern::QuelltextBereinigen(text, vorlauf, block);
-    } catch (const TGenug&) {
-    }
-    TSkriptStrom strom(aus, block, bom, &vorlauf.kopf, anfang, ende, teil, utf8);
-    bereinigtNach(strom);
-}
-
-} // namespace
 
 void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
                           std::string_view ende, TTeilCodierer& teil, TSenke& senke,

@@ -15,17 +15,22 @@ std::size_t Vergleichssuche(std::string_view zeile, std::size_t p, std::size_t g
     return p;
 }
 
-// Jede Auswahl aktiver Klassen auf Texten aus Testbytes, anderen ASCII-Bytes und
-// Bytes über 127 (deren unteres Halbbyte dem eines Testbytes gleicht), mit
-// Anfängen und Grenzen an jeder Stelle eines Vektors.
+// Etwa jedes dichte-te Byte aus Testbytes, anderen ASCII-Bytes und Bytes über
+// 127 (deren unteres Halbbyte dem eines Testbytes gleicht), sonst "q".
+std::string ZufallsText(std::mt19937& zufall, std::size_t laenge, std::size_t dichte) {
+    const std::string vorrat = "<>/*-'\"`{}&; abcXYZ09=\t\xBC\xAF\xAA\xBB\xA2\xE4\x80";
+    std::string text(laenge, ' ');
+    for (char& c : text)
+        c = zufall() % dichte == 0 ? vorrat[zufall() % vorrat.size()] : 'q';
+    return text;
+}
+
+// Jede Auswahl aktiver Klassen auf Zufallstexten, mit Anfängen und Grenzen an
+// jeder Stelle eines Vektors.
 TEST(NaechstesTestbyte, GleichDerSucheByteFuerByte) {
     std::mt19937 zufall(7);
-    const std::string vorrat = "<>/*-'\"`{}&; abcXYZ09=\t\xBC\xAF\xAA\xBB\xA2\xE4\x80";
     for (int runde = 0; runde < 60; ++runde) {
-        std::string text(80, ' ');
-        const std::size_t dichte = 1 + runde % 12;
-        for (char& c : text)
-            c = zufall() % dichte == 0 ? vorrat[zufall() % vorrat.size()] : 'q';
+        const std::string text = ZufallsText(zufall, 80, 1 + runde % 12);
         for (intern::TKlassen aktiv = 1; aktiv < intern::kAlleKlassen; ++aktiv) {
             const std::size_t p = zufall() % 40;
             const std::size_t grenze = p + zufall() % (text.size() - p + 1);
@@ -41,12 +46,8 @@ TEST(NaechstesTestbyte, GleichDerSucheByteFuerByte) {
 // Klassen und einer Grenze vor dem Ende des Lesbaren.
 TEST(TStopps, GleichDerSucheByteFuerByte) {
     std::mt19937 zufall(11);
-    const std::string vorrat = "<>/*-'\"`{}&; abcXYZ09=\t\xBC\xAF\xAA\xBB\xA2\xE4\x80";
     for (int runde = 0; runde < 200; ++runde) {
-        std::string text(300, ' ');
-        const std::size_t dichte = 1 + runde % 20;
-        for (char& c : text)
-            c = zufall() % dichte == 0 ? vorrat[zufall() % vorrat.size()] : 'q';
+        const std::string text = ZufallsText(zufall, 300, 1 + runde % 20);
         const std::size_t grenze = 150 + zufall() % 151;
         intern::TStopps stopps;
         intern::TKlassen aktiv = 1 + zufall() % (intern::kAlleKlassen - 1);
