@@ -1,5 +1,6 @@
 // Das gebaute Programm auf Dateien und Ordnern.
 #include "dateien/dateien.h"
+#include "dateien/ordnerlauf.h"
 #include "hilfen.h"
 #include "kommandozeile/kommandozeile.h"
 #include "lauf.h"
@@ -61,16 +62,29 @@ TEST_F(Webauftritt, RekursivAlleSeitenEinmal) {
     EXPECT_EQ(Eintraege(tmp / "draussen"), std::set<std::string>{"fremd.htm"});
 }
 
-TEST_F(Webauftritt, SortierteReihenfolge) {
-    EXPECT_EQ(SeitenImOrdner(tmp / "web"),
-              (std::vector<std::string>{tmp / "web/b/Seite.HTML", tmp / "web/b/c/x.Htm",
-                                        tmp / "web/index.htm", tmp / "web/zweit.htm"}));
+// Sortiert nach dem Weg; Links (auf Seiten wie auf Ordner) werden genannt und
+// übergangen.
+TEST_F(Webauftritt, SortierteReihenfolgeOhneLinks) {
+    const TSuchErgebnis suche = SeitenSuchen(tmp / "web");
+    std::vector<std::string> pfade;
+    for (const TSeitenOrt& seite : suche.Seiten)
+        pfade.push_back(seite.Pfad());
+    EXPECT_EQ(pfade, (std::vector<std::string>{tmp / "web/b/Seite.HTML", tmp / "web/b/c/x.Htm",
+                                               tmp / "web/index.htm"}));
+    EXPECT_EQ(suche.Hinweise,
+              (std::vector<std::string>{"Link " + (tmp / "web/verweis") + " übersprungen",
+                                        "Link " + (tmp / "web/zweit.htm") + " übersprungen"}));
+    EXPECT_TRUE(suche.Fehler.empty());
 }
 
-TEST_F(Webauftritt, UnlesbarerOrdnerWirdGenannt) {
+TEST_F(Webauftritt, UnlesbarerOrdnerWirdGenanntDerRestUmgewandelt) {
     fs::permissions(tmp / "web/b/c", fs::perms::none, fs::perm_options::replace);
-    const auto meldung =
-        testhilfen::ImKindprozess(tmp.Pfad(), [&] { SeitenImOrdner(tmp / "web"); });
+    const auto meldung = testhilfen::ImKindprozess(tmp.Pfad(), [&] {
+        const TSuchErgebnis suche = SeitenSuchen(tmp / "web");
+        if (suche.Fehler.size() != 1 || suche.Seiten.size() != 2)
+            throw std::runtime_error("unerwartet");
+        throw std::runtime_error(suche.Fehler.front());
+    });
     EXPECT_EQ(meldung, "Ordner " + (tmp / "web/b/c") + " kann nicht gelesen werden");
 }
 
