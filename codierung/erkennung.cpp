@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 
 namespace {
@@ -48,37 +47,18 @@ std::optional<TSkriptArt> SkriptArt(std::string_view text, std::size_t& anfang) 
     return std::nullopt;
 }
 
-// Wie oft jede Zeichenreferenz "&#N;" im Text steht.
-std::map<std::uint32_t, std::size_t> Referenzen(std::string_view text) {
-    std::map<std::uint32_t, std::size_t> anzahl;
-    for (std::size_t p = text.find("&#"); p != std::string_view::npos; p = text.find("&#", p + 1)) {
-        std::size_t z = p + 2;
-        std::uint32_t wert = 0;
-        while (z < text.size() && z < p + 9 && text[z] >= '0' && text[z] <= '9')
-            wert = wert * 10 + static_cast<std::uint32_t>(text[z++] - '0');
-        if (z > p + 2 && z < text.size() && text[z] == ';') ++anzahl[wert];
-    }
-    return anzahl;
-}
-
-// Ein zweites HTML-Codieren schreibt die Zeichen des sichtbaren Texts als
-// Referenzen. Besteht dieser nur aus Referenzen, entstehen dabei nur
-// Referenzen auf "&", "#", Ziffern und ";", und mindestens eine auf "&".
+// Die HTML-Codierung lässt vorhandene Zeichenreferenzen, wie sie sind, und
+// schreibt jedes andere Zeichen des sichtbaren Texts als Referenz. Ändert sie
+// eine Seite mit Referenzen nicht, besteht deren Text nur aus ihnen.
 bool NurReferenzenImText(std::string_view text) {
+    if (text.find("&#") == std::string_view::npos) return false;
+    std::string zeilen(text);
+    ZeilenNormalisieren(zeilen);
     TCodierOptionen html;
     html.Codierung = cdHTML;
-    const auto vorher = Referenzen(text);
-    const auto nachher = Referenzen(SeiteCodieren(text, html));
-    bool neueReferenz = false;
-    for (const auto& [wert, anzahl] : nachher) {
-        const auto alt = vorher.find(wert);
-        const std::size_t vorhanden = alt == vorher.end() ? 0 : alt->second;
-        if (anzahl <= vorhanden) continue;
-        const bool erlaubt = wert == '&' || wert == '#' || wert == ';' || (wert >= '0' && wert <= '9');
-        if (!erlaubt) return false;
-        if (wert == '&') neueReferenz = true;
-    }
-    return neueReferenz;
+    std::string ergebnis = SeiteCodieren(zeilen, html);
+    ZeilenNormalisieren(ergebnis);
+    return ergebnis == zeilen;
 }
 
 // Jedes wievielte Zeichen escapt war: im ersten Teil mit einem escapten
@@ -108,12 +88,16 @@ namespace {
 bool IstErgebnisVon(const std::string& text, std::string_view ergebnis) {
     TCodierOptionen optionen;
     std::size_t anfang = 0;
+    // Aussehen wie ein Skript-Ergebnis kann auch das HTML-Ergebnis eines
+    // solchen (mit --erneut): dann zählen die anderen Modi.
     if (const auto art = SkriptArt(ergebnis, anfang)) {
         TDekodiert dekodiert;
-        if (!SkripteDekodieren(ergebnis.substr(anfang), *art, dekodiert).empty()) return false;
-        optionen.Codierung = *art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
-        if (*art == TSkriptArt::Escape) optionen.WieOft = WieOftAblesen(dekodiert);
-        return CodierungPruefen(text, optionen, ergebnis).empty();
+        if (SkripteDekodieren(ergebnis.substr(anfang), *art, dekodiert).empty()) {
+            optionen.Codierung = *art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
+            if (*art == TSkriptArt::Escape) optionen.WieOft = WieOftAblesen(dekodiert);
+            if (CodierungPruefen(text, optionen, ergebnis).empty()) return true;
+            optionen.WieOft = 0;
+        }
     }
     optionen.Codierung = cdMail;
     if (CodierungPruefen(text, optionen, ergebnis).empty()) return true;

@@ -59,18 +59,35 @@ extern "C" int __wrap_open(const char* pfad, int flags, ...) {
     return __real_open(pfad, flags, rechte);
 }
 
-extern "C" int __real_unlink(const char* pfad);
-extern "C" int __wrap_unlink(const char* pfad) {
-    if (unlinkScheitert > 0 && std::string_view(pfad).find("/.") != std::string_view::npos) {
+extern "C" int __real_openat(int ordner, const char* pfad, int flags, ...);
+extern "C" int __wrap_openat(int ordner, const char* pfad, int flags, ...) {
+    mode_t rechte = 0;
+    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+        va_list argumente;
+        va_start(argumente, flags);
+        rechte = va_arg(argumente, mode_t);
+        va_end(argumente);
+    }
+    if (ohneTmpfile && (flags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return __real_openat(ordner, pfad, flags, rechte);
+}
+
+// Namen im Ordner: ein versteckter beginnt mit ".", eine Kopie trägt ".~".
+extern "C" int __real_unlinkat(int ordner, const char* name, int flags);
+extern "C" int __wrap_unlinkat(int ordner, const char* name, int flags) {
+    if (unlinkScheitert > 0 && name[0] == '.') {
         --unlinkScheitert;
         errno = EIO;
         return -1;
     }
-    if (kopieBleibt && std::string_view(pfad).find(".~") != std::string_view::npos) {
+    if (kopieBleibt && std::string_view(name).find(".~") != std::string_view::npos) {
         errno = EIO;
         return -1;
     }
-    return __real_unlink(pfad);
+    return __real_unlinkat(ordner, name, flags);
 }
 
 namespace {
@@ -171,16 +188,25 @@ TEST_P(FremdeDatei, BehaeltEigentuemerOderBleibtUnveraendert) {
     ASSERT_EQ(::chown((tmp / "index.htm").c_str(), nobody, nobody), 0);
 
     fchownScheitert = scheitert;
+    // Schon die Sicherungskopie bekäme den Eigentümer nicht: sie entsteht
+    // nicht, und die Seite bleibt.
     EXPECT_EQ(Meldung([&] { DateiKonvertieren(tmp / "index.htm", true, HtmlModus()); }),
-              scheitert ? std::optional(MeldungNichtErstellt(tmp / "index.htm")) : std::nullopt);
+              scheitert ? std::optional(MeldungNichtErstellt(tmp / "index.~htm")) : std::nullopt);
 
     struct stat info {};
     ASSERT_EQ(::stat((tmp / "index.htm").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, nobody);
     EXPECT_EQ(info.st_gid, nobody);
     EXPECT_EQ(Lesen(tmp / "index.htm"), scheitert ? "x" : "&#120;\r\n");
-    // Wie bei jedem Fehler beim Ersetzen: die Sicherung ist schon geschrieben.
-    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
+    const std::set<std::string> erwartet =
+        scheitert ? std::set<std::string>{"index.htm"}
+                  : std::set<std::string>{"index.htm", "index.~htm"};
+    EXPECT_EQ(Eintraege(tmp.Pfad()), erwartet);
+    if (!scheitert) {
+        ASSERT_EQ(::stat((tmp / "index.~htm").c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, nobody);
+        EXPECT_EQ(info.st_gid, nobody);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fchown, FremdeDatei, testing::Bool(), [](const auto& info) {
@@ -250,7 +276,8 @@ TEST_P(ErgebnisVerfaelscht, OriginalUndOrdnerBleiben) {
     optionen.Codierung = fall.codierung;
     optionen.KommentareLoeschen = fall.kommentareLoeschen;
     TTempOrdner tmp;
-    Schreiben(tmp / "a.htm", "a\r\n");
+    // Mit Adresse: auch der Mail-Modus hat in a.htm etwas umzuwandeln.
+    Schreiben(tmp / "a.htm", "a@example.org\r\n");
     Schreiben(tmp / "b.htm", fall.seite);
     Schreiben(tmp / "c.htm", "c");
     std::size_t fertig = 0;
@@ -300,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
 // schon zurückgesetzt und die Kopie hält denselben Inhalt: nichts geht verloren.
 TEST(ZuruecksetzenKopieBleibt, SeiteZurueckKopieNochDa) {
     TTempOrdner tmp;
-    Schreiben(tmp / "index.htm", "neu");
+    Schreiben(tmp / "index.htm", "&#97;&#108;&#116;\r\n"); // "alt" in der HTML-Codierung
     Schreiben(tmp / "index.~htm", "alt");
     kopieBleibt = true;
     const auto meldung = Meldung([&] { DateiZuruecksetzen(tmp / "index.htm", false); });
