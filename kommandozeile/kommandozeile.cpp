@@ -495,7 +495,7 @@ std::vector<TEingabeOrt> EingabenSammeln(const TAufruf& aufruf, std::vector<std:
             continue;
         }
         if (!aufruf.Rekursiv) {
-            fehler.push_back("Datei " + voll +
+            fehler.push_back("Datei " + eingabe +
                              " ist ein Ordner; Ordner nur mit --rekursiv umwandeln");
             continue;
         }
