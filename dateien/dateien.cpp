@@ -209,11 +209,11 @@ TZuruecksetzen SeiteZuruecksetzen(const TSeitenOrt& ort, bool alle, const TDatei
     const std::string& quelle = alle ? kopien.front() : kopien.back();
     const std::string quelleAnzeige = s.OrdnerAnzeige + quelle;
     const TGelesen inhalt = SeiteLesen(s.Ordner, quelle, quelleAnzeige);
-    // Eine Kopie, die einem anderen gehört als die Seite, hat nicht das
-    // Umwandeln angelegt; ihr Inhalt käme sonst in die Hand des Eigentümers.
-    if (seite && inhalt.Info.Eigentuemer != seite->Info.Eigentuemer &&
-        inhalt.Info.Eigentuemer != plattform::EigenerBenutzer())
-        throw EDateiPfadFehler(MeldungKeineDatei(quelleAnzeige), quelleAnzeige);
+    // Das Umwandeln gibt jeder Kopie den Eigentümer der Seite. Eine andere
+    // (etwa eine fremde Datei, die jemand an ihre Stelle gelegt hat) käme sonst
+    // in die Hand des Eigentümers der Seite, auch mit --erzwingen.
+    if (seite && inhalt.Info.Eigentuemer != seite->Info.Eigentuemer)
+        throw EDateiPfadFehler(MeldungFremdeKopie(quelleAnzeige), quelleAnzeige);
 
     TZuruecksetzen z;
     z.Quelle = quelleAnzeige;

@@ -65,3 +65,8 @@ std::string MeldungNachUmwandelnGeaendert(const std::string& pfad) {
     return "Datei " + pfad +
            " wurde nach dem Umwandeln geändert; sie bleibt mit ihren Sicherungskopien, wie sie ist";
 }
+
+std::string MeldungFremdeKopie(const std::string& pfad) {
+    return "Sicherungskopie " + pfad +
+           " gehört nicht dem Eigentümer der Seite; sie bleibt unbenutzt, die Seite, wie sie ist";
+}

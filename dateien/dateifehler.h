@@ -52,3 +52,6 @@ std::string MeldungLink(const std::string& pfad);
 std::string MeldungMehrereNamen(const std::string& pfad);
 std::string MeldungUnterdessenGeaendert(const std::string& pfad);
 std::string MeldungNachUmwandelnGeaendert(const std::string& pfad);
+// Eine Kopie, die nicht dem Eigentümer der Seite gehört: das Umwandeln hat sie
+// nicht angelegt, und ihr Inhalt käme sonst in seine Hand.
+std::string MeldungFremdeKopie(const std::string& pfad);

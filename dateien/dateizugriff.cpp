@@ -180,6 +180,14 @@ std::string KopieAnlegen(const plattform::TOrdner& ordner, const std::string& na
 void SeiteErsetzen(const plattform::TOrdner& ordner, const std::string& name,
                    std::string_view inhalt, const plattform::TInfo* alt, const TGelesen& vorlage,
                    TRechte rechte, const std::string& anzeige) {
+    // Was gelesen wurde, wird ersetzt, sonst nichts: geprüft vor allem anderen
+    // und zuletzt unmittelbar vor dem Umbenennen.
+    const auto unveraendert = [&] {
+        const auto jetzt = ordner.EintragInfo(name);
+        if (!jetzt || !plattform::Unveraendert(*alt, *jetzt))
+            Werfen(MeldungUnterdessenGeaendert(anzeige), anzeige);
+    };
+    if (alt) unveraendert();
     // rename ginge auch über eine schreibgeschützte Datei hinweg; sie bleibt
     // aber geschützt wie beim Überschreiben an Ort und Stelle.
     if (alt && !ordner.Beschreibbar(name)) Werfen(MeldungNichtErstellt(anzeige), anzeige);
@@ -201,11 +209,7 @@ void SeiteErsetzen(const plattform::TOrdner& ordner, const std::string& name,
     } else {
         if (!datei.Verstecken()) Werfen(MeldungNichtErstellt(anzeige), anzeige);
         if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, anzeige);
-        // Was gelesen wurde, wird ersetzt, sonst nichts: zuletzt geprüft
-        // unmittelbar vor dem Umbenennen.
-        const auto jetzt = ordner.EintragInfo(name);
-        if (!jetzt || !plattform::Unveraendert(*alt, *jetzt))
-            Werfen(MeldungUnterdessenGeaendert(anzeige), anzeige);
+        unveraendert();
         if (!datei.UmbenennenZu(name)) Werfen(MeldungNichtErstellt(anzeige), anzeige);
     }
     if (!ordner.Synchronisieren()) Werfen(MeldungSchreibfehler, anzeige);
