@@ -238,3 +238,65 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+// Nur was das Umwandeln geschrieben hat, wird zurückgesetzt: eine danach
+// geänderte Seite bleibt mit ihren Kopien, auch mit alle; erzwungen kommt das
+// Original zurück, und die geänderte Seite steht als Kopie daneben.
+TEST(ZuruecksetzenGeaendert, NeuereArbeitGehtNichtVerloren) {
+    for (const bool alle : {false, true}) {
+        TTempOrdner tmp;
+        const std::string seite = tmp / "index.htm";
+        Schreiben(seite, "<p>Original</p>\n");
+        DateiKonvertieren(seite, true, TCodierOptionen{});
+        if (alle) {
+            TDateiRegeln erneut;
+            erneut.Erneut = true;
+            TCodierOptionen html;
+            html.Codierung = cdHTML;
+            SeiteUmwandeln(OrtVonPfad(seite), html, erneut);
+        }
+        const std::string geaendert = "<p>Neu geschrieben</p>\n";
+        Schreiben(seite, geaendert);
+        const auto vorher = Stand(tmp.Pfad());
+
+        try {
+            DateiZuruecksetzen(seite, alle);
+            ADD_FAILURE() << "kein Fehler";
+        } catch (const EDateiPfadFehler& e) {
+            EXPECT_EQ(std::string(e.what()), MeldungNachUmwandelnGeaendert(seite));
+        }
+        EXPECT_EQ(Stand(tmp.Pfad()), vorher);
+
+        const TZuruecksetzen z = DateiZuruecksetzen(seite, alle, false, true);
+        EXPECT_EQ(z.Gesichert, tmp / "index.~htm");
+        EXPECT_EQ(Lesen(seite), "<p>Original</p>\n");
+        EXPECT_EQ(Lesen(tmp / "index.~htm"), geaendert);
+        EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
+    }
+}
+
+// Eine Kopie, die selbst kein Ergebnis der vorigen ist (die Seite wurde
+// zwischen zwei Läufen geändert), hält alle an: sonst ginge die Änderung mit
+// der Reihe verloren.
+TEST(ZuruecksetzenGeaendert, ReiheMitAenderungHaeltAlleAn) {
+    TTempOrdner tmp;
+    const std::string seite = tmp / "index.htm";
+    Schreiben(tmp / "index.~htm", "<p>Original</p>\n");
+    Schreiben(tmp / "index.~~htm", "<p>von Hand</p>\n");
+    Schreiben(seite, "<p>&#118;&#111;&#110; &#72;&#97;&#110;&#100;</p>\r\n");
+    const auto vorher = Stand(tmp.Pfad());
+    try {
+        DateiZuruecksetzen(seite, true);
+        ADD_FAILURE() << "kein Fehler";
+    } catch (const EDateiPfadFehler& e) {
+        EXPECT_EQ(std::string(e.what()), MeldungNachUmwandelnGeaendert(tmp / "index.~~htm"));
+    }
+    EXPECT_EQ(Stand(tmp.Pfad()), vorher);
+    // Nur die letzte Generation ist ein Ergebnis ihrer Kopie.
+    EXPECT_EQ(DateiZuruecksetzen(seite, false).Quelle, tmp / "index.~~htm");
+    EXPECT_EQ(Lesen(seite), "<p>von Hand</p>\n");
+}
+
+} // namespace
