@@ -41,8 +41,8 @@ Seite wie zuvor. Das ist kein sicheres Verschlüsselungsverfahren.
 Ohne DATEI liest das Programm eine Seite von der Standardeingabe und schreibt die
 umgewandelte Seite Byte für Byte, ohne Zusatz, auf die Standardausgabe. Jede
 genannte DATEI wird an Ort und Stelle umgewandelt, eine nach der anderen, mit
-CR LF als Zeilenende; vorher entsteht eine Sicherungskopie daneben
-(index.htm -> index.~htm, dann index.~~htm ...). "-" steht für die
+CR LF als Zeilenende; vorher entsteht eine Sicherungskopie daneben, Byte für
+Byte das Original (index.htm -> index.~htm, dann index.~~htm ...). "-" steht für die
 Standardeingabe.
 
 Umwandlung:

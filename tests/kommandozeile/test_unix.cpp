@@ -58,6 +58,26 @@ TEST(Unix, WeiterNachEinemFehler) {
     }
 }
 
+// Ein genannter Link bleibt unberührt, außer mit --links-folgen: dann wird die
+// Datei dahinter umgewandelt, mit ihrer Kopie neben sich.
+TEST(Unix, GenannterLinkNurAufWunsch) {
+    TTempOrdner tmp;
+    fs::create_directory(tmp / "echt");
+    Schreiben(tmp / "echt/seite.htm", "x");
+    fs::create_symlink("echt/seite.htm", tmp / "link.htm");
+    const auto ohne = Starten({"-m", "html", "link.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(ohne.exitCode, 1);
+    EXPECT_EQ(ohne.fehler, "seitenmantel-cli: " + MeldungLink(tmp / "link.htm") +
+                               "\n0 Dateien umgewandelt\n");
+    EXPECT_EQ(Lesen(tmp / "echt/seite.htm"), "x");
+
+    const auto mit = Starten({"-q", "-m", "html", "--links-folgen", "link.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(mit.exitCode, 0) << mit.fehler;
+    EXPECT_TRUE(fs::is_symlink(tmp / "link.htm"));
+    EXPECT_EQ(Lesen(tmp / "echt/seite.htm"), "&#120;\r\n");
+    EXPECT_EQ(Eintraege(tmp / "echt"), (std::set<std::string>{"seite.htm", "seite.~htm"}));
+}
+
 class Baum : public testing::Test {
   protected:
     void SetUp() override {
