@@ -33,7 +33,7 @@ bool kopieBleibt = false;
 
 } // namespace
 
-// Das Linken leitet jedes fchown, open und unlink hierher (-Wl,--wrap=...).
+// Das Linken leitet jedes fchown, openat und unlinkat hierher (-Wl,--wrap=...).
 extern "C" int __real_fchown(int fd, uid_t benutzer, gid_t gruppe);
 extern "C" int __wrap_fchown(int fd, uid_t benutzer, gid_t gruppe) {
     if (fchownScheitert) {
@@ -41,22 +41,6 @@ extern "C" int __wrap_fchown(int fd, uid_t benutzer, gid_t gruppe) {
         return -1;
     }
     return __real_fchown(fd, benutzer, gruppe);
-}
-
-extern "C" int __real_open(const char* pfad, int flags, ...);
-extern "C" int __wrap_open(const char* pfad, int flags, ...) {
-    mode_t rechte = 0;
-    if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
-        va_list argumente;
-        va_start(argumente, flags);
-        rechte = va_arg(argumente, mode_t);
-        va_end(argumente);
-    }
-    if (ohneTmpfile && (flags & O_TMPFILE) == O_TMPFILE) {
-        errno = EOPNOTSUPP;
-        return -1;
-    }
-    return __real_open(pfad, flags, rechte);
 }
 
 extern "C" int __real_openat(int ordner, const char* pfad, int flags, ...);
