@@ -16,6 +16,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using testhilfen::Eintraege;
 using testhilfen::Lesen;
@@ -33,7 +34,13 @@ bool kopieBleibt = false;
 
 } // namespace
 
-// Das Linken leitet jedes fchown, openat und unlinkat hierher (-Wl,--wrap=...).
+// Mit protokollieren: die Schritte, die eine Datei auf die Platte bringen und
+// ihr einen Namen geben, in ihrer Reihenfolge.
+bool protokollieren = false;
+std::vector<std::string> protokoll;
+
+// Das Linken leitet jedes fchown, openat, unlinkat, fsync, linkat und renameat
+// hierher (-Wl,--wrap=...).
 extern "C" int __real_fchown(int fd, uid_t benutzer, gid_t gruppe);
 extern "C" int __wrap_fchown(int fd, uid_t benutzer, gid_t gruppe) {
     if (fchownScheitert) {
@@ -41,6 +48,28 @@ extern "C" int __wrap_fchown(int fd, uid_t benutzer, gid_t gruppe) {
         return -1;
     }
     return __real_fchown(fd, benutzer, gruppe);
+}
+
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+    if (protokollieren) {
+        struct stat info {};
+        ::fstat(fd, &info);
+        protokoll.push_back(S_ISDIR(info.st_mode) ? "fsync Ordner" : "fsync Datei");
+    }
+    return __real_fsync(fd);
+}
+
+extern "C" int __real_linkat(int von, const char* alt, int nach, const char* neu, int flags);
+extern "C" int __wrap_linkat(int von, const char* alt, int nach, const char* neu, int flags) {
+    if (protokollieren) protokoll.push_back(std::string("Name ") + neu);
+    return __real_linkat(von, alt, nach, neu, flags);
+}
+
+extern "C" int __real_renameat(int von, const char* alt, int nach, const char* neu);
+extern "C" int __wrap_renameat(int von, const char* alt, int nach, const char* neu) {
+    if (protokollieren) protokoll.push_back(std::string("Ersetzt ") + neu);
+    return __real_renameat(von, alt, nach, neu);
 }
 
 extern "C" int __real_openat(int ordner, const char* pfad, int flags, ...);
@@ -320,6 +349,27 @@ TEST(ZuruecksetzenKopieBleibt, SeiteZurueckKopieNochDa) {
     EXPECT_EQ(Lesen(tmp / "index.htm"), "alt");
     EXPECT_EQ(Lesen(tmp / "index.~htm"), "alt");
     EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
+}
+
+// Ein Absturz lässt die alte oder die neue Seite, nie eine leere: Kopie und
+// neue Seite sind auf der Platte, bevor sie ihren Namen bekommen, und der
+// Ordner hält den Namen der Kopie, bevor die Seite ersetzt wird.
+TEST(AufDerPlatte, ErstInhaltDannName) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "x");
+    protokoll.clear();
+    protokollieren = true;
+    DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
+    protokollieren = false;
+    ASSERT_FALSE(protokoll.empty());
+    // Ohne O_TMPFILE bekäme die neue Seite erst einen Zwischennamen.
+    std::vector<std::string> ohneZwischenname;
+    for (const std::string& schritt : protokoll)
+        if (!schritt.starts_with("Name .index.htm.seitenmantel-"))
+            ohneZwischenname.push_back(schritt);
+    EXPECT_EQ(ohneZwischenname,
+              (std::vector<std::string>{"fsync Datei", "Name index.~htm", "fsync Ordner",
+                                        "fsync Datei", "Ersetzt index.htm", "fsync Ordner"}));
 }
 
 } // namespace
