@@ -57,12 +57,6 @@ std::optional<TInfo> ZielInfo(const std::string& pfad);
 // Absoluter Pfad ohne Links, oder nichts.
 std::optional<std::string> EchterPfad(const std::string& pfad);
 
-// Ließe sich die vorhandene Datei zum Schreiben öffnen?
-bool Beschreibbar(const std::string& pfad);
-
-// Entfernt den Eintrag einer Datei (bei einem Link den Link).
-bool Entfernen(const std::string& pfad);
-
 // Rechte, die der Prozess neuen Dateien wegnimmt; alle, wenn unbekannt.
 TRechte Umask();
 std::uint32_t EigenerBenutzer();
@@ -85,8 +79,6 @@ class TDatei {
     // Schreibt alles oder meldet false; kurze Schreibvorgänge werden
     // fortgesetzt, bis das System einen Fehler meldet.
     bool Schreiben(std::string_view inhalt);
-    // Freie Bytes auf ihrem Datenträger, 0 wenn unbekannt.
-    std::uint64_t FreierPlatz() const;
     // Schließen mit Prüfung: manche Schreibfehler meldet erst das Schließen.
     bool Schliessen();
 

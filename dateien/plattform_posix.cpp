@@ -18,7 +18,6 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -109,14 +108,6 @@ std::optional<std::string> EchterPfad(const std::string& pfad) {
     return std::string(echt.get());
 }
 
-bool Beschreibbar(const std::string& pfad) {
-    return TDatei(::open(pfad.c_str(), O_WRONLY | O_NONBLOCK | OeffnenGrundFlags)).Offen();
-}
-
-bool Entfernen(const std::string& pfad) {
-    return ::unlink(pfad.c_str()) == 0;
-}
-
 // Aus /proc gelesen, denn umask() selbst müsste sie verändern.
 TRechte Umask() {
     static const TRechte maske = [] {
@@ -169,12 +160,6 @@ std::ptrdiff_t TDatei::Lesen(char* ziel, std::size_t n) {
 
 bool TDatei::Schreiben(std::string_view inhalt) {
     return AllesSchreiben(Nummer(griff_), inhalt);
-}
-
-std::uint64_t TDatei::FreierPlatz() const {
-    struct statvfs platte {};
-    if (::fstatvfs(Nummer(griff_), &platte) != 0) return 0;
-    return static_cast<std::uint64_t>(platte.f_bavail) * platte.f_frsize;
 }
 
 bool TDatei::Schliessen() {
