@@ -243,7 +243,7 @@ std::string Tauscher(std::string_view text, TCodierOptionen optionen, TErwartung
 
 TEST_F(FremderBaum, UnterdessenGeaendertBleibtStehen) {
     tauschSeite = tmp / "web/index.htm";
-    for (const std::string ziel : {std::string(), tmp / "draussen/passwd"}) {
+    for (const std::string& ziel : {std::string(), tmp / "draussen/passwd"}) {
         tauschZiel = ziel;
         try {
             DateiKonvertieren(tauschSeite, true, TCodierOptionen{}, Tauscher);

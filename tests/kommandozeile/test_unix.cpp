@@ -35,8 +35,9 @@ TEST(Unix, WeiterNachEinemFehler) {
         TTempOrdner tmp;
         Schreiben(tmp / "a.htm", "a");
         Schreiben(tmp / "b.htm", "b");
-        if (vorn.front() == "--zuruecksetzen")
+        if (vorn.front() == "--zuruecksetzen") {
             ASSERT_EQ(Starten({"-q", "a.htm", "b.htm"}, "", tmp.Pfad()).exitCode, 0);
+        }
         std::vector<std::string> argumente = vorn;
         argumente.insert(argumente.end(), {"a.htm", "fehlt.htm", "b.htm"});
 
