@@ -227,7 +227,7 @@ TZuruecksetzen SeiteZuruecksetzen(const TSeitenOrt& ort, bool alle, const TDatei
     const std::string geaendert =
         GeaendertNachUmwandeln(s, kopien, alle ? 0 : kopien.size() - 1, seite);
     if (!geaendert.empty() && !regeln.Erzwingen)
-        throw EDateiPfadFehler(MeldungNachUmwandelnGeaendert(geaendert), geaendert);
+        throw EDateiGeaendert(MeldungNachUmwandelnGeaendert(geaendert), geaendert);
     const bool sichern = seite && geaendert == s.Anzeige;
     const TKopieNamen namen(s.Name);
     if (sichern) z.Gesichert = s.OrdnerAnzeige + namen.Name(alle ? 1 : kopien.size());

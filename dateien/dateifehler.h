@@ -49,6 +49,14 @@ std::string MeldungNulByteStandardeingabe();
 // Seite, die jemand zwischen Lesen und Ersetzen gespeichert hat; eine Seite,
 // die nach dem Umwandeln geändert wurde und deren Zurücksetzen sie verlöre.
 std::string MeldungLink(const std::string& pfad);
+
+// Das Zurücksetzen ließe Arbeit verloren gehen, die nach dem Umwandeln kam
+// (MeldungNachUmwandelnGeaendert): erzwungen ginge es trotzdem.
+class EDateiGeaendert : public EDateiPfadFehler {
+  public:
+    using EDateiPfadFehler::EDateiPfadFehler;
+};
+
 std::string MeldungMehrereNamen(const std::string& pfad);
 std::string MeldungUnterdessenGeaendert(const std::string& pfad);
 std::string MeldungNachUmwandelnGeaendert(const std::string& pfad);
