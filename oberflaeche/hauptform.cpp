@@ -4,6 +4,7 @@
 #include "codierung/seite.h"
 #include "dateien/dateien.h"
 #include "oberflaeche/anwendung.h"
+#include "oberflaeche/bericht.h"
 #include "oberflaeche/bilder.h"
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/formular.h"
@@ -19,6 +20,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -35,6 +37,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -149,29 +152,45 @@ void Kopieren(TRichEdit& editor) {
 }
 
 // Fortschritt eines Dateilaufs. Modal, damit das Hauptfenster keine Eingaben
-// annimmt; ohne Abbruch, weil der Lauf Datei für Datei zu Ende geht.
+// annimmt. "Abbrechen" (auch Esc) hält den Lauf nach der laufenden Datei an:
+// eine halb geschriebene Datei gibt es nicht.
 class TFortschritt : public QDialog {
   public:
     // taetigkeit: was mit jeder Datei geschieht ("konvertiert").
-    TFortschritt(QWidget* eltern, int anzahl, const QString& taetigkeit)
+    TFortschritt(QWidget* eltern, int anzahl, const QString& taetigkeit,
+                 std::atomic<bool>& abbrechen)
         : QDialog(eltern, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-          text_(new QLabel(this)), balken_(new QProgressBar(this)), anzahl_(anzahl),
-          taetigkeit_(taetigkeit) {
+          BAbbrechen(new QPushButton(QStringLiteral("Abbrechen"), this)), text_(new QLabel(this)),
+          balken_(new QProgressBar(this)), anzahl_(anzahl), taetigkeit_(taetigkeit),
+          abbrechen_(abbrechen) {
         setWindowTitle(AnwendungsTitel);
         setWindowModality(Qt::ApplicationModal);
         balken_->setRange(0, anzahl);
         auto* anordnung = new QVBoxLayout(this);
         anordnung->addWidget(text_);
         anordnung->addWidget(balken_);
+        auto* knopfzeile = new QHBoxLayout;
+        knopfzeile->addStretch();
+        knopfzeile->addWidget(BAbbrechen);
+        anordnung->addLayout(knopfzeile);
         setMinimumWidth(320);
+        QObject::connect(BAbbrechen, &QPushButton::clicked, this, [this] { Abbrechen(); });
         Datei(1);
     }
     void Datei(int nummer) {
+        if (abbrechen_) return;
         text_->setText(
             QStringLiteral("Datei %1 von %2 wird %3 …").arg(nummer).arg(anzahl_).arg(taetigkeit_));
         balken_->setValue(nummer - 1);
     }
-    void reject() override {}
+    void Abbrechen() {
+        abbrechen_ = true;
+        BAbbrechen->setEnabled(false);
+        text_->setText(QStringLiteral("Wird nach der laufenden Datei abgebrochen …"));
+    }
+    void reject() override { Abbrechen(); }
+
+    QPushButton* BAbbrechen;
 
   protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
@@ -181,7 +200,16 @@ class TFortschritt : public QDialog {
     QProgressBar* balken_;
     int anzahl_;
     QString taetigkeit_;
+    std::atomic<bool>& abbrechen_;
 };
+
+// Die Pfade ab Datei i (ab 0), wie sie in der Liste stehen, für einen Bericht.
+QList<TBerichtForm::TZeile> Rest(const std::vector<std::string>& pfade, std::size_t ab) {
+    QList<TBerichtForm::TZeile> zeilen;
+    for (std::size_t i = ab; i < pfade.size(); ++i)
+        zeilen.append({QFile::decodeName(QByteArray::fromStdString(pfade[i])), false});
+    return zeilen;
+}
 
 } // namespace
 
@@ -480,25 +508,53 @@ void THauptForm::BDateienKonvertierenClick() {
     const std::vector<std::string> pfade = ListenPfade();
     const bool sicherungskopie = CBSicherungskopien->isChecked();
     const TCodierOptionen optionen = OptionForm.AktuelleOptionen();
-    DateienKonvertieren(pfade, sicherungskopie, optionen);
-    QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
+    const TDateilauf lauf = DateienKonvertieren(pfade, sicherungskopie, optionen);
+    const QString stand = QStringLiteral("Konvertiert: %1 von %2 Dateien. Nicht konvertiert:")
+                              .arg(lauf.Fertig)
+                              .arg(pfade.size());
+    if (!lauf.Fehler.isEmpty()) {
+        // Der erste Fehler beendet den Lauf; der Bericht sagt, was übrig ist.
+        Berichten(QMessageBox::Critical, AnwendungsTitel,
+                  lauf.Fehler + u'.' + u'\n' + u'\n' + stand, Rest(pfade, lauf.Fertig));
+    } else if (lauf.Fertig < pfade.size()) {
+        Berichten(QMessageBox::Information, QStringLiteral("Information"),
+                  QStringLiteral("Abgebrochen. ") + stand, Rest(pfade, lauf.Fertig));
+    } else {
+        QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
+    }
+    NachLaufSchliessen();
 }
 
-// Wie beim Konvertieren; die Meldungen der Dateien, die scheitern, erst am
-// Ende in einem Kasten, wie der allgemeine Fehlerkasten sie zeigte. Die Zeilen
-// der zurückgesetzten Dateien stehen in den Details.
+// Wie beim Konvertieren; eine Datei, die scheitert, hält die anderen nicht
+// auf. Ein Bericht nennt am Ende die gescheiterten Dateien mit ihrer Meldung
+// und jede zurückgesetzte.
 void THauptForm::BDateienZuruecksetzenClick() {
     BDateienZuruecksetzen->setEnabled(false);
     const auto freigeben = qScopeGuard([this] { BDateienZuruecksetzen->setEnabled(true); });
-    QStringList zeilen;
-    QStringList fehler;
-    DateienZuruecksetzen(ListenPfade(), zeilen, fehler);
-    QMessageBox kasten(fehler.isEmpty() ? QMessageBox::Information : QMessageBox::Critical,
-                       fehler.isEmpty() ? QStringLiteral("Information") : AnwendungsTitel,
-                       fehler.isEmpty() ? MeldungZurueckgesetzt : fehler.join(u'\n'),
-                       QMessageBox::Ok, this);
-    if (!zeilen.isEmpty()) kasten.setDetailedText(zeilen.join(u'\n'));
-    kasten.exec();
+    const std::vector<std::string> pfade = ListenPfade();
+    QList<TBerichtForm::TZeile> zeilen;
+    int fehler = 0;
+    const std::size_t fertig = DateienZuruecksetzen(pfade, zeilen, fehler);
+    QString text = fehler == 0
+                       ? MeldungZurueckgesetzt
+                       : QStringLiteral("%1 von %2 Dateien konnten nicht zurückgesetzt werden.")
+                             .arg(fehler)
+                             .arg(pfade.size());
+    if (fertig < pfade.size()) {
+        text =
+            QStringLiteral("Abgebrochen nach %1 von %2 Dateien. ").arg(fertig).arg(pfade.size()) +
+            (fehler == 0 ? QString() : text + u' ') + QStringLiteral("Nicht bearbeitet:");
+        zeilen = Rest(pfade, fertig) + zeilen;
+    }
+    Berichten(fehler == 0 ? QMessageBox::Information : QMessageBox::Critical,
+              fehler == 0 ? QStringLiteral("Information") : AnwendungsTitel, text, zeilen);
+    NachLaufSchliessen();
+}
+
+void THauptForm::Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,
+                           const QList<TBerichtForm::TZeile>& zeilen) {
+    TBerichtForm bericht(this, art, titel, text, zeilen);
+    bericht.exec();
 }
 
 std::vector<std::string> THauptForm::ListenPfade() const {
@@ -540,34 +596,90 @@ void DateiMelden(TFortschritt& fortschritt, std::size_t i) {
 
 } // namespace
 
-void THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade, QStringList& zeilen,
-                                      QStringList& fehler) {
-    if (pfade.empty()) return;
-    TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("zurückgesetzt"));
+std::size_t THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade,
+                                             QList<TBerichtForm::TZeile>& zeilen, int& fehler) {
+    if (pfade.empty()) return 0;
+    const auto laufend = Laufen();
+    TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("zurückgesetzt"),
+                             abbrechen_);
+    std::size_t i = 0;
+    // Die Meldungen der gescheiterten Dateien zuerst, dann die zurückgesetzten.
+    QList<TBerichtForm::TZeile> erfolge;
     // Eine Datei, die scheitert, hält die übrigen nicht auf; etwa zu wenig
     // Speicher beendet den Lauf.
     ImHintergrund(fortschritt, [&] {
-        for (std::size_t i = 0; i < pfade.size(); ++i) {
+        for (; i < pfade.size() && !abbrechen_; ++i) {
             DateiMelden(fortschritt, i);
             try {
                 const TZuruecksetzen z = DateiZuruecksetzen(pfade[i], false);
-                zeilen << QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z));
+                erfolge.append(
+                    {QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z)), false});
             } catch (const EDateiFehler& e) {
-                fehler << QString::fromStdString(e.what()) + u'.';
+                zeilen.append({QString::fromStdString(e.what()) + u'.', true});
+                ++fehler;
             }
         }
     });
+    zeilen += erfolge;
+    return i;
 }
 
-void THauptForm::DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
-                                     const TCodierOptionen& optionen) {
-    if (pfade.empty()) return;
-    TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("konvertiert"));
-    // Der erste Fehler beendet den Lauf.
+THauptForm::TDateilauf THauptForm::DateienKonvertieren(const std::vector<std::string>& pfade,
+                                                       bool sicherungskopie,
+                                                       const TCodierOptionen& optionen) {
+    TDateilauf lauf;
+    if (pfade.empty()) return lauf;
+    const auto laufend = Laufen();
+    TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("konvertiert"),
+                             abbrechen_);
+    // Der erste Fehler beendet den Lauf; zwischen zwei Dateien hält "Abbrechen" ihn an.
     ImHintergrund(fortschritt, [&] {
-        ::DateilisteKonvertieren(pfade, sicherungskopie, optionen,
-                                 [&](std::size_t i) { DateiMelden(fortschritt, i); });
+        for (; lauf.Fertig < pfade.size() && !abbrechen_; ++lauf.Fertig) {
+            DateiMelden(fortschritt, lauf.Fertig);
+            try {
+                DateiKonvertieren(pfade[lauf.Fertig], sicherungskopie, optionen);
+            } catch (const EDateiFehler& e) {
+                lauf.Fehler = QString::fromUtf8(e.what());
+                return;
+            }
+        }
     });
+    return lauf;
+}
+
+// Während eines Laufs: abbrechen_ gilt für ihn, und das Schließen des
+// Fensters fragt erst.
+std::shared_ptr<void> THauptForm::Laufen() {
+    abbrechen_ = false;
+    laufend_ = true;
+    return std::shared_ptr<void>(nullptr, [this](void*) { laufend_ = false; });
+}
+
+void THauptForm::NachLaufSchliessen() {
+    if (schliessenNachLauf_) {
+        schliessenNachLauf_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+// Ein Lauf endet nach seiner laufenden Datei; ohne Rückfrage bliebe eine
+// Liste halb umgewandelt, ohne dass es jemand merkt.
+void THauptForm::closeEvent(QCloseEvent* event) {
+    if (!laufend_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (schliessenNachLauf_) return;
+    const auto antwort = QMessageBox::question(
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this,
+        AnwendungsTitel,
+        QStringLiteral("Die Dateien werden noch bearbeitet. Nach der laufenden Datei abbrechen "
+                       "und das Programm beenden?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (antwort != QMessageBox::Yes || !laufend_) return;
+    schliessenNachLauf_ = true;
+    abbrechen_ = true;
 }
 
 // Ein laufender Zeitgeber wird nicht neu gestartet: die Neuformatierung kommt

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "oberflaeche/anker.h"
+#include "oberflaeche/bericht.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +109,7 @@ class THauptForm : public QMainWindow {
     void TimerCodeTimer();
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -120,15 +124,27 @@ class THauptForm : public QMainWindow {
     void MenueAnlegen();
     void TabOrderSetzen();
     void Verdrahten();
+    // Ausgang eines Konvertierlaufs: Fertig Dateien sind umgewandelt; Fehler
+    // ist die Meldung der Datei danach, leer, wenn keine scheiterte.
+    struct TDateilauf {
+        std::size_t Fertig = 0;
+        QString Fehler;
+    };
     // Wandelt die Dateien in einem Arbeitsfaden um; das Fenster zeichnet sich
     // derweil neu und zeigt den Fortschritt, nimmt aber keine Eingaben an.
-    void DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
-                             const TCodierOptionen& optionen);
+    TDateilauf DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
+                                   const TCodierOptionen& optionen);
     // Ebenso das Zurücksetzen jeder Datei aus ihrer neuesten Sicherungskopie;
-    // eine Datei, die scheitert, hält die anderen nicht auf. Gibt die Zeilen
-    // der zurückgesetzten Dateien und die Meldungen der gescheiterten zurück.
-    void DateienZuruecksetzen(const std::vector<std::string>& pfade, QStringList& zeilen,
-                              QStringList& fehler);
+    // eine Datei, die scheitert, hält die anderen nicht auf. Hängt je Datei eine
+    // Zeile an (die gescheiterten zuerst) und gibt zurück, wie viele Dateien
+    // bearbeitet wurden, bevor der Lauf endete oder abgebrochen wurde.
+    std::size_t DateienZuruecksetzen(const std::vector<std::string>& pfade,
+                                     QList<TBerichtForm::TZeile>& zeilen, int& fehler);
+    void Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,
+                   const QList<TBerichtForm::TZeile>& zeilen);
+    // Für die Dauer eines Laufs, bis das Ergebnis freigegeben wird.
+    std::shared_ptr<void> Laufen();
+    void NachLaufSchliessen();
     std::vector<std::string> ListenPfade() const;
 
     std::unique_ptr<TAnkerliste> ankerFenster_;
@@ -136,4 +152,8 @@ class THauptForm : public QMainWindow {
     std::unique_ptr<TAnkerliste> ankerText_;
     std::unique_ptr<TAnkerliste> ankerEMail_;
     bool gezeigt_ = false;
+    // Gesetzt, während Dateien bearbeitet werden; abbrechen_ liest der Arbeitsfaden.
+    bool laufend_ = false;
+    bool schliessenNachLauf_ = false;
+    std::atomic<bool> abbrechen_ = false;
 };

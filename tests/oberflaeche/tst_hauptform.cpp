@@ -2,6 +2,7 @@
 // Registerwechsel und die Dateiliste mit ihrem Lauf.
 #include "codierung/maillink.h"
 #include "codierung/seite.h"
+#include "oberflaeche/bericht.h"
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/hauptform.h"
 #include "oberflaeche/optionen.h"
@@ -18,10 +19,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -29,6 +33,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,29 +56,75 @@ class TPruefForm : public THauptForm {
 struct TMeldung {
     QString titel;
     QString text;
-    QMessageBox::Icon symbol;
-    bool knopfFrei; // Zustand von "&Konvertieren", während die Meldung steht
+    QMessageBox::Icon symbol = QMessageBox::NoIcon;
+    bool knopfFrei = false; // Zustand von "&Konvertieren", während die Meldung steht
+    QStringList zeilen;     // die Liste eines Berichts
+    bool bericht = false;
+    QRect rahmen; // Lage auf dem Bildschirm, mit Rahmen
+    bool rollbar = false;
 };
 
-// Schließt jeden Meldungskasten, sobald er modal erscheint, und merkt ihn sich.
+// Schließt jeden Meldungskasten und jeden Bericht, sobald er modal erscheint,
+// und merkt ihn sich. beimFortschritt läuft einmal, wenn das Fortschrittsfenster
+// eines Laufs erscheint.
 class TMeldungsfaenger {
   public:
-    explicit TMeldungsfaenger(const QPushButton* knopf) : knopf_(knopf) {
+    explicit TMeldungsfaenger(const QPushButton* knopf,
+                              std::function<void(QDialog&)> beimFortschritt = {})
+        : knopf_(knopf), beimFortschritt_(std::move(beimFortschritt)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* kasten = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!kasten) return;
-            Meldungen.append(
-                {kasten->windowTitle(), kasten->text(), kasten->icon(), knopf_->isEnabled()});
-            kasten->done(QMessageBox::Ok);
+            QWidget* fenster = QApplication::activeModalWidget();
+            if (auto* kasten = qobject_cast<QMessageBox*>(fenster)) {
+                TMeldung m;
+                m.titel = kasten->windowTitle();
+                m.text = kasten->text();
+                m.symbol = kasten->icon();
+                m.knopfFrei = knopf_->isEnabled();
+                Meldungen.append(m);
+                if (QAbstractButton* knopf = kasten->button(Antwort);
+                    kasten->icon() == QMessageBox::Question && knopf)
+                    knopf->click();
+                else
+                    kasten->done(QMessageBox::Ok);
+            } else if (auto* bericht = qobject_cast<TBerichtForm*>(fenster)) {
+                TMeldung m;
+                m.titel = bericht->windowTitle();
+                m.text = bericht->LText->text();
+                m.symbol = bericht->Art();
+                m.knopfFrei = knopf_->isEnabled();
+                for (int i = 0; i < bericht->LBZeilen->count(); ++i)
+                    m.zeilen << bericht->LBZeilen->item(i)->text();
+                m.bericht = true;
+                m.rahmen = bericht->frameGeometry();
+                m.rollbar = bericht->LBZeilen->verticalScrollBar()->maximum() > 0;
+                Meldungen.append(m);
+                bericht->accept();
+            } else if (auto* dialog = qobject_cast<QDialog*>(fenster);
+                       dialog && beimFortschritt_ && !fortschrittGesehen_) {
+                fortschrittGesehen_ = true;
+                beimFortschritt_(*dialog);
+            }
         });
         timer_.start(10);
     }
     QList<TMeldung> Meldungen;
+    // Was auf eine Frage geantwortet wird.
+    QMessageBox::StandardButton Antwort = QMessageBox::No;
 
   private:
     const QPushButton* knopf_;
+    std::function<void(QDialog&)> beimFortschritt_;
+    bool fortschrittGesehen_ = false;
     QTimer timer_;
 };
+
+// Das Fortschrittsfenster hat genau einen Knopf: "Abbrechen".
+QPushButton* AbbrechenKnopf(QDialog& fortschritt) {
+    const auto knoepfe = fortschritt.findChildren<QPushButton*>();
+    return knoepfe.size() == 1 && knoepfe.first()->text() == QStringLiteral("Abbrechen")
+               ? knoepfe.first()
+               : nullptr;
+}
 
 QByteArray Lesen(const QString& pfad) {
     QFile datei(pfad);
@@ -126,6 +177,11 @@ class THauptFormTest : public QObject {
     void ZuruecksetzenMitFehlern();
     void Dateilauf_data();
     void Dateilauf();
+    void BerichtPasstAufDenBildschirm();
+    void AbbrechenNachDerLaufendenDatei();
+    void ZuruecksetzenAbbrechen();
+    void SchliessenWaehrendDesLaufs_data();
+    void SchliessenWaehrendDesLaufs();
 
   private:
     void Zeigen();
@@ -536,7 +592,12 @@ void THauptFormTest::DateilaufMitFehler() {
     QCOMPARE(faenger.Meldungen.size(), 1);
     const TMeldung& m = faenger.Meldungen.first();
     QCOMPARE(m.titel, QStringLiteral("Seiten-Mantel"));
-    QCOMPARE(m.text, QStringLiteral("Datei %1 kann nicht geöffnet werden.").arg(fehlt));
+    // Der erste Fehler beendet den Lauf; der Bericht sagt, wie weit er kam
+    // und welche Dateien übrig sind.
+    QCOMPARE(m.text, QStringLiteral("Datei %1 kann nicht geöffnet werden.\n\n"
+                                    "Konvertiert: 1 von 3 Dateien. Nicht konvertiert:")
+                         .arg(fehlt));
+    QCOMPARE(m.zeilen, (QStringList{fehlt, c}));
     QCOMPARE(m.symbol, QMessageBox::Critical);
     QVERIFY(form->BDateienKonvertieren->isEnabled());
     QVERIFY(Lesen(a) != "<p>a</p>\r\n");
@@ -636,15 +697,178 @@ void THauptFormTest::ZuruecksetzenMitFehlern() {
     QCOMPARE(faenger.Meldungen.size(), 1);
     const TMeldung& m = faenger.Meldungen.first();
     QCOMPARE(m.titel, QStringLiteral("Seiten-Mantel"));
-    QCOMPARE(m.text, QStringLiteral("Datei %1 hat keine Sicherungskopie.\n"
-                                    "Sicherungskopie %2 ist keine Datei.")
-                         .arg(b, ordner.filePath(QStringLiteral("c.~htm"))));
+    QCOMPARE(m.text, QStringLiteral("2 von 3 Dateien konnten nicht zurückgesetzt werden."));
+    QCOMPARE(m.zeilen.mid(0, 2),
+             (QStringList{QStringLiteral("Datei %1 hat keine Sicherungskopie.").arg(b),
+                          QStringLiteral("Sicherungskopie %1 ist keine Datei.")
+                              .arg(ordner.filePath(QStringLiteral("c.~htm")))}));
+    QCOMPARE(m.zeilen.size(), 3);
+    QVERIFY2(m.zeilen[2].startsWith(QStringLiteral("Datei %1: ").arg(a)), qPrintable(m.zeilen[2]));
     QCOMPARE(m.symbol, QMessageBox::Critical);
     QCOMPARE(Lesen(a), QByteArray("alt a"));
     QCOMPARE(Lesen(b), QByteArray("neu b"));
     QCOMPARE(Lesen(c), QByteArray("neu c"));
     QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
     QVERIFY(form->BDateienZuruecksetzen->isEnabled());
+}
+
+// Zurücksetzen über 300 Dateien ohne Sicherungskopie: ein Bericht, dessen
+// Liste scrollt, nie höher als der Bildschirm.
+void THauptFormTest::BerichtPasstAufDenBildschirm() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    QStringList pfade;
+    for (int i = 0; i < 300; ++i)
+        pfade << ordner.filePath(QStringLiteral("s%1.htm").arg(i));
+    form->LBDateien->addItems(pfade);
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienZuruecksetzen);
+
+    form->BDateienZuruecksetzen->click();
+
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    const TMeldung& m = faenger.Meldungen.first();
+    QVERIFY(m.bericht);
+    QCOMPARE(m.text, QStringLiteral("300 von 300 Dateien konnten nicht zurückgesetzt werden."));
+    QCOMPARE(m.zeilen.size(), 300);
+    QCOMPARE(m.zeilen.last(),
+             QStringLiteral("Datei %1 hat keine Sicherungskopie.").arg(pfade.last()));
+    QVERIFY(m.rollbar);
+    const QRect bildschirm = form->screen()->availableGeometry();
+    QVERIFY2(bildschirm.contains(m.rahmen),
+             qPrintable(QStringLiteral("%1x%2").arg(m.rahmen.width()).arg(m.rahmen.height())));
+}
+
+namespace {
+
+// Seiten, die lange genug brauchen, dass "Abbrechen" mitten im Lauf ankommt.
+QStringList GrosseSeiten(const QTemporaryDir& ordner, int anzahl, const QByteArray& inhalt) {
+    QStringList pfade;
+    for (int i = 0; i < anzahl; ++i) {
+        pfade << ordner.filePath(QStringLiteral("s%1.htm").arg(i, 3, 10, QLatin1Char('0')));
+        Schreiben(pfade.last(), inhalt);
+    }
+    return pfade;
+}
+
+const QByteArray GrosserInhalt = QByteArray("<p>Gr\xFC\xDF"
+                                            "e aus dem Lauf</p>\r\n")
+                                     .repeated(20000);
+
+} // namespace
+
+// "Abbrechen" hält den Lauf nach der laufenden Datei an: jede Datei davor ist
+// ganz umgewandelt, mit Sicherungskopie, jede danach unberührt, und der
+// Bericht nennt genau die übrigen.
+void THauptFormTest::AbbrechenNachDerLaufendenDatei() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QStringList pfade = GrosseSeiten(ordner, 40, GrosserInhalt);
+    form->LBDateien->addItems(pfade);
+    Zeigen();
+    bool knopfGefunden = false;
+    TMeldungsfaenger faenger(form->BDateienKonvertieren, [&](QDialog& fortschritt) {
+        QPushButton* abbrechen = AbbrechenKnopf(fortschritt);
+        knopfGefunden = abbrechen != nullptr;
+        if (abbrechen) abbrechen->click();
+    });
+
+    form->BDateienKonvertieren->click();
+
+    QVERIFY(knopfGefunden);
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    const TMeldung& m = faenger.Meldungen.first();
+    int fertig = 0;
+    while (fertig < pfade.size() && Lesen(pfade[fertig]) != GrosserInhalt)
+        ++fertig;
+    QVERIFY2(fertig < pfade.size(), "Der Lauf hätte vor dem Ende anhalten sollen");
+    for (int i = 0; i < pfade.size(); ++i) {
+        const QString kopie =
+            QString(pfade[i]).replace(QStringLiteral(".htm"), QStringLiteral(".~htm"));
+        if (i < fertig) {
+            QVERIFY(Lesen(pfade[i]).startsWith("<script"));
+            QCOMPARE(Lesen(kopie), GrosserInhalt);
+        } else {
+            QCOMPARE(Lesen(pfade[i]), GrosserInhalt);
+            QVERIFY(!QFile::exists(kopie));
+        }
+    }
+    QCOMPARE(m.titel, QStringLiteral("Information"));
+    QCOMPARE(m.text,
+             QStringLiteral("Abgebrochen. Konvertiert: %1 von 40 Dateien. Nicht konvertiert:")
+                 .arg(fertig));
+    QCOMPARE(m.zeilen, pfade.mid(fertig));
+    QVERIFY(form->BDateienKonvertieren->isEnabled());
+}
+
+void THauptFormTest::ZuruecksetzenAbbrechen() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QStringList pfade = GrosseSeiten(ordner, 1500, "neu");
+    for (const QString& pfad : pfade)
+        Schreiben(QString(pfad).replace(QStringLiteral(".htm"), QStringLiteral(".~htm")), "alt");
+    form->LBDateien->addItems(pfade);
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienZuruecksetzen, [](QDialog& fortschritt) {
+        if (QPushButton* abbrechen = AbbrechenKnopf(fortschritt)) abbrechen->click();
+    });
+
+    form->BDateienZuruecksetzen->click();
+
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    int fertig = 0;
+    while (fertig < pfade.size() && Lesen(pfade[fertig]) == "alt")
+        ++fertig;
+    QVERIFY(fertig < pfade.size());
+    for (int i = fertig; i < pfade.size(); ++i)
+        QCOMPARE(Lesen(pfade[i]), QByteArray("neu"));
+    const TMeldung& m = faenger.Meldungen.first();
+    QCOMPARE(m.text,
+             QStringLiteral("Abgebrochen nach %1 von 1500 Dateien. Nicht bearbeitet:").arg(fertig));
+    QCOMPARE(m.zeilen.mid(0, pfade.size() - fertig), pfade.mid(fertig));
+    QCOMPARE(m.zeilen.size(), pfade.size());
+}
+
+void THauptFormTest::SchliessenWaehrendDesLaufs_data() {
+    QTest::addColumn<bool>("beenden");
+    QTest::newRow("Ja: nach der laufenden Datei") << true;
+    QTest::newRow("Nein: der Lauf geht weiter") << false;
+}
+
+// Das Fenster zu schließen fragt erst; mit Ja endet der Lauf nach der
+// laufenden Datei und danach das Programm, mit Nein läuft alles weiter.
+void THauptFormTest::SchliessenWaehrendDesLaufs() {
+    QFETCH(bool, beenden);
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QStringList pfade = GrosseSeiten(ordner, beenden ? 40 : 3, GrosserInhalt);
+    form->LBDateien->addItems(pfade);
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienKonvertieren, [this](QDialog&) {
+        QTimer::singleShot(0, form.get(), &QWidget::close);
+    });
+    faenger.Antwort = beenden ? QMessageBox::Yes : QMessageBox::No;
+
+    form->BDateienKonvertieren->click();
+
+    QVERIFY(faenger.Meldungen.size() >= 2);
+    QCOMPARE(faenger.Meldungen.first().symbol, QMessageBox::Question);
+    QCOMPARE(
+        faenger.Meldungen.first().text,
+        QStringLiteral("Die Dateien werden noch bearbeitet. Nach der laufenden Datei abbrechen "
+                       "und das Programm beenden?"));
+    if (beenden) {
+        QVERIFY2(faenger.Meldungen.last().text.startsWith(QStringLiteral("Abgebrochen.")),
+                 qPrintable(faenger.Meldungen.last().text));
+        QTRY_VERIFY(!form->isVisible());
+    } else {
+        QCOMPARE(faenger.Meldungen.last().text,
+                 QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!"));
+        for (const QString& pfad : pfade)
+            QVERIFY(Lesen(pfad).startsWith("<script"));
+        QTest::qWait(50);
+        QVERIFY(form->isVisible());
+    }
 }
 
 QTEST_MAIN(THauptFormTest)
