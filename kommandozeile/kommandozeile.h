@@ -42,6 +42,9 @@ struct TAufruf {
     bool Alle = false;
     bool Probelauf = false;
     TCodierer Codierer = SeiteCodieren;
+    // Optionen, die im gewählten Modus nichts bewirken; sie gehen als Warnung
+    // auf die Standardfehlerausgabe.
+    std::vector<std::string> Warnungen;
 };
 
 // Liest die Argumente (ohne den Programmnamen) nach aufruf. Gibt Weiter zurück,
