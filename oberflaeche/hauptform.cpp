@@ -316,25 +316,30 @@ void THauptForm::SeiteTextAnlegen() {
 void THauptForm::SeiteEMailAnlegen() {
     QWidget* seite = TabSheetEMail;
     ankerEMail_ = std::make_unique<TAnkerliste>(seite, SeitenEntwurf);
-    Label3 = Beschriftung(seite, QStringLiteral("e-Mail-Adresse"), {6, 12, 69, 13});
+    // Jede Beschriftung, jeder Schalter und Knopf mit eigenem Buchstaben; keiner
+    // der Registerkarten (D, T, E) und des Menüs (P, O, H).
+    Label3 = Beschriftung(seite, QStringLiteral("e-&Mail-Adresse"), {6, 12, 69, 13});
     EdEmail = new QLineEdit(seite);
     EdEmail->setGeometry(0, 30, 559, 21);
+    Label3->setBuddy(EdEmail);
     // Unter der Adresse eine Zeile für den Betreff; alles darunter rückt um sie nach unten.
-    LabelBetreff = Beschriftung(seite, QStringLiteral("Betreff"), {6, 60, 36, 13});
+    LabelBetreff = Beschriftung(seite, QStringLiteral("&Betreff"), {6, 60, 36, 13});
     EdBetreff = new QLineEdit(seite);
     EdBetreff->setGeometry(0, 78, 559, 21);
+    LabelBetreff->setBuddy(EdBetreff);
     CBManuelleBeschreibung = Knopfart<QCheckBox>(
-        seite, QStringLiteral("Beschreibung = Mailadresse"), {138, 108, 169, 17});
+        seite, QStringLiteral("Beschreibung = Mail&adresse"), {138, 108, 169, 17});
     CBManuelleBeschreibung->setChecked(true);
-    CBBeschrCodieren = Knopfart<QCheckBox>(seite, QStringLiteral("Beschreibung auch codieren"),
+    CBBeschrCodieren = Knopfart<QCheckBox>(seite, QStringLiteral("Beschreibung auch &codieren"),
                                            {306, 108, 169, 17});
     CBBeschrCodieren->setChecked(true);
-    Label4 = Beschriftung(seite, QStringLiteral("Beschreibungstext"), {6, 120, 87, 13});
+    Label4 = Beschriftung(seite, QStringLiteral("Be&schreibungstext"), {6, 120, 87, 13});
     EdBeschreibungstext = new QLineEdit(seite);
     EdBeschreibungstext->setGeometry(0, 138, 559, 21);
+    Label4->setBuddy(EdBeschreibungstext);
     BMailCodieren = Knopf(seite, QStringLiteral("&Konvertieren"), {6, 174, 127, 37});
     BBMailKopieren =
-        BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 192, 75, 25});
+        BildKnopf(seite, QStringLiteral("Kop&ieren"), KopierenBild(), {476, 192, 75, 25});
     REdMailcodiert = Editor(seite, {0, 228, 557, 127});
     REdMailcodiert->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     REdMailcodiert->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -468,8 +473,10 @@ void THauptForm::FormResize() {
     setzeBreite(REdCode, breiteText);
 }
 
+// "&Optionen" bleibt auf jeder Seite wählbar: auch der Mail-Link hängt vom
+// Zeichensatz der Optionen ab.
 void THauptForm::PageControlChange() {
-    MMOptionen->setEnabled(PageControl->currentWidget() != TabSheetEMail);
+    MMOptionen->setEnabled(true);
 }
 
 void THauptForm::LBDateienKeyDown(int key, Qt::KeyboardModifiers) {

@@ -34,6 +34,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -164,6 +165,10 @@ class THauptFormTest : public QObject {
     void Registerwechsel_data();
     void Registerwechsel();
     void AltKNurVordersteSeite();
+    void OptionenVonDerEMailSeite();
+    void TastenkuerzelEMail_data();
+    void TastenkuerzelEMail();
+    void TastenkuerzelEindeutig();
     void MenueOptionenZeigtEigenenDialog();
     void Dateidialog();
     void DateienWaehlen_data();
@@ -325,7 +330,7 @@ void THauptFormTest::MailLink() {
 void THauptFormTest::BetreffUnterDerAdresse() {
     form->PageControl->setCurrentWidget(form->TabSheetEMail);
     Zeigen();
-    QCOMPARE(form->LabelBetreff->text(), QStringLiteral("Betreff"));
+    QCOMPARE(form->LabelBetreff->text(), QStringLiteral("&Betreff"));
     QVERIFY(form->EdBetreff->y() > form->EdEmail->y() + form->EdEmail->height());
     QVERIFY(form->EdBetreff->y() + form->EdBetreff->height() < form->CBManuelleBeschreibung->y());
     QCOMPARE(form->EdBetreff->width(), form->EdEmail->width());
@@ -420,7 +425,7 @@ void THauptFormTest::Kopieren() {
 void THauptFormTest::Registerwechsel_data() {
     QTest::addColumn<QList<int>>("tasten"); // Alt + Buchstabe, nacheinander
     QTest::addColumn<bool>("optionenFrei");
-    QTest::newRow("e-Mail") << QList<int>{Qt::Key_E} << false;
+    QTest::newRow("e-Mail") << QList<int>{Qt::Key_E} << true;
     QTest::newRow("e-Mail, dann Text") << QList<int>{Qt::Key_E, Qt::Key_T} << true;
     QTest::newRow("e-Mail, dann Dateien") << QList<int>{Qt::Key_E, Qt::Key_D} << true;
     QTest::newRow("Text") << QList<int>{Qt::Key_T} << true;
@@ -444,6 +449,80 @@ void THauptFormTest::AltKNurVordersteSeite() {
     // Ein Kürzel drückt den Knopf sichtbar und löst ihn erst danach aus.
     QTRY_VERIFY(!form->REdCode->toPlainText().isEmpty());
     QVERIFY(faenger.Meldungen.isEmpty());
+}
+
+// Der Zeichensatz der Optionen gilt auch für den Mail-Link: Alt+O öffnet sie
+// auch von der e-Mail-Seite.
+void THauptFormTest::OptionenVonDerEMailSeite() {
+    Zeigen();
+    QTest::keyClick(form.get(), Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(form->PageControl->currentWidget(), form->TabSheetEMail);
+    QWidget* gezeigt = nullptr;
+    QTimer::singleShot(0, [&] {
+        gezeigt = QApplication::activeModalWidget();
+        optionen->BOptionenSchliessen->click();
+    });
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(gezeigt, static_cast<QWidget*>(&form->OptionForm));
+}
+
+void THauptFormTest::TastenkuerzelEMail_data() {
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<QString>("ziel"); // Objekt, das den Fokus bekommt
+    QTest::newRow("Adresse") << int(Qt::Key_M) << "EdEmail";
+    QTest::newRow("Betreff") << int(Qt::Key_B) << "EdBetreff";
+    QTest::newRow("Beschreibungstext") << int(Qt::Key_S) << "EdBeschreibungstext";
+    QTest::newRow("Beschreibung = Mailadresse") << int(Qt::Key_A) << "CBManuelleBeschreibung";
+    QTest::newRow("Beschreibung auch codieren") << int(Qt::Key_C) << "CBBeschrCodieren";
+    QTest::newRow("Kopieren") << int(Qt::Key_I) << "REdMailcodiert";
+}
+
+// Alt und der unterstrichene Buchstabe: ein Feld bekommt den Fokus, ein
+// Schalter wechselt, "Kopieren" kopiert und gibt dem Ergebnis den Fokus.
+void THauptFormTest::TastenkuerzelEMail() {
+    QFETCH(int, taste);
+    QFETCH(QString, ziel);
+    const std::map<QString, QWidget*> elemente{
+        {"EdEmail", form->EdEmail},
+        {"EdBetreff", form->EdBetreff},
+        {"EdBeschreibungstext", form->EdBeschreibungstext},
+        {"CBManuelleBeschreibung", form->CBManuelleBeschreibung},
+        {"CBBeschrCodieren", form->CBBeschrCodieren},
+        {"REdMailcodiert", form->REdMailcodiert}};
+    form->PageControl->setCurrentWidget(form->TabSheetEMail);
+    Zeigen();
+    auto* schalter = qobject_cast<QCheckBox*>(elemente.at(ziel));
+    const bool vorher = schalter && schalter->isChecked();
+    QTest::keyClick(form.get(), Qt::Key(taste), Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), elemente.at(ziel));
+    // Ein Kürzel drückt den Schalter sichtbar und schaltet ihn erst danach um.
+    if (schalter) QTRY_COMPARE(schalter->isChecked(), !vorher);
+}
+
+// Auf der e-Mail-Seite hat jede Beschriftung, jeder Schalter und Knopf einen
+// eigenen Buchstaben, der weder eine Registerkarte noch das Menü meint.
+void THauptFormTest::TastenkuerzelEindeutig() {
+    QString belegt = QStringLiteral("DTEPOH");
+    QStringList texte;
+    for (QWidget* w : form->TabSheetEMail->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* knopf = qobject_cast<QAbstractButton*>(w))
+            text = knopf->text();
+        else
+            continue;
+        texte << text;
+        const qsizetype stelle = text.indexOf(u'&');
+        QVERIFY2(stelle >= 0 && stelle + 1 < text.size(), qPrintable(text));
+        const QChar buchstabe = text[stelle + 1].toUpper();
+        // "&Konvertieren" gibt es auf jeder Seite einmal; nur die vorderste zählt.
+        if (buchstabe == u'K') continue;
+        QVERIFY2(!belegt.contains(buchstabe), qPrintable(text));
+        belegt += buchstabe;
+        if (auto* label = qobject_cast<QLabel*>(w)) QVERIFY2(label->buddy(), qPrintable(text));
+    }
+    QCOMPARE(texte.size(), 7);
 }
 
 // Der Dialog des Menüs ist der, dessen Einstellungen die Umwandlung liest.
