@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -41,6 +42,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -302,6 +304,7 @@ void THauptForm::SeiteTextAnlegen() {
     BBTextEinfuegen =
         BildKnopf(seite, QStringLiteral("Einfügen"), EinfuegenBild(), {476, 150, 75, 25});
     BTextCodieren = Knopf(seite, QStringLiteral("&Konvertieren"), {48, 162, 127, 37});
+    BTextAnsehen = Knopf(seite, QStringLiteral("Im &Browser ansehen"), {186, 162, 127, 37});
     BBTextkopieren =
         BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 180, 75, 25});
     LabelCode = Beschriftung(seite, QStringLiteral("Code"), {6, 192, 25, 13});
@@ -354,6 +357,8 @@ void THauptForm::SeiteEMailAnlegen() {
 
 void THauptForm::MenueAnlegen() {
     MMProgramm = menuBar()->addMenu(QStringLiteral("&Programm"));
+    MMImBrowserAnsehen = MMProgramm->addAction(QStringLiteral("Im &Browser ansehen"));
+    MMProgramm->addSeparator();
     MMBeenden = MMProgramm->addAction(QStringLiteral("&Beenden"));
     MMOptionen = menuBar()->addAction(QStringLiteral("&Optionen"));
     MMHilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
@@ -373,6 +378,7 @@ void THauptForm::TabOrderSetzen() {
                               REdKlar,
                               REdCode,
                               BTextCodieren,
+                              BTextAnsehen,
                               BBTextkopieren,
                               BBTextEinfuegen,
                               EdEmail,
@@ -406,6 +412,8 @@ void THauptForm::Verdrahten() {
     Verbinden(REdKlar, &TRichEdit::textChanged, this, &THauptForm::REdKlarChange);
     Verbinden(REdCode, &TRichEdit::textChanged, this, &THauptForm::REdCodeChange);
     Verbinden(BTextCodieren, &QPushButton::clicked, this, &THauptForm::BTextCodierenClick);
+    Verbinden(BTextAnsehen, &QPushButton::clicked, this, &THauptForm::BTextAnsehenClick);
+    Verbinden(MMImBrowserAnsehen, &QAction::triggered, this, &THauptForm::BTextAnsehenClick);
     Verbinden(BBTextEinfuegen, &QPushButton::clicked, this, &THauptForm::BBTextEinfuegenClick);
     Verbinden(BBTextkopieren, &QPushButton::clicked, this, &THauptForm::BBTextkopierenClick);
     Verbinden(EdEmail, &QLineEdit::textChanged, this, &THauptForm::EdEmailChange);
@@ -463,6 +471,7 @@ void THauptForm::FormResize() {
     setzeTop(LabelCode, REdCode->y() - 18);
     const int h = BTextCodieren->height();
     setzeTop(BTextCodieren, REdKlar->y() + REdKlar->height() + (80 - h) / 2 - h / 4);
+    setzeTop(BTextAnsehen, BTextCodieren->y());
     setzeTop(BBTextEinfuegen, REdKlar->y() + REdKlar->height() + 5);
     setzeTop(BBTextkopieren, REdCode->y() - 5 - BBTextkopieren->height());
     setzeTop(REdMailcodiert, BMailCodieren->y() + BMailCodieren->height() + 18);
@@ -706,6 +715,32 @@ void THauptForm::BTextCodierenClick() {
     const std::string ergebnis =
         SeiteCodieren(TextAlsBytes(klartext, optionen.Zeichensatz), optionen);
     REdCode->TextSetzen(BytesAlsText(ergebnis, optionen.Zeichensatz));
+}
+
+// Das Ergebnis der Textseite, wie ein Besucher es sieht: als Datei im Browser
+// der Arbeitsumgebung. Ohne Ergebnis wird erst konvertiert. Die Dateien
+// liegen in einem eigenen Ordner, der mit dem Programm verschwindet.
+void THauptForm::BTextAnsehenClick() {
+    if (REdCode->document()->isEmpty()) BTextCodierenClick();
+    if (!vorschauOrdner_) vorschauOrdner_ = std::make_unique<QTemporaryDir>();
+    if (!vorschauOrdner_->isValid())
+        throw std::runtime_error("Vorschau-Ordner " + vorschauOrdner_->path().toStdString() +
+                                 " kann nicht erstellt werden");
+    const QString code = REdCode->Text();
+    const TZeichensatz zeichensatz =
+        ZeichensatzFuer({code}, OptionForm.AktuelleOptionen().Zeichensatz);
+    const QString pfad =
+        vorschauOrdner_->filePath(QStringLiteral("vorschau-%1.htm").arg(++vorschauNummer_));
+    QFile datei(pfad);
+    const std::string bytes = TextAlsBytes(code, zeichensatz);
+    if (!datei.open(QIODevice::WriteOnly) ||
+        datei.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !datei.flush())
+        throw std::runtime_error("Datei " + QDir::toNativeSeparators(pfad).toStdString() +
+                                 " kann nicht erstellt werden");
+    datei.close();
+    ShellOeffnen(QUrl::fromLocalFile(pfad));
 }
 
 void THauptForm::BBTextEinfuegenClick() {

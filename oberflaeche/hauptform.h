@@ -20,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTemporaryDir;
 class QTimer;
 class TDateiListe;
 class TRichEdit;
@@ -58,6 +59,7 @@ class THauptForm : public QMainWindow {
     TRichEdit* REdKlar;
     QPushButton* BBTextEinfuegen;
     QPushButton* BTextCodieren;
+    QPushButton* BTextAnsehen;
     QPushButton* BBTextkopieren;
     QLabel* LabelCode;
     TRichEdit* REdCode;
@@ -75,6 +77,7 @@ class THauptForm : public QMainWindow {
     TRichEdit* REdMailcodiert;
 
     QMenu* MMProgramm;
+    QAction* MMImBrowserAnsehen;
     QAction* MMBeenden;
     QAction* MMOptionen;
     QMenu* MMHilfe;
@@ -95,6 +98,7 @@ class THauptForm : public QMainWindow {
     void REdKlarChange();
     void REdCodeChange();
     void BTextCodierenClick();
+    void BTextAnsehenClick();
     void BBTextEinfuegenClick();
     void BBTextkopierenClick();
     void EdEmailChange();
@@ -156,4 +160,7 @@ class THauptForm : public QMainWindow {
     bool laufend_ = false;
     bool schliessenNachLauf_ = false;
     std::atomic<bool> abbrechen_ = false;
+    // Dateien für "Im Browser ansehen"; mit dem Fenster verschwinden sie.
+    std::unique_ptr<QTemporaryDir> vorschauOrdner_;
+    int vorschauNummer_ = 0;
 };

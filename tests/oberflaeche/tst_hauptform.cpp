@@ -7,6 +7,7 @@
 #include "oberflaeche/hauptform.h"
 #include "oberflaeche/optionen.h"
 #include "oberflaeche/richedit.h"
+#include "oberflaeche/shell.h"
 #include "oberflaeche/spinedit.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -166,6 +168,8 @@ class THauptFormTest : public QObject {
     void Registerwechsel();
     void AltKNurVordersteSeite();
     void OptionenVonDerEMailSeite();
+    void ImBrowserAnsehen_data();
+    void ImBrowserAnsehen();
     void TastenkuerzelEMail_data();
     void TastenkuerzelEMail();
     void TastenkuerzelEindeutig();
@@ -449,6 +453,44 @@ void THauptFormTest::AltKNurVordersteSeite() {
     // Ein Kürzel drückt den Knopf sichtbar und löst ihn erst danach aus.
     QTRY_VERIFY(!form->REdCode->toPlainText().isEmpty());
     QVERIFY(faenger.Meldungen.isEmpty());
+}
+
+void THauptFormTest::ImBrowserAnsehen_data() {
+    QTest::addColumn<bool>("menue");
+    QTest::newRow("Knopf") << false;
+    QTest::newRow("Menü") << true;
+}
+
+// Das Ergebnis geht als Datei an den Browser der Arbeitsumgebung (ohne
+// Ergebnis wird erst konvertiert); die Dateien verschwinden mit dem Programm.
+void THauptFormTest::ImBrowserAnsehen() {
+    QFETCH(bool, menue);
+    QList<QUrl> geoeffnet;
+    ShellUmleiten([&](const QUrl& ziel) { geoeffnet.append(ziel); });
+    const auto zuruecksetzen = qScopeGuard([] { ShellUmleiten({}); });
+    form->REdKlar->setPlainText(QStringLiteral("<p>Grüße</p>"));
+    const auto ansehen = [&] {
+        if (menue)
+            form->MMImBrowserAnsehen->trigger();
+        else
+            form->BTextAnsehen->click();
+    };
+    ansehen();
+    QCOMPARE(geoeffnet.size(), 1);
+    QVERIFY(geoeffnet[0].isLocalFile());
+    const QString erste = geoeffnet[0].toLocalFile();
+    QVERIFY(erste.endsWith(QStringLiteral(".htm")));
+    QVERIFY(Lesen(erste).startsWith("<script"));
+    QCOMPARE(QString::fromLatin1(Lesen(erste)), form->REdCode->Text());
+    // Was im Ergebnis geändert wird, zeigt der nächste Aufruf.
+    form->REdCode->TextSetzen(QStringLiteral("<p>geändert</p>"));
+    ansehen();
+    QCOMPARE(geoeffnet.size(), 2);
+    QCOMPARE(Lesen(geoeffnet[1].toLocalFile()), QByteArray("<p>ge\xE4ndert</p>"));
+    QVERIFY(QFile::exists(erste));
+    form.reset();
+    QVERIFY(!QFile::exists(erste));
+    QVERIFY(!QFile::exists(geoeffnet[1].toLocalFile()));
 }
 
 // Der Zeichensatz der Optionen gilt auch für den Mail-Link: Alt+O öffnet sie
