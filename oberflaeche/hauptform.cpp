@@ -20,6 +20,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -410,6 +411,9 @@ void THauptForm::Verdrahten() {
     Verbinden(BDateienZuruecksetzen, &QPushButton::clicked, this,
               &THauptForm::BDateienZuruecksetzenClick);
     Verbinden(REdKlar, &TRichEdit::textChanged, this, &THauptForm::REdKlarChange);
+    connect(REdKlar, &TRichEdit::DateienAbgelegt, this, [this](const QStringList& pfade) {
+        Abgesichert([&] { REdKlarDateienAbgelegt(pfade); });
+    });
     Verbinden(REdCode, &TRichEdit::textChanged, this, &THauptForm::REdCodeChange);
     Verbinden(BTextCodieren, &QPushButton::clicked, this, &THauptForm::BTextCodierenClick);
     Verbinden(BTextAnsehen, &QPushButton::clicked, this, &THauptForm::BTextAnsehenClick);
@@ -702,6 +706,30 @@ void THauptForm::closeEvent(QCloseEvent* event) {
 // zwei Sekunden nach der ersten Änderung, spätere schieben sie nicht hinaus.
 void THauptForm::REdKlarChange() {
     if (!TimerKlartext->isActive()) TimerKlartext->start();
+}
+
+// Eine abgelegte Seite kommt als ihr Text in den Klartext; was dort schon
+// steht, wird nur nach Rückfrage ersetzt. Von mehreren Dateien zählt die erste.
+void THauptForm::REdKlarDateienAbgelegt(const QStringList& pfade) {
+    const QString pfad = pfade.value(0);
+    if (!QFileInfo(pfad).isFile()) return;
+    const QString anzeige = QDir::toNativeSeparators(pfad);
+    if (!REdKlar->document()->isEmpty() &&
+        QMessageBox::question(
+            this, AnwendungsTitel,
+            QStringLiteral("Den Klartext durch den Inhalt der Datei %1 ersetzen?").arg(anzeige),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        throw EDateiFehler(MeldungNichtGeoeffnet(anzeige.toStdString()));
+    const QByteArray inhalt = datei.readAll();
+    const std::string_view bytes(inhalt.constData(), static_cast<std::size_t>(inhalt.size()));
+    // Wie beim Umwandeln von Dateien: die Zeilenregeln endeten am ersten NUL-Byte.
+    if (bytes.find('\0') != std::string_view::npos)
+        throw EDateiFehler(MeldungNulByte(anzeige.toStdString()));
+    REdKlar->TextSetzen(SeitentextAlsText(bytes));
+    REdKlar->setFocus();
 }
 
 void THauptForm::REdCodeChange() {

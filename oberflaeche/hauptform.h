@@ -96,6 +96,7 @@ class THauptForm : public QMainWindow {
     void BDateienKonvertierenClick();
     void BDateienZuruecksetzenClick();
     void REdKlarChange();
+    void REdKlarDateienAbgelegt(const QStringList& pfade);
     void REdCodeChange();
     void BTextCodierenClick();
     void BTextAnsehenClick();

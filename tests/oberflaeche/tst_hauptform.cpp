@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -32,6 +33,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
 
@@ -180,6 +182,9 @@ class THauptFormTest : public QObject {
     void Entfernen_data();
     void Entfernen();
     void Ablegen();
+    void AblegenImKlartext_data();
+    void AblegenImKlartext();
+    void EinfuegenNimmtDenText();
     void LeereListe();
     void DateilaufMitFehler();
     void Zuruecksetzen();
@@ -682,6 +687,70 @@ void THauptFormTest::Ablegen() {
     ordnerAllein.setUrls({QUrl::fromLocalFile(ordner.path())});
     QVERIFY(!form->LBDateien->Ablegen(&ordnerAllein));
     QCOMPARE(form->LBDateien->count(), 2);
+}
+
+void THauptFormTest::AblegenImKlartext_data() {
+    QTest::addColumn<QString>("vorher");
+    QTest::addColumn<bool>("ja");
+    QTest::addColumn<QByteArray>("datei");
+    QTest::addColumn<QString>("nachher");
+    QTest::addColumn<int>("fragen");
+    const QString gruesse = QStringLiteral("<p>Grüße</p>\r\n<p>x</p>");
+    QTest::newRow("leer, UTF-8") << "" << false
+                                 << QByteArray("<p>Gr\xC3\xBC\xC3\x9F"
+                                               "e</p>\n<p>x</p>")
+                                 << gruesse << 0;
+    QTest::newRow("leer, Windows-1252") << "" << false
+                                        << QByteArray("<p>Gr\xFC\xDF"
+                                                      "e</p>\r<p>x</p>")
+                                        << gruesse << 0;
+    QTest::newRow("leer, BOM") << "" << false << QByteArray("\xEF\xBB\xBFx") << "x" << 0;
+    QTest::newRow("voll, Nein") << "alt" << false << QByteArray("neu") << "alt" << 1;
+    QTest::newRow("voll, Ja") << "alt" << true << QByteArray("neu") << "neu" << 1;
+}
+
+// Eine Seite aus dem Dateimanager auf dem Klartext: ihr Text statt einer
+// Zeile "file:///...", und was dort steht, wird nur nach Rückfrage ersetzt.
+void THauptFormTest::AblegenImKlartext() {
+    QFETCH(QString, vorher);
+    QFETCH(bool, ja);
+    QFETCH(QByteArray, datei);
+    QFETCH(QString, nachher);
+    QFETCH(int, fragen);
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString pfad = ordner.filePath(QStringLiteral("seite.htm"));
+    Schreiben(pfad, datei);
+    form->PageControl->setCurrentWidget(form->TabSheetText);
+    form->REdKlar->TextSetzen(vorher);
+    Zeigen();
+    TMeldungsfaenger faenger(form->BTextCodieren);
+    faenger.Antwort = ja ? QMessageBox::Yes : QMessageBox::No;
+    QMimeData daten;
+    daten.setUrls({QUrl::fromLocalFile(pfad)});
+    daten.setText(QUrl::fromLocalFile(pfad).toString());
+    // Wie der Dateimanager: erst über den Editor ziehen, dann ablegen.
+    QDragEnterEvent hinein(QPoint(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->REdKlar->viewport(), &hinein);
+    QVERIFY(hinein.isAccepted());
+    QDragMoveEvent ueber(QPoint(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->REdKlar->viewport(), &ueber);
+    QDropEvent ablegen(QPointF(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->REdKlar->viewport(), &ablegen);
+    QCOMPARE(faenger.Meldungen.size(), fragen);
+    QCOMPARE(form->REdKlar->Text(), nachher);
+}
+
+// Aus dem Browser kommt eine Seite als HTML und als Text; der Editor nimmt den Text.
+void THauptFormTest::EinfuegenNimmtDenText() {
+    auto* daten = new QMimeData;
+    daten->setHtml(QStringLiteral("<b style=\"color:red\">fett</b>"));
+    daten->setText(QStringLiteral("<b>fett</b>"));
+    QApplication::clipboard()->setMimeData(daten);
+    form->BBTextEinfuegen->click();
+    QCOMPARE(form->REdKlar->Text(), QStringLiteral("<b>fett</b>"));
+    QVERIFY(
+        !form->REdKlar->document()->begin().charFormat().hasProperty(QTextFormat::ForegroundBrush));
 }
 
 void THauptFormTest::LeereListe() {
