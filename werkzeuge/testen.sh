@@ -13,6 +13,13 @@ cmake --build build-test
     ctest --output-on-failure "$@"
 )
 
+# Das Debian-Paket aus einem Release-Bau: lintian; als root installieren,
+# prüfen und wieder entfernen.
+cmake -S . -B build-paket -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENMANTEL_TESTS=OFF \
+    -DSEITENMANTEL_BENCH=OFF
+cmake --build build-paket --target package
+bash tests/installation/paket.sh build-paket/seitenmantel_*.deb
+
 # Kein Ergebnis der Engine darf davon abhängen, dass der Compiler eine Kopie weglässt.
 # Dieser Bau hat eine Homepage: der Hinweis in den Seiten trägt dann ihren Link.
 cmake -S . -B build-ohne-elision -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -96,17 +96,25 @@ void ListeFotografieren(QComboBox& liste, const QString& name) {
 
 void SymbolFotografieren() {
     const QIcon symbol = QApplication::windowIcon();
-    QImage bild(560, 300, QImage::Format_ARGB32);
+    QImage bild(860, 300, QImage::Format_ARGB32);
     bild.fill(QColor(0xef, 0xef, 0xef));
     QPainter maler(&bild);
     int x = 8;
-    for (const int groesse : {16, 32, 48, 64, 128}) {
+    for (const int groesse : {16, 24, 32, 48, 64, 128, 256}) {
         maler.drawPixmap(x, 8, symbol.pixmap(groesse, groesse));
         x += groesse + 12;
     }
-    // 16 und 32 Pixel achtfach und vierfach vergrößert, Pixel für Pixel.
+    // 16, 24 und 32 Pixel vergrößert, Pixel für Pixel; daneben 16 Pixel in
+    // einer dunklen Leiste, wie in einer Taskleiste.
     maler.drawImage(QRect(8, 150, 128, 128), symbol.pixmap(16, 16).toImage());
-    maler.drawImage(QRect(150, 150, 128, 128), symbol.pixmap(32, 32).toImage());
+    maler.drawImage(QRect(150, 150, 120, 120), symbol.pixmap(24, 24).toImage());
+    maler.drawImage(QRect(284, 150, 128, 128), symbol.pixmap(32, 32).toImage());
+    maler.fillRect(QRect(430, 150, 200, 28), QColor(0x30, 0x30, 0x36));
+    for (int i = 0; i < 4; ++i)
+        maler.drawPixmap(438 + i * 48, 156, symbol.pixmap(16, 16));
+    maler.fillRect(QRect(430, 190, 200, 28), QColor(0xe8, 0xe8, 0xe8));
+    for (int i = 0; i < 4; ++i)
+        maler.drawPixmap(438 + i * 48, 196, symbol.pixmap(16, 16));
     maler.end();
     const QString pfad = ziel + QStringLiteral("/symbol.png");
     gut = bild.save(pfad) && gut;

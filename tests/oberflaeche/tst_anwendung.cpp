@@ -208,8 +208,9 @@ void TAnwendungTest::Symbol() {
     const QWidget* fenster[] = {&form, &form.OptionForm, &form.UeberForm, &kasten};
     for (const QWidget* w : fenster) {
         const QIcon symbol = w->windowIcon();
-        QVERIFY(symbol.availableSizes().contains(QSize(16, 16)));
-        QVERIFY(symbol.availableSizes().contains(QSize(256, 256)));
+        for (const int groesse : {16, 24, 32, 48, 64, 128, 256})
+            QVERIFY2(symbol.availableSizes().contains(QSize(groesse, groesse)),
+                     qPrintable(QString::number(groesse)));
     }
     // Lesbar heißt hier: ein eigenes Bild mit mehreren Farben, keine leere Fläche.
     const QImage klein = form.windowIcon().pixmap(16, 16).toImage();
@@ -218,6 +219,17 @@ void TAnwendungTest::Symbol() {
         for (int x = 0; x < klein.width(); ++x)
             farben.insert(klein.pixel(x, y));
     QVERIFY(farben.size() >= 5);
+    // Auf ganzen Pixeln gezeichnet: keine halbdurchsichtigen Kantenpixel, die
+    // das kleine Symbol verwischen.
+    for (const int groesse : {16, 24}) {
+        const QImage bild = form.windowIcon().pixmap(groesse, groesse).toImage();
+        for (int y = 0; y < bild.height(); ++y)
+            for (int x = 0; x < bild.width(); ++x) {
+                const int alpha = qAlpha(bild.pixel(x, y));
+                QVERIFY2(alpha == 0 || alpha == 255,
+                         qPrintable(QStringLiteral("%1: %2,%3").arg(groesse).arg(x).arg(y)));
+            }
+    }
 }
 
 int main(int argc, char** argv) {
