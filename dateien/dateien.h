@@ -1,15 +1,18 @@
-// Umwandeln von Dateien an Ort und Stelle, mit Sicherungskopie daneben.
+// Umwandeln von Dateien an Ort und Stelle, mit Sicherungskopie daneben, und
+// das Zurücksetzen aus ihr.
 #pragma once
 
 #include "codierung/optionen.h"
 #include "codierung/pruefung.h"
 #include "codierung/seite.h"
 #include "dateien/dateifehler.h"
+#include "dateien/ordnerlauf.h"
 #include "dateien/plattform.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,58 +27,110 @@ using TCodierer = std::string (*)(std::string_view text, TCodierOptionen optione
 // Legt nichts an.
 std::string SicherungskopieName(const std::string& pfad);
 
-// Liest die Datei, codiert den Inhalt mit SeiteCodieren, prüft das Ergebnis
-// (CodierungPruefen), schreibt auf Wunsch die Sicherungskopie und ersetzt die
-// Datei durch das Ergebnis. Wirft EDateiFehler (als EDateiPfadFehler) mit der
-// deutschen Meldung samt vollem Pfad; die Datei bleibt dann, wie sie war, und
-// ein abgewiesenes Ergebnis hinterlässt keine Sicherungskopie.
-void DateiKonvertieren(const std::string& pfad, bool sicherungskopie, TCodierOptionen optionen,
-                       TCodierer codierer = SeiteCodieren, bool pruefen = true);
+// Sicherungskopien der Seite, älteste zuerst ("index.~htm", "index.~~htm",
+// ...), jeder Eintrag dieser Namen bis zur ersten Lücke.
+std::vector<std::string> Sicherungskopien(const std::string& pfad);
 
-// Die beiden Hälften davon ohne Schreiben, auch für die Kommandozeile: der Text
-// der Datei, wie er codiert und gesichert wird (jede Zeile mit CR LF; eine
-// Datei mit NUL-Byte wird abgewiesen), und das Ergebnis für die Datei ziel
-// (ErgebnisPruefen). rechte und offen wie bei DateiInhaltLesen.
-std::string SeitentextLesen(const std::string& pfad, plattform::TRechte* rechte = nullptr,
-                            plattform::TDatei* offen = nullptr);
+// Wie ein Lauf mit Seiten umgeht.
+struct TDateiRegeln {
+    bool Sicherungskopie = true;
+    // Jedes Ergebnis vor dem Schreiben zurücklesen (CodierungPruefen).
+    bool Pruefen = true;
+    // Auch eine Seite umwandeln, die schon ein Ergebnis ist (BereitsCodiert).
+    bool Erneut = false;
+    // Ist die genannte Seite ein symbolischer Link, die Datei, auf die er
+    // zeigt; sonst wird ein Link nicht angefasst.
+    bool LinksFolgen = false;
+    // Zurücksetzen auch, wenn die Seite nach dem Umwandeln geändert wurde; sie
+    // bleibt dann als weitere Sicherungskopie.
+    bool Erzwingen = false;
+    // Nur ermitteln, was geschähe; nichts schreiben.
+    bool Probelauf = false;
+};
+
+enum class TUmwandlung {
+    Umgewandelt,
+    BereitsUmgewandelt, // übersprungen: schon ein Ergebnis
+    Unveraendert,       // das Ergebnis wäre die Seite selbst: nichts geschrieben
+};
+
+struct TUmgewandelt {
+    TUmwandlung Art = TUmwandlung::Umgewandelt;
+    std::optional<TCodierung> Erkannt; // bei BereitsUmgewandelt: wessen Ergebnis
+    std::string Kopie;                 // Pfad der Sicherungskopie, leer ohne
+    std::uint64_t GroesseVorher = 0;
+    std::uint64_t GroesseNachher = 0;
+};
+
+// Liest die Seite, codiert ihren Text (jede Zeile mit CR LF) mit
+// SeiteCodieren, prüft das Ergebnis (CodierungPruefen), schreibt auf Wunsch
+// die Sicherungskopie (Byte für Byte die Datei, wie sie war) und ersetzt die
+// Seite durch das Ergebnis. Seite und Kopie behalten Eigentümer, Rechte und
+// erweiterte Attribute; beide stehen auf der Platte, bevor sie ihren Namen
+// bekommen. Ein anderer Lauf auf demselben Ordner wartet so lange. Wirft
+// EDateiPfadFehler mit der deutschen Meldung samt vollem Pfad; die Seite
+// bleibt dann, wie sie war, und ein abgewiesenes Ergebnis hinterlässt keine
+// Sicherungskopie.
+TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
+                            const TDateiRegeln& regeln, TCodierer codierer = SeiteCodieren);
+
+// Dasselbe für einen Pfad, den der Benutzer gewählt hat: ein Link dort zählt
+// als gewählt, umgewandelt wird die Datei, auf die er zeigt.
+TUmgewandelt DateiKonvertieren(const std::string& pfad, bool sicherungskopie,
+                               TCodierOptionen optionen, TCodierer codierer = SeiteCodieren,
+                               bool pruefen = true);
+
+// Der Text einer Datei, wie er codiert wird (jede Zeile mit CR LF; eine Datei
+// mit NUL-Byte wird abgewiesen), und das geprüfte Ergebnis für die Datei ziel.
+std::string SeitentextLesen(const std::string& pfad);
 std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen,
                                const std::string& ziel, TCodierer codierer = SeiteCodieren,
                                bool pruefen = true);
 
+// Schreibt inhalt nach pfad, neu oder an die Stelle der Datei dort, die auf
+// Wunsch vorher ihre Sicherungskopie bekommt; wie beim Umwandeln nie über einen
+// Link, außer mit linksFolgen.
+void DateiSchreiben(const std::string& pfad, std::string_view inhalt, bool sicherungskopie,
+                    bool linksFolgen);
+
 // Wandelt die Dateien der Liste der Reihe nach um, wie DateiKonvertieren je
 // Datei, und bricht beim ersten Fehler mit diesem ab: die Dateien davor sind
 // umgewandelt, die danach unberührt. vorher(i) kommt vor Datei i, nachher(i),
-// wenn sie fertig ist. Schneller als einzelne Aufrufe: die ersetzten Originale
-// werden erst am Ende freigegeben.
+// wenn sie fertig ist.
 void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                             TCodierOptionen optionen,
                             const std::function<void(std::size_t)>& vorher = {},
                             const std::function<void(std::size_t)>& nachher = {},
                             TCodierer codierer = SeiteCodieren, bool pruefen = true);
 
-// Sicherungskopien der Seite, älteste zuerst ("index.~htm", "index.~~htm",
-// ...), jeder Eintrag dieser Namen bis zur ersten Lücke, wie
-// SicherungskopieName zählt.
-std::vector<std::string> Sicherungskopien(const std::string& pfad);
-
 // Ein Zurücksetzen: woher der Inhalt kommt, welche Kopien danach fehlen (die
-// Quelle eingeschlossen, neueste zuerst) und die Größe der Seite vorher (0, wenn
-// es sie nicht gibt) und nachher.
+// Quelle eingeschlossen, neueste zuerst), die Größe der Seite vorher (0, wenn
+// es sie nicht gibt) und nachher, und wo die geänderte Seite bei Erzwingen
+// geblieben ist.
 struct TZuruecksetzen {
     std::string Quelle;
     std::vector<std::string> Entfernt;
     std::uint64_t GroesseVorher = 0;
     std::uint64_t GroesseNachher = 0;
+    std::string Gesichert;
 };
 
 // Setzt die Seite Byte für Byte auf ihre neueste Sicherungskopie zurück und
 // entfernt diese; mit alle auf die älteste, und die ganze Reihe fällt weg.
-// Ersetzt wie DateiKonvertieren: scheitert das, bleiben Seite und Kopien, wie
-// sie waren. Fehlt die Kopie, ist sie keine Datei oder nicht lesbar, bleibt
-// alles unberührt. Mit probelauf wird nichts geschrieben. Wirft
-// EDateiPfadFehler.
-TZuruecksetzen DateiZuruecksetzen(const std::string& pfad, bool alle, bool probelauf = false);
+// Nur, was das Umwandeln geschrieben hat: ist die Seite kein Ergebnis der
+// neuesten Kopie (oder mit alle eine Kopie keines der vorigen), wurde sie
+// danach geändert, und alles bleibt (MeldungNachUmwandelnGeaendert), außer mit
+// regeln.Erzwingen. Die Seite wird nie weiter lesbar als vorher. Wirft
+// EDateiPfadFehler; scheitert etwas, bleiben Seite und Kopien, wie sie waren.
+TZuruecksetzen SeiteZuruecksetzen(const TSeitenOrt& ort, bool alle, const TDateiRegeln& regeln);
+
+// Dasselbe für einen gewählten Pfad (ein Link dort zählt als gewählt).
+TZuruecksetzen DateiZuruecksetzen(const std::string& pfad, bool alle, bool probelauf = false,
+                                  bool erzwingen = false);
 
 // Die Zeile, mit der Kommandozeile und Oberfläche ein Zurücksetzen melden:
 // "Datei PFAD: 5678 -> 1234 Bytes aus KOPIE, entfernt KOPIE".
 std::string ZuruecksetzenBeschreiben(const std::string& pfad, const TZuruecksetzen& z);
+
+// Wie die Kommandozeile und die Oberfläche eine übersprungene Seite melden.
+std::string UebersprungenBeschreiben(const std::string& pfad, const TUmgewandelt& u);

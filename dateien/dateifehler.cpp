@@ -46,3 +46,27 @@ std::string MeldungNulByte(const std::string& pfad) {
 std::string MeldungNulByteStandardeingabe() {
     return "Standardeingabe" + std::string(NulByte);
 }
+
+std::string MeldungLink(const std::string& pfad) {
+    return "Datei " + pfad + " ist ein symbolischer Link und bleibt, wie sie ist";
+}
+
+std::string MeldungMehrereNamen(const std::string& pfad) {
+    return "Datei " + pfad +
+           " hat mehrere Namen (harte Links) und bleibt, wie sie ist; unter den anderen "
+           "Namen stünde sonst weiter die alte Seite";
+}
+
+std::string MeldungUnterdessenGeaendert(const std::string& pfad) {
+    return "Datei " + pfad + " wurde während des Umwandelns geändert; sie bleibt, wie sie ist";
+}
+
+std::string MeldungNachUmwandelnGeaendert(const std::string& pfad) {
+    return "Datei " + pfad +
+           " wurde nach dem Umwandeln geändert; sie bleibt mit ihren Sicherungskopien, wie sie ist";
+}
+
+std::string MeldungFremdeKopie(const std::string& pfad) {
+    return "Sicherungskopie " + pfad +
+           " gehört nicht dem Eigentümer der Seite; sie bleibt unbenutzt, die Seite, wie sie ist";
+}

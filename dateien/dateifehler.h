@@ -43,3 +43,15 @@ std::string MeldungNichtEntfernt(const std::string& pfad);
 // würden: eine Datei bzw. die Standardeingabe.
 std::string MeldungNulByte(const std::string& pfad);
 std::string MeldungNulByteStandardeingabe();
+
+// Seiten, die nicht angefasst werden: ein symbolischer Link; eine Datei mit
+// mehreren Namen (harte Links), von denen nur einer umgewandelt würde; eine
+// Seite, die jemand zwischen Lesen und Ersetzen gespeichert hat; eine Seite,
+// die nach dem Umwandeln geändert wurde und deren Zurücksetzen sie verlöre.
+std::string MeldungLink(const std::string& pfad);
+std::string MeldungMehrereNamen(const std::string& pfad);
+std::string MeldungUnterdessenGeaendert(const std::string& pfad);
+std::string MeldungNachUmwandelnGeaendert(const std::string& pfad);
+// Eine Kopie, die nicht dem Eigentümer der Seite gehört: das Umwandeln hat sie
+// nicht angelegt, und ihr Inhalt käme sonst in seine Hand.
+std::string MeldungFremdeKopie(const std::string& pfad);

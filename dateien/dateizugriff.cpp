@@ -1,9 +1,12 @@
 #include "dateien/dateizugriff.h"
 
-#include "dateien/dateien.h"
 #include "dateien/dateifehler.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <utility>
 #include <string_view>
 
 using plattform::TArt;
@@ -14,6 +17,40 @@ namespace {
 
 [[noreturn]] void Werfen(const std::string& meldung, const std::string& pfad) {
     throw EDateiPfadFehler(meldung, pfad);
+}
+
+// Liest die offene Datei ganz; größe ist ihre Größe beim Öffnen.
+bool AllesLesen(plattform::TDatei& datei, std::uint64_t groesse, std::string& inhalt) {
+    // Ein Byte Luft: liefert read weniger als erbeten, ist bei einer
+    // gewöhnlichen Datei das Ende erreicht, ohne einen weiteren Aufruf.
+    inhalt.reserve(static_cast<std::size_t>(groesse) + 1);
+    plattform::GrosseSeitenAnfordern(inhalt.data(), inhalt.capacity());
+    inhalt.resize(static_cast<std::size_t>(groesse) + 1);
+    std::size_t gelesen = 0;
+    for (;;) {
+        if (gelesen == inhalt.size()) inhalt.resize(inhalt.size() * 2);
+        const std::size_t erbeten = inhalt.size() - gelesen;
+        const std::ptrdiff_t n = datei.Lesen(inhalt.data() + gelesen, erbeten);
+        if (n < 0) return false;
+        gelesen += static_cast<std::size_t>(n);
+        if (static_cast<std::size_t>(n) < erbeten) break;
+    }
+    inhalt.resize(gelesen);
+    return true;
+}
+
+// Eigentümer, Rechte und Attribute einer neuen Datei wie die der Vorlage. Wer
+// sie nicht setzen darf, bekommt einen Fehler statt einer Datei, die nun ihm
+// gehört oder weiter lesbar ist als die Vorlage.
+bool WieVorlage(plattform::TNeueDatei& datei, const TGelesen& vorlage, TRechte rechte) {
+    static const std::uint32_t benutzer = plattform::EigenerBenutzer();
+    static const std::uint32_t gruppe = plattform::EigeneGruppe();
+    const plattform::TInfo& info = vorlage.Info;
+    if ((info.Eigentuemer != benutzer || info.Gruppe != gruppe) &&
+        !datei.EigentuemerSetzen(info.Eigentuemer, info.Gruppe))
+        return false;
+    return datei.RechteSetzen(rechte) &&
+           (!vorlage.Datei.Offen() || datei.AttributeUebernehmen(vorlage.Datei));
 }
 
 } // namespace
@@ -35,29 +72,12 @@ bool DateiExistiert(const std::string& pfad) {
     return !(ziel && ziel->Art == TArt::Ordner);
 }
 
-std::string DateiInhaltLesen(const std::string& pfad, TRechte* rechte, plattform::TDatei* offen) {
+std::string DateiInhaltLesen(const std::string& pfad) {
     plattform::TDatei datei = plattform::ZumLesenOeffnen(pfad);
     const auto info = datei.Offen() ? datei.Info() : std::nullopt;
-    if (!info || info->Art != TArt::Datei) Werfen(MeldungNichtGeoeffnet(pfad), pfad);
-    if (rechte) *rechte = info->Rechte;
-
     std::string inhalt;
-    // Ein Byte Luft: liefert read weniger als erbeten, ist bei einer
-    // gewöhnlichen Datei das Ende erreicht, ohne einen weiteren Aufruf.
-    inhalt.reserve(static_cast<std::size_t>(info->Groesse) + 1);
-    plattform::GrosseSeitenAnfordern(inhalt.data(), inhalt.capacity());
-    inhalt.resize(static_cast<std::size_t>(info->Groesse) + 1);
-    std::size_t gelesen = 0;
-    for (;;) {
-        if (gelesen == inhalt.size()) inhalt.resize(inhalt.size() * 2);
-        const std::size_t erbeten = inhalt.size() - gelesen;
-        const std::ptrdiff_t n = datei.Lesen(inhalt.data() + gelesen, erbeten);
-        if (n < 0) Werfen(MeldungNichtGeoeffnet(pfad), pfad);
-        gelesen += static_cast<std::size_t>(n);
-        if (static_cast<std::size_t>(n) < erbeten) break;
-    }
-    inhalt.resize(gelesen);
-    if (offen) *offen = std::move(datei);
+    if (!info || info->Art != TArt::Datei || !AllesLesen(datei, info->Groesse, inhalt))
+        Werfen(MeldungNichtGeoeffnet(pfad), pfad);
     return inhalt;
 }
 
@@ -69,76 +89,143 @@ void ErgebnisPruefen(std::string_view ergebnis, const std::string& ziel) {
     if (ergebnis.find('\0') != std::string_view::npos) Werfen(MeldungSchreibfehler, ziel);
 }
 
-namespace {
-
-plattform::TNeueDatei NeueDateiNeben(const std::string& pfad, TRechte rechte) {
-    const TPfadTeile teile = PfadZerlegen(pfad);
-    return plattform::TNeueDatei(std::string(teile.Ordner), std::string(teile.Name), rechte);
+plattform::TOrdner OrdnerOeffnen(const TSeitenOrt& ort, std::string& name) {
+    plattform::TOrdner ordner = plattform::TOrdner::Oeffnen(ort.Basis);
+    std::string_view weg = ort.Relativ;
+    for (auto trenner = weg.find('/'); ordner.Offen() && trenner != std::string_view::npos;
+         trenner = weg.find('/')) {
+        if (trenner > 0) ordner = ordner.Unterordner(std::string(weg.substr(0, trenner)));
+        weg.remove_prefix(trenner + 1);
+    }
+    if (!ordner.Offen()) Werfen(MeldungNichtGeoeffnet(ort.Pfad()), ort.Pfad());
+    name = std::string(weg);
+    return ordner;
 }
 
-} // namespace
+TGelesen SeiteLesen(const plattform::TOrdner& ordner, const std::string& name,
+                    const std::string& anzeige) {
+    const auto eintrag = ordner.EintragInfo(name);
+    if (eintrag && eintrag->Art == TArt::Link) Werfen(MeldungLink(anzeige), anzeige);
+    TGelesen gelesen;
+    gelesen.Datei = ordner.ZumLesenOeffnen(name);
+    const auto info = gelesen.Datei.Offen() ? gelesen.Datei.Info() : std::nullopt;
+    if (!info || info->Art != TArt::Datei) Werfen(MeldungNichtGeoeffnet(anzeige), anzeige);
+    if (info->Links > 1) Werfen(MeldungMehrereNamen(anzeige), anzeige);
+    gelesen.Info = *info;
+    if (!AllesLesen(gelesen.Datei, info->Groesse, gelesen.Inhalt))
+        Werfen(MeldungNichtGeoeffnet(anzeige), anzeige);
+    return gelesen;
+}
 
-std::string SicherungskopieAnlegen(const std::string& pfad, std::string_view inhalt,
-                                   TRechte rechte) {
-    // Die Kopie ist so lesbar wie das Original (wie bei cp), nie mehr.
-    plattform::TNeueDatei datei = NeueDateiNeben(pfad, rechte & 0666);
-    if (!datei.Offen()) {
-        const std::string kopie = SicherungskopieName(pfad);
-        Werfen(MeldungNichtErstellt(kopie), kopie);
+TKopieNamen::TKopieNamen(const std::string& name) {
+    const std::string_view endung = PfadZerlegen(name).Endung;
+    stamm_ = name.substr(0, name.size() - endung.size()) + ".";
+    kern_ = endung.empty() ? std::string() : std::string(endung.substr(1));
+}
+
+std::vector<std::string> KopienIm(const plattform::TOrdner& ordner, const std::string& name,
+                                  const std::string& ordnerAnzeige) {
+    const TKopieNamen namen(name);
+    std::vector<std::string> kopien;
+    for (;;) {
+        const std::string kopie = namen.Name(kopien.size() + 1);
+        const auto info = ordner.EintragInfo(kopie);
+        if (!info) return kopien;
+        if (info->Art != TArt::Datei)
+            Werfen(MeldungKeineDatei(ordnerAnzeige + kopie), ordnerAnzeige + kopie);
+        kopien.push_back(kopie);
     }
-    if (!datei.Schreiben(inhalt)) {
-        const std::string kopie = SicherungskopieName(pfad);
-        Werfen(MeldungSchreibfehler, kopie);
+}
+
+std::string KopieAnlegen(const plattform::TOrdner& ordner, const std::string& name,
+                         std::string_view inhalt, const TGelesen& vorlage,
+                         const std::string& ordnerAnzeige) {
+    const TKopieNamen namen(name);
+    // Der erste freie Name der Reihe; steht dort etwas anderes als eine Datei,
+    // entsteht keine Kopie, und die Seite bleibt.
+    const auto naechster = [&] {
+        for (std::size_t n = 1;; ++n) {
+            const std::string kopie = namen.Name(n);
+            const auto info = ordner.EintragInfo(kopie);
+            if (!info) return kopie;
+            if (info->Art != TArt::Datei)
+                Werfen(MeldungNichtErstellt(ordnerAnzeige + kopie), ordnerAnzeige + kopie);
+        }
+    };
+    plattform::TNeueDatei datei(ordner, name, 0600);
+    if (!datei.Offen() || !WieVorlage(datei, vorlage, vorlage.Info.Rechte & 0777)) {
+        const std::string kopie = naechster();
+        Werfen(MeldungNichtErstellt(ordnerAnzeige + kopie), ordnerAnzeige + kopie);
     }
-    // Erst die vollständige Kopie bekommt ihren Namen, exklusiv: schnappt ein
-    // zweiter Lauf ihn weg, ist der nächste dran; ein Ordner des Namens bleibt
-    // ein Fehler. Die Grenze fängt Namen ab, die trotz Anhängen nie frei werden.
+    if (!datei.Schreiben(inhalt) || !datei.Synchronisieren()) {
+        const std::string kopie = naechster();
+        Werfen(MeldungSchreibfehler, ordnerAnzeige + kopie);
+    }
+    // Erst die vollständige Kopie bekommt ihren Namen, exklusiv. Die Grenze
+    // fängt Namen ab, die nie frei werden.
     for (int versuch = 0;; ++versuch) {
-        const std::string kopie = SicherungskopieName(pfad);
+        const std::string kopie = naechster();
         const TBenennung benennung = datei.Benennen(kopie);
-        if (benennung == TBenennung::NameVergeben && DateiExistiert(kopie) && versuch < 100)
-            continue;
-        if (benennung != TBenennung::Gelungen) Werfen(MeldungNichtErstellt(kopie), kopie);
-        if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, kopie);
+        if (benennung == TBenennung::NameVergeben && versuch < 100) continue;
+        if (benennung != TBenennung::Gelungen)
+            Werfen(MeldungNichtErstellt(ordnerAnzeige + kopie), ordnerAnzeige + kopie);
+        if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, ordnerAnzeige + kopie);
+        // Der neue Name muss auf der Platte stehen, bevor die Seite ersetzt wird.
+        if (!ordner.Synchronisieren()) Werfen(MeldungSchreibfehler, ordnerAnzeige + kopie);
         datei.Behalten();
         return kopie;
     }
 }
 
-void DateiErsetzen(const std::string& pfad, std::string_view inhalt) {
-    // Bei einem Link wird die Datei ersetzt, auf die er zeigt: der Link bleibt.
-    std::string ziel = pfad;
-    auto alt = plattform::EintragInfo(pfad);
-    if (alt && alt->Art == TArt::Link) {
-        if (auto echt = plattform::EchterPfad(pfad)) ziel = std::move(*echt);
-        alt = plattform::ZielInfo(ziel);
-    }
-    if (alt) {
-        // rename ginge auch über eine schreibgeschützte Datei hinweg; sie
-        // bleibt aber geschützt wie beim Überschreiben an Ort und Stelle.
-        if (alt->Art != TArt::Datei || !plattform::Beschreibbar(ziel))
-            Werfen(MeldungNichtErstellt(pfad), pfad);
-    }
+void SeiteErsetzen(const plattform::TOrdner& ordner, const std::string& name,
+                   std::string_view inhalt, const plattform::TInfo* alt, const TGelesen& vorlage,
+                   TRechte rechte, const std::string& anzeige) {
+    // Was gelesen wurde, wird ersetzt, sonst nichts: geprüft vor allem anderen
+    // und zuletzt unmittelbar vor dem Umbenennen.
+    const auto unveraendert = [&] {
+        const auto jetzt = ordner.EintragInfo(name);
+        if (!jetzt || !plattform::Unveraendert(*alt, *jetzt))
+            Werfen(MeldungUnterdessenGeaendert(anzeige), anzeige);
+    };
+    if (alt) unveraendert();
+    // rename ginge auch über eine schreibgeschützte Datei hinweg; sie bleibt
+    // aber geschützt wie beim Überschreiben an Ort und Stelle.
+    if (alt && !ordner.Beschreibbar(name)) Werfen(MeldungNichtErstellt(anzeige), anzeige);
+    plattform::TNeueDatei datei(ordner, name, 0600);
+    if (!datei.Offen() || !WieVorlage(datei, vorlage, rechte))
+        Werfen(MeldungNichtErstellt(anzeige), anzeige);
+    if (!datei.Schreiben(inhalt) || !datei.Synchronisieren())
+        Werfen(MeldungSchreibfehler, anzeige);
 
-    // Neue Dateien bekommen 0666 ohne die umask, ersetzte die Rechte des
-    // Originals. Als root umgewandelte Dateien behalten ihren Eigentümer; wer
-    // das nicht darf, bekommt einen Fehler statt einer Datei, die nun ihm gehört.
-    static const std::uint32_t benutzer = plattform::EigenerBenutzer();
-    static const std::uint32_t gruppe = plattform::EigeneGruppe();
-    const bool fremd = alt && (alt->Eigentuemer != benutzer || alt->Gruppe != gruppe);
-    const TRechte rechte = alt ? alt->Rechte : 0;
-    // Eine eigene Datei entsteht gleich mit ihren Rechten, wenn die umask
-    // keines davon wegnimmt; sonst erst nur für uns lesbar, dann fchmod.
-    const bool direkt =
-        alt && !fremd && (rechte & 07000) == 0 && (rechte & plattform::Umask()) == 0;
-    plattform::TNeueDatei datei = NeueDateiNeben(ziel, !alt ? 0666 : direkt ? rechte : 0600);
-    if (!datei.Offen()) Werfen(MeldungNichtErstellt(pfad), pfad);
-    if (fremd && !datei.EigentuemerSetzen(alt->Eigentuemer, alt->Gruppe))
-        Werfen(MeldungNichtErstellt(pfad), pfad);
-    if (alt && !direkt && !datei.RechteSetzen(rechte)) Werfen(MeldungNichtErstellt(pfad), pfad);
+    if (!alt) {
+        // Eine fehlende Seite entsteht neu, nie über eine, die jemand
+        // unterdessen angelegt hat.
+        const TBenennung benennung = datei.Benennen(name);
+        if (benennung == TBenennung::NameVergeben)
+            Werfen(MeldungUnterdessenGeaendert(anzeige), anzeige);
+        if (benennung != TBenennung::Gelungen) Werfen(MeldungNichtErstellt(anzeige), anzeige);
+        if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, anzeige);
+        datei.Behalten();
+    } else {
+        if (!datei.Verstecken()) Werfen(MeldungNichtErstellt(anzeige), anzeige);
+        if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, anzeige);
+        unveraendert();
+        if (!datei.UmbenennenZu(name)) Werfen(MeldungNichtErstellt(anzeige), anzeige);
+    }
+    if (!ordner.Synchronisieren()) Werfen(MeldungSchreibfehler, anzeige);
+}
 
-    if (!datei.Schreiben(inhalt)) Werfen(MeldungSchreibfehler, pfad);
-    if (!datei.Verstecken()) Werfen(MeldungNichtErstellt(pfad), pfad);
-    if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, pfad);
-    if (!datei.UmbenennenZu(ziel)) Werfen(MeldungNichtErstellt(pfad), pfad);
+void ResteEntfernen(const plattform::TOrdner& ordner) {
+    static std::mutex schutz;
+    static std::set<std::pair<std::uint64_t, std::uint64_t>> erledigt;
+    const auto info = ordner.Info();
+    if (!info) return;
+    {
+        const std::lock_guard<std::mutex> sperre(schutz);
+        if (!erledigt.emplace(info->Geraet, info->Nummer).second) return;
+    }
+    const auto eintraege = ordner.Eintraege();
+    if (!eintraege) return;
+    for (const plattform::TEintrag& e : *eintraege)
+        if (e.Art == TArt::Datei && plattform::IstZwischenname(e.Name)) ordner.Entfernen(e.Name);
 }

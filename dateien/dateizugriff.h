@@ -1,8 +1,10 @@
 // Bausteine der Dateiumwandlung, auch für die Kommandozeile: Pfade zerlegen,
-// Lesen, exklusives Anlegen der Sicherungskopie, Ersetzen über eine temporäre
-// Datei.
+// Seiten aus ihrem Ordner lesen, Sicherungskopien anlegen, Seiten ersetzen.
+// Alles geschieht über den offenen Ordner, nie über einen Link, und landet auf
+// der Platte, bevor es seinen Namen bekommt.
 #pragma once
 
+#include "dateien/ordnerlauf.h"
 #include "dateien/plattform.h"
 
 #include <string>
@@ -23,9 +25,7 @@ TPfadTeile PfadZerlegen(std::string_view pfad);
 bool DateiExistiert(const std::string& pfad);
 
 // Ganzer Inhalt einer gewöhnlichen Datei als Bytes; wirft die Öffnen-Meldung.
-// rechte bekommt auf Wunsch ihre Zugriffsrechte, offen die noch offene Datei.
-std::string DateiInhaltLesen(const std::string& pfad, plattform::TRechte* rechte = nullptr,
-                             plattform::TDatei* offen = nullptr);
+std::string DateiInhaltLesen(const std::string& pfad);
 
 // Wirft MeldungNulByte, wenn der Inhalt ein NUL-Byte enthält.
 void OhneNulByte(std::string_view inhalt, const std::string& pfad);
@@ -35,12 +35,76 @@ void OhneNulByte(std::string_view inhalt, const std::string& pfad);
 // schnitten alles dahinter ab.
 void ErgebnisPruefen(std::string_view ergebnis, const std::string& ziel);
 
-// Schreibt die Sicherungskopie zu pfad und gibt ihr erst dann, exklusiv, ihren
-// Namen (nie über eine vorhandene Datei); gibt ihren Pfad zurück.
-std::string SicherungskopieAnlegen(const std::string& pfad, std::string_view inhalt,
-                                   plattform::TRechte rechte);
+// Der Ordner einer Seite, offen: die Basis wie genannt, jeder Ordner darunter
+// ohne Links zu folgen. name bekommt den Namen der Seite darin. Wirft die
+// Öffnen-Meldung.
+plattform::TOrdner OrdnerOeffnen(const TSeitenOrt& ort, std::string& name);
 
-// Ersetzt den Inhalt der Datei als Ganzes: erst wenn alles in einer temporären
-// Datei im selben Ordner steht, tritt sie per rename an die Stelle des Originals.
-// Ein Link bleibt Link, sein Ziel wird ersetzt; Rechte und Eigentümer bleiben.
-void DateiErsetzen(const std::string& pfad, std::string_view inhalt);
+// Eine Seite, wie sie gelesen wurde: offen, ihr Eintrag und ihr Inhalt.
+struct TGelesen {
+    plattform::TDatei Datei;
+    plattform::TInfo Info;
+    std::string Inhalt;
+};
+
+// Liest eine gewöhnliche Datei aus dem Ordner. Ein Link, ein Ordner, eine
+// Datei mit mehreren Namen (harte Links) wird nicht gelesen: jede ist ein
+// Fehler mit eigener Meldung. anzeige ist der Pfad für Meldungen.
+TGelesen SeiteLesen(const plattform::TOrdner& ordner, const std::string& name,
+                    const std::string& anzeige);
+
+// Namen der Sicherungskopien einer Seite im Ordner.
+class TKopieNamen {
+  public:
+    explicit TKopieNamen(const std::string& name);
+    // Mit n Tilden: "index.htm" -> n = 2: "index.~~htm".
+    std::string Name(std::size_t n) const { return stamm_ + std::string(n, '~') + kern_; }
+
+  private:
+    std::string stamm_;
+    std::string kern_;
+};
+
+// Die Sicherungskopien einer Seite im Ordner, älteste zuerst, bis zur ersten
+// Lücke. Steht unter einem dieser Namen etwas anderes als eine gewöhnliche
+// Datei (ein Link, ein Ordner), wirft es: so etwas wird nie gelesen, beschrieben
+// oder entfernt. ordnerAnzeige: der Ordner für Meldungen, mit Trenner.
+std::vector<std::string> KopienIm(const plattform::TOrdner& ordner, const std::string& name,
+                                  const std::string& ordnerAnzeige);
+
+// Schreibt eine neue Sicherungskopie mit inhalt unter dem nächsten freien
+// Namen, mit Rechten (höchstens denen der Vorlage), Eigentümer und erweiterten
+// Attributen der Vorlage. Gibt ihren Namen zurück.
+std::string KopieAnlegen(const plattform::TOrdner& ordner, const std::string& name,
+                         std::string_view inhalt, const TGelesen& vorlage,
+                         const std::string& ordnerAnzeige);
+
+// Ersetzt die Seite name durch inhalt, mit Rechten, Eigentümer und Attributen
+// der Vorlage, und nur, wenn unter dem Namen noch steht, was gelesen wurde
+// (alt; ohne alt: noch nichts). Sonst wirft es die Meldung, dass die Seite
+// unterdessen geändert wurde, und alles bleibt.
+void SeiteErsetzen(const plattform::TOrdner& ordner, const std::string& name,
+                   std::string_view inhalt, const plattform::TInfo* alt, const TGelesen& vorlage,
+                   plattform::TRechte rechte, const std::string& anzeige);
+
+// Entfernt Zwischendateien, die ein abgebrochener Lauf im Ordner hinterließ;
+// je Ordner einmal im Prozess. Nur unter der Sperre des Ordners: dann schreibt
+// kein anderer Lauf gerade eine.
+void ResteEntfernen(const plattform::TOrdner& ordner);
+
+// Hält die Sperre eines Ordners gegen andere Läufe für einen Block.
+class TOrdnerSperre {
+  public:
+    explicit TOrdnerSperre(const plattform::TOrdner& ordner) : ordner_(ordner) {
+        gesperrt_ = ordner_.Sperren();
+    }
+    ~TOrdnerSperre() {
+        if (gesperrt_) ordner_.Entsperren();
+    }
+    TOrdnerSperre(const TOrdnerSperre&) = delete;
+    TOrdnerSperre& operator=(const TOrdnerSperre&) = delete;
+
+  private:
+    const plattform::TOrdner& ordner_;
+    bool gesperrt_ = false;
+};

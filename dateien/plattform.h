@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plattform {
 
@@ -33,7 +34,20 @@ struct TInfo {
     // Gerät und Nummer zusammen benennen eine Datei, unter welchem Pfad auch immer.
     std::uint64_t Geraet = 0;
     std::uint64_t Nummer = 0;
+    // Namen der Datei (harte Links).
+    std::uint64_t Links = 1;
+    // Letzte Änderung von Inhalt bzw. Eintrag, in Nanosekunden: so fällt auf,
+    // wenn jemand die Datei zwischen Lesen und Ersetzen speichert.
+    std::int64_t Geaendert = 0;
+    std::int64_t StatusGeaendert = 0;
 };
+
+// Dieselbe Datei, unverändert seit vorher ermittelt wurde?
+inline bool Unveraendert(const TInfo& vorher, const TInfo& jetzt) {
+    return vorher.Art == jetzt.Art && vorher.Geraet == jetzt.Geraet &&
+           vorher.Nummer == jetzt.Nummer && vorher.Groesse == jetzt.Groesse &&
+           vorher.Geaendert == jetzt.Geaendert && vorher.StatusGeaendert == jetzt.StatusGeaendert;
+}
 
 // Der Eintrag selbst (ein Link als TArt::Link) bzw. das, worauf er zeigt;
 // nichts, wenn es ihn nicht gibt.
@@ -42,12 +56,6 @@ std::optional<TInfo> ZielInfo(const std::string& pfad);
 
 // Absoluter Pfad ohne Links, oder nichts.
 std::optional<std::string> EchterPfad(const std::string& pfad);
-
-// Ließe sich die vorhandene Datei zum Schreiben öffnen?
-bool Beschreibbar(const std::string& pfad);
-
-// Entfernt den Eintrag einer Datei (bei einem Link den Link).
-bool Entfernen(const std::string& pfad);
 
 // Rechte, die der Prozess neuen Dateien wegnimmt; alle, wenn unbekannt.
 TRechte Umask();
@@ -71,8 +79,6 @@ class TDatei {
     // Schreibt alles oder meldet false; kurze Schreibvorgänge werden
     // fortgesetzt, bis das System einen Fehler meldet.
     bool Schreiben(std::string_view inhalt);
-    // Freie Bytes auf ihrem Datenträger, 0 wenn unbekannt.
-    std::uint64_t FreierPlatz() const;
     // Schließen mit Prüfung: manche Schreibfehler meldet erst das Schließen.
     bool Schliessen();
 
@@ -86,16 +92,69 @@ class TDatei {
 // warten (eine FIFO dieses Namens).
 TDatei ZumLesenOeffnen(const std::string& pfad);
 
+struct TEintrag {
+    std::string Name;
+    TArt Art = TArt::Anderes;
+};
+
+// Ein offener Ordner. Alles darin wird über ihn angesprochen, nie über einen
+// Link: was ein Lauf liest und ersetzt, liegt in diesem Ordner, auch wenn
+// jemand unterdessen einen Pfad auf einen Link umbiegt.
+class TOrdner {
+  public:
+    TOrdner() = default;
+    TOrdner(TOrdner&& andere) noexcept;
+    TOrdner& operator=(TOrdner&& andere) noexcept;
+    ~TOrdner();
+
+    // Der Ordner unter pfad (leer: der Arbeitsordner). Links im Pfad folgt das
+    // System: diesen Pfad hat der Benutzer genannt.
+    static TOrdner Oeffnen(const std::string& pfad);
+    // Ein Unterordner, nie über einen Link.
+    TOrdner Unterordner(const std::string& name) const;
+
+    bool Offen() const { return griff_ >= 0; }
+    std::optional<TInfo> Info() const;
+    // Der Eintrag selbst, ein Link als TArt::Link.
+    std::optional<TInfo> EintragInfo(const std::string& name) const;
+    // Eine gewöhnliche Datei nur zum Lesen; ein Link öffnet nichts.
+    TDatei ZumLesenOeffnen(const std::string& name) const;
+    // Alle Einträge außer "." und ".."; nichts bei einem Lesefehler.
+    std::optional<std::vector<TEintrag>> Eintraege() const;
+    bool Entfernen(const std::string& name) const;
+    // Ließe sich die vorhandene Datei zum Schreiben öffnen?
+    bool Beschreibbar(const std::string& name) const;
+    // Ersetzt nach in einem Schritt.
+    bool Umbenennen(const std::string& von, const std::string& nach) const;
+    // Schreibt die Einträge des Ordners auf die Platte.
+    bool Synchronisieren() const;
+    // Sperre gegen andere Läufe, auch in anderen Prozessen; Sperren wartet.
+    bool SperreVersuchen() const;
+    bool Sperren() const;
+    void Entsperren() const;
+
+  private:
+    friend class TNeueDatei;
+    explicit TOrdner(int griff) : griff_(griff) {}
+    int griff_ = -1;
+};
+
 enum class TBenennung { Gelungen, NameVergeben, Fehler };
 
-// Eine neue Datei im Ordner (leer: der Arbeitsordner; sonst mit dem Trenner am
-// Ende), die erst einen Namen bekommt, wenn ihr Inhalt vollständig ist. Wo
-// möglich, entsteht sie ohne Namen: endet der Prozess mitten im Schreiben, auch
-// durch ein Signal, bleibt nichts zurück. Sonst trägt sie bis dahin einen
-// versteckten Zufallsnamen nach name, den ein Fehler wieder entfernt.
+// Endung der versteckten Namen, unter denen neue Dateien kurz vor dem Ersetzen
+// stehen, samt sechs Zufallszeichen: ".index.htm.seitenmantel-Ab12Cd". Bleibt
+// eine zurück, weil der Prozess genau dort endete, erkennt der nächste Lauf
+// sie daran.
+inline constexpr std::string_view ZwischenMarke = ".seitenmantel-";
+bool IstZwischenname(std::string_view name);
+
+// Eine neue Datei im Ordner, die erst einen Namen bekommt, wenn ihr Inhalt
+// vollständig ist. Wo möglich, entsteht sie ohne Namen: endet der Prozess
+// mitten im Schreiben, auch durch ein Signal, bleibt nichts zurück. Sonst
+// trägt sie bis dahin einen Zwischennamen, den ein Fehler wieder entfernt.
 class TNeueDatei {
   public:
-    TNeueDatei(const std::string& ordner, const std::string& name, TRechte rechte);
+    TNeueDatei(const TOrdner& ordner, const std::string& name, TRechte rechte);
     TNeueDatei(const TNeueDatei&) = delete;
     TNeueDatei& operator=(const TNeueDatei&) = delete;
     ~TNeueDatei();
@@ -104,47 +163,39 @@ class TNeueDatei {
     bool Schreiben(std::string_view inhalt) { return datei_.Schreiben(inhalt); }
     bool EigentuemerSetzen(std::uint32_t benutzer, std::uint32_t gruppe);
     bool RechteSetzen(TRechte rechte);
+    // Übernimmt die erweiterten Attribute der Datei von. Falsch, wenn eines im
+    // Namensraum "user." fehlen würde; die übrigen (Sicherheitskennzeichen,
+    // Zugriffslisten) setzt nur, wer es darf.
+    bool AttributeUebernehmen(const TDatei& von);
+    // Inhalt auf die Platte, bevor die Datei einen Namen bekommt.
+    bool Synchronisieren();
 
-    // Gibt der Datei exklusiv den Namen pfad: nie über eine vorhandene Datei.
+    // Gibt der Datei exklusiv den Namen: nie über einen vorhandenen Eintrag.
     // Bis Behalten() entfernt ein Fehler ihn wieder.
-    TBenennung Benennen(const std::string& pfad);
-    // Unter einem versteckten Namen sichtbar machen, um sie danach per
+    TBenennung Benennen(const std::string& name);
+    // Unter einem Zwischennamen sichtbar machen, um sie danach per
     // UmbenennenZu an die Stelle einer anderen Datei zu setzen.
     bool Verstecken();
+    const std::string& Name() const { return sichtbar_; }
+    std::optional<TInfo> Info() const { return datei_.Info(); }
     bool Abschliessen() { return datei_.Schliessen(); }
     // Ersetzt ziel in einem Schritt.
     bool UmbenennenZu(const std::string& ziel);
     void Behalten() { sichtbar_.clear(); }
 
   private:
-    std::string ordner_;
+    int ordner_;
     std::string name_;
     std::string sichtbar_;
     TDatei datei_;
-};
-
-// Hebt die Grenze offener Dateien des Prozesses an, solange es sie gibt, und
-// stellt danach die alte wieder her: Kindprozesse sollen die gewohnte erben.
-class TDateiGrenze {
-  public:
-    explicit TDateiGrenze(std::size_t gewuenscht);
-    TDateiGrenze(const TDateiGrenze&) = delete;
-    TDateiGrenze& operator=(const TDateiGrenze&) = delete;
-    ~TDateiGrenze();
-    // Wie viele Dateien der Prozess nun offen haben darf; 0, wenn unbekannt.
-    std::size_t Grenze() const { return grenze_; }
-
-  private:
-    std::size_t grenze_ = 0;
-    std::uint64_t altAktuell_ = 0;
-    std::uint64_t altHoechstens_ = 0;
-    bool erhoeht_ = false;
 };
 
 enum class TStrom { Ausgabe, Fehler };
 
 bool StromSchreiben(TStrom strom, std::string_view text);
 bool IstTerminal(TStrom strom);
+// Spalten des Terminals am Strom; 0, wenn unbekannt.
+std::size_t TerminalBreite(TStrom strom);
 // Die ganze Standardeingabe als Bytes in einem Stück Speicher, das ohne
 // Umkopieren wächst: so belegt sie nie mehr als ihre eigene Größe. Eine große
 // gewöhnliche Datei ist eingeblendet statt gelesen.

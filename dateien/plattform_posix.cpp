@@ -5,7 +5,12 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
+#include <dirent.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <memory>
 #include <random>
@@ -13,7 +18,6 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -40,6 +44,10 @@ TInfo AlsInfo(const struct stat& eintrag) {
     info.Gruppe = eintrag.st_gid;
     info.Geraet = eintrag.st_dev;
     info.Nummer = eintrag.st_ino;
+    info.Links = eintrag.st_nlink;
+    info.Geaendert = std::int64_t{eintrag.st_mtim.tv_sec} * 1000000000 + eintrag.st_mtim.tv_nsec;
+    info.StatusGeaendert =
+        std::int64_t{eintrag.st_ctim.tv_sec} * 1000000000 + eintrag.st_ctim.tv_nsec;
     return info;
 }
 
@@ -73,7 +81,7 @@ std::string Zufallsname(const std::string& name) {
     // Sehr lange Namen kürzen, damit der versteckte Name noch erlaubt ist.
     // Angehängt statt "." + …: g++ 12 warnt bei diesem Ausdruck fälschlich (-Wrestrict).
     std::string ergebnis = ".";
-    ergebnis.append(name, 0, 100).append(".");
+    ergebnis.append(name, 0, 100).append(ZwischenMarke);
     for (int i = 0; i < 6; ++i)
         ergebnis += zeichen[wahl(zufall)];
     return ergebnis;
@@ -98,14 +106,6 @@ std::optional<std::string> EchterPfad(const std::string& pfad) {
                                                            &std::free);
     if (!echt) return std::nullopt;
     return std::string(echt.get());
-}
-
-bool Beschreibbar(const std::string& pfad) {
-    return TDatei(::open(pfad.c_str(), O_WRONLY | O_NONBLOCK | OeffnenGrundFlags)).Offen();
-}
-
-bool Entfernen(const std::string& pfad) {
-    return ::unlink(pfad.c_str()) == 0;
 }
 
 // Aus /proc gelesen, denn umask() selbst müsste sie verändern.
@@ -162,12 +162,6 @@ bool TDatei::Schreiben(std::string_view inhalt) {
     return AllesSchreiben(Nummer(griff_), inhalt);
 }
 
-std::uint64_t TDatei::FreierPlatz() const {
-    struct statvfs platte {};
-    if (::fstatvfs(Nummer(griff_), &platte) != 0) return 0;
-    return static_cast<std::uint64_t>(platte.f_bavail) * platte.f_frsize;
-}
-
 bool TDatei::Schliessen() {
     return ::close(Nummer(std::exchange(griff_, Keiner))) == 0;
 }
@@ -176,21 +170,144 @@ TDatei ZumLesenOeffnen(const std::string& pfad) {
     return TDatei(::open(pfad.c_str(), O_RDONLY | O_NONBLOCK | OeffnenGrundFlags));
 }
 
+TOrdner::TOrdner(TOrdner&& andere) noexcept : griff_(std::exchange(andere.griff_, -1)) {}
+
+TOrdner& TOrdner::operator=(TOrdner&& andere) noexcept {
+    if (this != &andere) {
+        if (Offen()) ::close(griff_);
+        griff_ = std::exchange(andere.griff_, -1);
+    }
+    return *this;
+}
+
+TOrdner::~TOrdner() {
+    if (Offen()) ::close(griff_);
+}
+
+TOrdner TOrdner::Oeffnen(const std::string& pfad) {
+    const std::string p = pfad.empty() ? "." : pfad;
+    return TOrdner(::open(p.c_str(), O_RDONLY | O_DIRECTORY | OeffnenGrundFlags));
+}
+
+TOrdner TOrdner::Unterordner(const std::string& name) const {
+    return TOrdner(
+        ::openat(griff_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | OeffnenGrundFlags));
+}
+
+std::optional<TInfo> TOrdner::Info() const {
+    struct stat eintrag {};
+    if (::fstat(griff_, &eintrag) != 0) return std::nullopt;
+    return AlsInfo(eintrag);
+}
+
+std::optional<TInfo> TOrdner::EintragInfo(const std::string& name) const {
+    struct stat eintrag {};
+    if (::fstatat(griff_, name.c_str(), &eintrag, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return AlsInfo(eintrag);
+}
+
+TDatei TOrdner::ZumLesenOeffnen(const std::string& name) const {
+    return TDatei(
+        ::openat(griff_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | OeffnenGrundFlags));
+}
+
+std::optional<std::vector<TEintrag>> TOrdner::Eintraege() const {
+    // Ein eigener Griff: readdir rückt ihn vor, und closedir schließt ihn.
+    const int kopie = ::openat(griff_, ".", O_RDONLY | O_DIRECTORY | OeffnenGrundFlags);
+    if (kopie < 0) return std::nullopt;
+    DIR* const verzeichnis = ::fdopendir(kopie);
+    if (!verzeichnis) {
+        ::close(kopie);
+        return std::nullopt;
+    }
+    std::vector<TEintrag> eintraege;
+    bool fehler = false;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(verzeichnis);
+        if (!e) {
+            fehler = errno != 0;
+            break;
+        }
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        TArt art = e->d_type == DT_REG   ? TArt::Datei
+                   : e->d_type == DT_DIR ? TArt::Ordner
+                   : e->d_type == DT_LNK ? TArt::Link
+                                         : TArt::Anderes;
+        // Manche Dateisysteme nennen die Art nicht.
+        if (e->d_type == DT_UNKNOWN) {
+            const auto info = EintragInfo(std::string(name));
+            art = info ? info->Art : TArt::Anderes;
+        }
+        eintraege.push_back({std::string(name), art});
+    }
+    ::closedir(verzeichnis);
+    if (fehler) return std::nullopt;
+    return eintraege;
+}
+
+bool TOrdner::Entfernen(const std::string& name) const {
+    return ::unlinkat(griff_, name.c_str(), 0) == 0;
+}
+
+bool TOrdner::Umbenennen(const std::string& von, const std::string& nach) const {
+    return ::renameat(griff_, von.c_str(), griff_, nach.c_str()) == 0;
+}
+
+bool TOrdner::Synchronisieren() const {
+    // Manche Dateisysteme können Ordner nicht synchronisieren; das ist kein
+    // Fehler des Laufs.
+    return ::fsync(griff_) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+bool TOrdner::SperreVersuchen() const {
+    while (::flock(griff_, LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+bool TOrdner::Sperren() const {
+    while (::flock(griff_, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
+
+void TOrdner::Entsperren() const {
+    ::flock(griff_, LOCK_UN);
+}
+
+bool IstZwischenname(std::string_view name) {
+    // "." + Name der Datei + Marke + 6 Zeichen
+    if (name.size() < 1 + ZwischenMarke.size() + 6 || name[0] != '.') return false;
+    const std::string_view zufall = name.substr(name.size() - 6);
+    if (name.substr(0, name.size() - 6).ends_with(ZwischenMarke) == false) return false;
+    for (const char c : zufall)
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+bool TOrdner::Beschreibbar(const std::string& name) const {
+    return TDatei(::openat(griff_, name.c_str(),
+                           O_WRONLY | O_NONBLOCK | O_NOFOLLOW | OeffnenGrundFlags))
+        .Offen();
+}
+
 // Ohne Namen heißt: O_TMPFILE, benannt wird über /proc/self/fd.
-TNeueDatei::TNeueDatei(const std::string& ordner, const std::string& name, TRechte rechte)
-    : ordner_(ordner), name_(name) {
+TNeueDatei::TNeueDatei(const TOrdner& ordner, const std::string& name, TRechte rechte)
+    : ordner_(ordner.griff_), name_(name) {
     static const bool procDa = ::access("/proc/self/fd", F_OK) == 0;
     if (procDa) {
-        const std::string offen = ordner_.empty() ? "." : ordner_;
-        datei_ = TDatei(::open(offen.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, rechte));
+        datei_ = TDatei(::openat(ordner_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, rechte));
         if (Offen() || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return;
     }
     for (int versuch = 0; !Offen() && versuch < 100; ++versuch) {
-        const std::string pfad = ordner_ + Zufallsname(name_);
-        datei_ =
-            TDatei(::open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | OeffnenGrundFlags, rechte));
+        const std::string zwischen = Zufallsname(name_);
+        datei_ = TDatei(::openat(ordner_, zwischen.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | OeffnenGrundFlags,
+                                 rechte));
         if (Offen())
-            sichtbar_ = pfad;
+            sichtbar_ = zwischen;
         else if (errno != EEXIST)
             return;
     }
@@ -198,7 +315,7 @@ TNeueDatei::TNeueDatei(const std::string& ordner, const std::string& name, TRech
 
 TNeueDatei::~TNeueDatei() {
     datei_ = TDatei();
-    if (!sichtbar_.empty()) ::unlink(sichtbar_.c_str());
+    if (!sichtbar_.empty()) ::unlinkat(ordner_, sichtbar_.c_str(), 0);
 }
 
 bool TNeueDatei::EigentuemerSetzen(std::uint32_t benutzer, std::uint32_t gruppe) {
@@ -209,31 +326,62 @@ bool TNeueDatei::RechteSetzen(TRechte rechte) {
     return ::fchmod(Nummer(datei_.griff_), rechte) == 0;
 }
 
-TBenennung TNeueDatei::Benennen(const std::string& pfad) {
+bool TNeueDatei::AttributeUebernehmen(const TDatei& von) {
+    const int quelle = Nummer(von.griff_);
+    const int ziel = Nummer(datei_.griff_);
+    ssize_t laenge = ::flistxattr(quelle, nullptr, 0);
+    if (laenge < 0) return errno == ENOTSUP || errno == ENOSYS;
+    if (laenge == 0) return true;
+    std::string namen(static_cast<std::size_t>(laenge), '\0');
+    laenge = ::flistxattr(quelle, namen.data(), namen.size());
+    if (laenge < 0) return false;
+    namen.resize(static_cast<std::size_t>(laenge));
+    bool alle = true;
+    for (std::size_t p = 0; p < namen.size();) {
+        const std::string name = namen.c_str() + p;
+        p += name.size() + 1;
+        const bool benutzer = name.starts_with("user.");
+        const ssize_t groesse = ::fgetxattr(quelle, name.c_str(), nullptr, 0);
+        std::string wert(groesse > 0 ? static_cast<std::size_t>(groesse) : 0, '\0');
+        const ssize_t gelesen =
+            groesse < 0 ? -1 : ::fgetxattr(quelle, name.c_str(), wert.data(), wert.size());
+        if (gelesen < 0 ||
+            ::fsetxattr(ziel, name.c_str(), wert.data(), static_cast<std::size_t>(gelesen), 0) != 0)
+            alle = alle && !benutzer;
+    }
+    return alle;
+}
+
+bool TNeueDatei::Synchronisieren() {
+    return ::fsync(Nummer(datei_.griff_)) == 0;
+}
+
+TBenennung TNeueDatei::Benennen(const std::string& name) {
     const auto gescheitert = [] {
         return errno == EEXIST ? TBenennung::NameVergeben : TBenennung::Fehler;
     };
     if (sichtbar_.empty()) {
         const std::string eigene = "/proc/self/fd/" + std::to_string(datei_.griff_);
-        if (::linkat(AT_FDCWD, eigene.c_str(), AT_FDCWD, pfad.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        if (::linkat(AT_FDCWD, eigene.c_str(), ordner_, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
             return gescheitert();
     } else {
-        if (::link(sichtbar_.c_str(), pfad.c_str()) != 0) return gescheitert();
-        // Bliebe der versteckte Name stehen, hätte die Datei zwei; dann lieber
+        if (::linkat(ordner_, sichtbar_.c_str(), ordner_, name.c_str(), 0) != 0)
+            return gescheitert();
+        // Bliebe der Zwischenname stehen, hätte die Datei zwei; dann lieber
         // keinen neuen.
-        if (::unlink(sichtbar_.c_str()) != 0) {
-            ::unlink(pfad.c_str());
+        if (::unlinkat(ordner_, sichtbar_.c_str(), 0) != 0) {
+            ::unlinkat(ordner_, name.c_str(), 0);
             return TBenennung::Fehler;
         }
     }
-    sichtbar_ = pfad;
+    sichtbar_ = name;
     return TBenennung::Gelungen;
 }
 
 bool TNeueDatei::Verstecken() {
     if (!sichtbar_.empty()) return true;
     for (int versuch = 0; versuch < 100; ++versuch) {
-        switch (Benennen(ordner_ + Zufallsname(name_))) {
+        switch (Benennen(Zufallsname(name_))) {
         case TBenennung::Gelungen: return true;
         case TBenennung::NameVergeben: continue;
         case TBenennung::Fehler: return false;
@@ -243,30 +391,9 @@ bool TNeueDatei::Verstecken() {
 }
 
 bool TNeueDatei::UmbenennenZu(const std::string& ziel) {
-    if (::rename(sichtbar_.c_str(), ziel.c_str()) != 0) return false;
+    if (::renameat(ordner_, sichtbar_.c_str(), ordner_, ziel.c_str()) != 0) return false;
     sichtbar_.clear();
     return true;
-}
-
-TDateiGrenze::TDateiGrenze(std::size_t gewuenscht) {
-    rlimit grenze{};
-    if (::getrlimit(RLIMIT_NOFILE, &grenze) != 0) return;
-    altAktuell_ = grenze.rlim_cur;
-    altHoechstens_ = grenze.rlim_max;
-    if (grenze.rlim_cur < gewuenscht && grenze.rlim_cur < grenze.rlim_max) {
-        rlimit neu = grenze;
-        neu.rlim_cur = std::min<rlim_t>(gewuenscht, grenze.rlim_max);
-        if (::setrlimit(RLIMIT_NOFILE, &neu) == 0) {
-            grenze = neu;
-            erhoeht_ = true;
-        }
-    }
-    grenze_ = static_cast<std::size_t>(grenze.rlim_cur);
-}
-
-TDateiGrenze::~TDateiGrenze() {
-    const rlimit alt{altAktuell_, altHoechstens_};
-    if (erhoeht_) ::setrlimit(RLIMIT_NOFILE, &alt);
 }
 
 namespace {
@@ -283,6 +410,12 @@ bool StromSchreiben(TStrom strom, std::string_view text) {
 
 bool IstTerminal(TStrom strom) {
     return ::isatty(Deskriptor(strom)) == 1;
+}
+
+std::size_t TerminalBreite(TStrom strom) {
+    winsize groesse{};
+    if (::ioctl(Deskriptor(strom), TIOCGWINSZ, &groesse) != 0) return 0;
+    return groesse.ws_col;
 }
 
 namespace {

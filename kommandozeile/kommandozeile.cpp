@@ -8,11 +8,13 @@
 #include "codierung/zeichensatz.h"
 #include "dateien/dateien.h"
 #include "dateien/dateizugriff.h"
+#include "dateien/ordnerlauf.h"
 #include "dateien/plattform.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -39,8 +41,8 @@ Seite wie zuvor. Das ist kein sicheres Verschlüsselungsverfahren.
 Ohne DATEI liest das Programm eine Seite von der Standardeingabe und schreibt die
 umgewandelte Seite Byte für Byte, ohne Zusatz, auf die Standardausgabe. Jede
 genannte DATEI wird an Ort und Stelle umgewandelt, eine nach der anderen, mit
-CR LF als Zeilenende; vorher entsteht eine Sicherungskopie daneben
-(index.htm -> index.~htm, dann index.~~htm ...). "-" steht für die
+CR LF als Zeilenende; vorher entsteht eine Sicherungskopie daneben, Byte für
+Byte das Original (index.htm -> index.~htm, dann index.~~htm ...). "-" steht für die
 Standardeingabe.
 
 Umwandlung:
@@ -60,11 +62,27 @@ Umwandlung:
 Dateien:
       --keine-sicherung         keine Sicherungskopien anlegen
   -r, --rekursiv                Ordner durchsuchen und alle *.htm und *.html
-                                darunter umwandeln (sortiert; Links auf Ordner
-                                werden nicht verfolgt)
-  -o, --ausgabe DATEI           Ergebnis der einen Eingabe nach DATEI schreiben;
-                                die Eingabe bleibt unverändert, eine vorhandene
-                                DATEI wird vorher gesichert
+                                darunter umwandeln (sortiert); versteckte Ordner
+                                und Dateien, node_modules und Links werden
+                                übergangen
+  -e, --endung ENDUNG           mit -r auch Seiten mit dieser Endung umwandeln
+                                (etwa .shtml oder .xhtml; mehrfach oder mit
+                                Kommas)
+  -x, --ausschliessen MUSTER    mit -r Einträge übergehen, deren Name oder Weg
+                                unter dem Ordner zum Muster passt ("*.min.htm",
+                                "alt/*"); mehrfach möglich
+      --versteckte              mit -r auch versteckte Ordner und Dateien und
+                                node_modules durchsuchen
+      --links-folgen            eine genannte Datei oder ein genannter Ordner,
+                                der ein symbolischer Link ist, meint sein Ziel;
+                                sonst bleibt ein Link unberührt
+      --erneut                  auch Seiten umwandeln, die schon ein Ergebnis
+                                der js-, js2- oder html-Codierung sind; sonst
+                                werden sie übersprungen
+  -o, --ausgabe DATEI           Ergebnis der einen Eingabe nach DATEI schreiben
+                                ("-": Standardausgabe); die Eingabe bleibt
+                                unverändert, eine vorhandene DATEI wird vorher
+                                gesichert
       --ohne-pruefung           Ergebnisse nicht prüfen; sonst wird jedes vor dem
                                 Schreiben zurückgelesen und mit der Seite
                                 verglichen, und bei einer Abweichung bleibt die
@@ -80,6 +98,14 @@ Zurücksetzen (statt umzuwandeln):
                                 --rekursiv
       --alle                    aus der ältesten Sicherungskopie wiederherstellen
                                 und alle Sicherungskopien der Seite entfernen
+      --erzwingen               auch eine Seite zurücksetzen, die nach dem
+                                Umwandeln geändert wurde; sie bleibt als weitere
+                                Sicherungskopie erhalten (sonst bleibt sie, wie
+                                sie ist)
+
+Meldungen:
+  -q, --still                   nur Fehler melden, keine Zusammenfassung
+  -v, --ausfuehrlich            eine Zeile je umgewandelter Datei
 
 Mail-Link (statt eine Seite umzuwandeln):
       --mail ADRESSE            Link auf ADRESSE ausgeben
@@ -94,7 +120,9 @@ Mail-Link (statt eine Seite umzuwandeln):
 Eine Option, die im gewählten Modus nichts bewirkt, wird mit einer Warnung auf
 der Standardfehlerausgabe übergangen.
 
-Exit-Code: 0 fertig, 1 Datei- oder Ein-/Ausgabefehler, 2 falscher Aufruf.
+Eine Datei, die scheitert, hält die übrigen nicht auf: alle Fehler stehen am
+Ende. Exit-Code: 0 fertig, 1 Datei- oder Ein-/Ausgabefehler (bei mindestens
+einer Datei), 2 falscher Aufruf.
 )";
 
 // Wie bei GNU-Programmen: Programm, Paket und Version in der ersten Zeile.
@@ -112,6 +140,14 @@ enum class TOption {
     Zeichensatz,
     KeineSicherung,
     Rekursiv,
+    Endung,
+    Ausschliessen,
+    Versteckte,
+    LinksFolgen,
+    Erneut,
+    Erzwingen,
+    Still,
+    Ausfuehrlich,
     Ausgabe,
     OhnePruefung,
     Pruefen,
@@ -142,6 +178,14 @@ constexpr std::array Optionen = {
     TOptionBeschreibung{"zeichensatz", 'z', true, TOption::Zeichensatz},
     TOptionBeschreibung{"keine-sicherung", 0, false, TOption::KeineSicherung},
     TOptionBeschreibung{"rekursiv", 'r', false, TOption::Rekursiv},
+    TOptionBeschreibung{"endung", 'e', true, TOption::Endung},
+    TOptionBeschreibung{"ausschliessen", 'x', true, TOption::Ausschliessen},
+    TOptionBeschreibung{"versteckte", 0, false, TOption::Versteckte},
+    TOptionBeschreibung{"links-folgen", 0, false, TOption::LinksFolgen},
+    TOptionBeschreibung{"erneut", 0, false, TOption::Erneut},
+    TOptionBeschreibung{"erzwingen", 0, false, TOption::Erzwingen},
+    TOptionBeschreibung{"still", 'q', false, TOption::Still},
+    TOptionBeschreibung{"ausfuehrlich", 'v', false, TOption::Ausfuehrlich},
     TOptionBeschreibung{"ausgabe", 'o', true, TOption::Ausgabe},
     TOptionBeschreibung{"ohne-pruefung", 0, false, TOption::OhnePruefung},
     TOptionBeschreibung{"pruefen", 0, false, TOption::Pruefen},
@@ -228,6 +272,37 @@ std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::str
         return std::nullopt;
     case TOption::KeineSicherung: aufruf.Sicherungskopien = false; return {};
     case TOption::Rekursiv: aufruf.Rekursiv = true; return {};
+    case TOption::Endung: {
+        std::size_t anfang = 0;
+        for (;;) {
+            const std::size_t komma = std::min(wert.find(',', anfang), wert.size());
+            std::string endung = wert.substr(anfang, komma - anfang);
+            if (!endung.empty() && endung[0] != '.') endung.insert(0, 1, '.');
+            if (endung.size() < 2 || endung.find('/') != std::string::npos)
+                return "--endung verlangt Endungen wie .shtml, nicht " + Zitat(wert);
+            aufruf.Suche.Endungen.push_back(endung);
+            if (komma == wert.size()) return std::nullopt;
+            anfang = komma + 1;
+        }
+    }
+    case TOption::Ausschliessen:
+        if (wert.empty()) return "--ausschliessen verlangt ein Muster";
+        aufruf.Suche.Ausschluesse.push_back(wert);
+        return std::nullopt;
+    case TOption::Versteckte: aufruf.Suche.Versteckte = true; return {};
+    case TOption::LinksFolgen: aufruf.LinksFolgen = true; return {};
+    case TOption::Erneut: aufruf.Erneut = true; return {};
+    case TOption::Erzwingen: aufruf.Erzwingen = true; return {};
+    case TOption::Still:
+    case TOption::Ausfuehrlich: {
+        const auto gewollt = o.Option == TOption::Still ? TAusfuehrlichkeit::Still
+                                                         : TAusfuehrlichkeit::Jede;
+        if (aufruf.Ausfuehrlichkeit != TAusfuehrlichkeit::Normal &&
+            aufruf.Ausfuehrlichkeit != gewollt)
+            return "--still und --ausfuehrlich schließen sich aus";
+        aufruf.Ausfuehrlichkeit = gewollt;
+        return std::nullopt;
+    }
     case TOption::Ausgabe:
         if (wert.empty()) return "--ausgabe verlangt einen Dateinamen";
         aufruf.Ausgabe = wert;
@@ -273,9 +348,14 @@ std::optional<std::string> Zusammenpassend(TAufruf& aufruf) {
     if (aufruf.Ausgabe && (aufruf.Eingaben.size() > 1 || aufruf.Rekursiv))
         return "--ausgabe nimmt genau eine Eingabe, ohne --rekursiv";
     if (aufruf.Rekursiv && aufruf.Eingaben.empty()) return "--rekursiv verlangt einen Ordner";
+    if (!aufruf.Rekursiv && (aufruf.Suche.Versteckte || !aufruf.Suche.Ausschluesse.empty() ||
+                             aufruf.Suche.Endungen.size() > TSuchRegeln{}.Endungen.size()))
+        return "--endung, --ausschliessen und --versteckte gehören zu --rekursiv";
 
     const bool zuruecksetzen = aufruf.Art == TArt::Zuruecksetzen;
     if (aufruf.Alle && !zuruecksetzen) return "--alle gehört zu --zuruecksetzen";
+    if (aufruf.Erzwingen && !zuruecksetzen) return "--erzwingen gehört zu --zuruecksetzen";
+    if (aufruf.Erneut && zuruecksetzen) return "--erneut gehört zum Umwandeln, nicht zu --zuruecksetzen";
     const bool standardeingabe = std::find(aufruf.Eingaben.begin(), aufruf.Eingaben.end(),
                                            Standardeingabe) != aufruf.Eingaben.end();
     if (zuruecksetzen && (mail || aufruf.Ausgabe || aufruf.Eingaben.empty() || standardeingabe))
@@ -359,38 +439,50 @@ class TStandardausgabe final : public TSenke {
     }
 };
 
-// Schreibt ein Ergebnis nach --ausgabe; eine dort vorhandene Datei bekommt
-// vorher wie jede umgeschriebene Datei ihre Sicherungskopie, Byte für Byte.
-void ZielSchreiben(const std::string& ziel, std::string_view inhalt, bool sicherungskopie) {
-    if (sicherungskopie && DateiExistiert(ziel)) {
-        plattform::TRechte rechte = 0;
-        const std::string alt = DateiInhaltLesen(ziel, &rechte);
-        SicherungskopieAnlegen(ziel, alt, rechte);
-    }
-    DateiErsetzen(ziel, inhalt);
+bool NachStandardausgabe(const TAufruf& aufruf) {
+    return !aufruf.Ausgabe || *aufruf.Ausgabe == Standardeingabe;
+}
+
+// Schreibt ein Ergebnis nach --ausgabe ("-": die Standardausgabe).
+void ZielSchreiben(const TAufruf& aufruf, std::string_view inhalt) {
+    if (NachStandardausgabe(aufruf))
+        Standardausgabe(inhalt);
+    else
+        DateiSchreiben(*aufruf.Ausgabe, inhalt, aufruf.Sicherungskopien, aufruf.LinksFolgen);
 }
 
 bool DateienPruefen(const TAufruf& aufruf) {
     return aufruf.Pruefen.value_or(true);
 }
 
+TDateiRegeln Regeln(const TAufruf& aufruf) {
+    TDateiRegeln regeln;
+    regeln.Sicherungskopie = aufruf.Sicherungskopien;
+    regeln.Pruefen = DateienPruefen(aufruf);
+    regeln.Erneut = aufruf.Erneut;
+    regeln.LinksFolgen = aufruf.LinksFolgen;
+    regeln.Erzwingen = aufruf.Erzwingen;
+    regeln.Probelauf = aufruf.Probelauf;
+    return regeln;
+}
+
 // Eine Datei mit --ausgabe: dieselben Regeln wie beim Umwandeln an Ort und Stelle.
 void DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
-    const std::string& ziel = *aufruf.Ausgabe;
-    ZielSchreiben(ziel,
-                  SeitentextCodieren(SeitentextLesen(quelle), aufruf.Optionen, ziel,
-                                     aufruf.Codierer, DateienPruefen(aufruf)),
-                  aufruf.Sicherungskopien);
+    const std::string ziel =
+        NachStandardausgabe(aufruf) ? std::string(NameStandardausgabe) : *aufruf.Ausgabe;
+    ZielSchreiben(aufruf, SeitentextCodieren(SeitentextLesen(quelle), aufruf.Optionen, ziel,
+                                             aufruf.Codierer, DateienPruefen(aufruf)));
 }
 
 void StandardeingabeUmwandeln(const TAufruf& aufruf) {
     const plattform::TEingabe eingabe = StandardeingabeLesen();
     const std::string_view text = eingabe.Text();
     const bool pruefen = aufruf.Pruefen.value_or(false);
-    // Ohne --ausgabe und ohne Prüfung geht das Ergebnis blockweise hinaus. Die
+    // Ohne Ziel-Datei und ohne Prüfung geht das Ergebnis blockweise hinaus. Die
     // Prüfung braucht es ganz, und ein eingesetzter Codierer (eine Prüfstelle
     // der Tests) liefert es am Stück.
-    if (!aufruf.Ausgabe && !pruefen && aufruf.Codierer == static_cast<TCodierer>(SeiteCodieren)) {
+    if (NachStandardausgabe(aufruf) && !pruefen &&
+        aufruf.Codierer == static_cast<TCodierer>(SeiteCodieren)) {
         TStandardausgabe ausgabe;
         SeiteCodieren(text, aufruf.Optionen, ausgabe);
         return;
@@ -398,7 +490,8 @@ void StandardeingabeUmwandeln(const TAufruf& aufruf) {
     TErwartung erwartung;
     erwartung.ermitteln = pruefen;
     const std::string ergebnis = aufruf.Codierer(text, aufruf.Optionen, erwartung);
-    const std::string ziel = aufruf.Ausgabe.value_or(std::string(NameStandardausgabe));
+    const std::string ziel =
+        NachStandardausgabe(aufruf) ? std::string(NameStandardausgabe) : *aufruf.Ausgabe;
     ErgebnisPruefen(ergebnis, ziel);
     if (pruefen) {
         if (const std::string grund = CodierungPruefen(text, aufruf.Optionen, ergebnis, erwartung);
@@ -406,62 +499,7 @@ void StandardeingabeUmwandeln(const TAufruf& aufruf) {
             throw EDateiPfadFehler(MeldungPruefungFehlgeschlagenStandardeingabe(grund),
                                    std::string(NameStandardeingabe));
     }
-    if (aufruf.Ausgabe)
-        ZielSchreiben(*aufruf.Ausgabe, ergebnis, aufruf.Sicherungskopien);
-    else
-        Standardausgabe(ergebnis);
-}
-
-// Ein Name, der nur aus der Endung besteht (".htm"), ist eine versteckte
-// Datei, keine Seite.
-bool IstSeite(const std::string& pfad) {
-    const TPfadTeile teile = PfadZerlegen(pfad);
-    if (teile.Endung.size() == teile.Name.size()) return false;
-    const std::string endung = KleinASCII(teile.Endung);
-    return endung == ".htm" || endung == ".html";
-}
-
-// Ordner für Ordner, damit eine Meldung genau den nennt, der nicht lesbar ist.
-// Ein Link auf einen Ordner wird nicht betreten, ein Link auf eine Seite zählt.
-void SeitenSammeln(const fs::path& ordner, std::vector<std::string>& seiten) {
-    std::error_code fehler;
-    fs::directory_iterator it(ordner, fehler);
-    for (; !fehler && it != fs::directory_iterator(); it.increment(fehler)) {
-        std::error_code artFehler;
-        if (!it->is_symlink(artFehler) && it->is_directory(artFehler))
-            SeitenSammeln(it->path(), seiten);
-        else if (it->is_regular_file(artFehler) && IstSeite(it->path().string()))
-            seiten.push_back(it->path().string());
-    }
-    if (fehler)
-        throw EDateiPfadFehler("Ordner " + ordner.string() + " kann nicht gelesen werden",
-                               ordner.string());
-}
-
-// Die Eingaben als Liste der umzuwandelnden Dateien, bevor die erste umgewandelt
-// wird: ein Fehler hier lässt alles unberührt.
-std::vector<std::string> DateienSammeln(const TAufruf& aufruf) {
-    std::vector<std::string> dateien;
-    // Links in den Ordnern können auf dieselbe Seite zeigen; sie wird nur
-    // einmal umgewandelt, sonst stünde sie doppelt codiert da.
-    std::set<std::pair<std::uint64_t, std::uint64_t>> gefunden;
-    for (const std::string& eingabe : aufruf.Eingaben) {
-        std::error_code fehler;
-        if (eingabe == Standardeingabe || !fs::is_directory(eingabe, fehler)) {
-            dateien.push_back(eingabe);
-            continue;
-        }
-        if (!aufruf.Rekursiv)
-            throw EDateiPfadFehler("Datei " + eingabe +
-                                       " ist ein Ordner; Ordner nur mit --rekursiv umwandeln",
-                                   eingabe);
-        for (std::string& seite : SeitenImOrdner(eingabe)) {
-            const auto info = plattform::ZielInfo(seite);
-            if (info && !gefunden.emplace(info->Geraet, info->Nummer).second) continue;
-            dateien.push_back(std::move(seite));
-        }
-    }
-    return dateien;
+    ZielSchreiben(aufruf, ergebnis);
 }
 
 // Meldungen nennen den vollen Pfad; der Arbeitsordner wird einmal erfragt.
@@ -470,94 +508,81 @@ std::string VollerPfad(const fs::path& arbeitsordner, const std::string& pfad) {
     return p.is_absolute() || arbeitsordner.empty() ? pfad : (arbeitsordner / p).string();
 }
 
-void DateienUmwandeln(const TAufruf& aufruf, const TFortschritt& fortschritt,
-                      std::size_t& umgewandelt) {
-    const std::vector<std::string> dateien = DateienSammeln(aufruf);
-    std::error_code fehler;
-    const fs::path arbeitsordner = fs::current_path(fehler);
-    const bool nurDateien = !aufruf.Ausgabe && std::find(dateien.begin(), dateien.end(),
-                                                         Standardeingabe) == dateien.end();
-    if (nurDateien) {
-        std::vector<std::string> pfade;
-        pfade.reserve(dateien.size());
-        for (const std::string& datei : dateien)
-            pfade.push_back(VollerPfad(arbeitsordner, datei));
-        DateilisteKonvertieren(
-            pfade, aufruf.Sicherungskopien, aufruf.Optionen,
-            [&](std::size_t i) {
-                if (fortschritt) fortschritt(i + 1, dateien.size(), dateien[i]);
-            },
-            [&](std::size_t) { ++umgewandelt; }, aufruf.Codierer, DateienPruefen(aufruf));
-        return;
+// Eine Eingabe des Laufs: die Standardeingabe oder eine Seite.
+struct TEingabeOrt {
+    bool Standardeingabe = false;
+    TSeitenOrt Ort;
+    std::string Genannt; // wie auf der Kommandozeile, für den Fortschritt
+};
+
+// Die Eingaben als Liste, bevor die erste umgewandelt wird. Was sich nicht
+// sammeln lässt (ein unlesbarer Ordner, ein Ordner ohne --rekursiv), steht in
+// fehler; übersprungene Links in hinweise.
+std::vector<TEingabeOrt> EingabenSammeln(const TAufruf& aufruf, std::vector<std::string>& fehler,
+                                         std::vector<std::string>& hinweise) {
+    std::error_code fehlerCode;
+    const fs::path arbeitsordner = fs::current_path(fehlerCode);
+    std::vector<TEingabeOrt> eingaben;
+    // Dieselbe Datei unter zwei Wegen (ein Ordner zweimal genannt) nur einmal.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> gefunden;
+    for (const std::string& eingabe : aufruf.Eingaben) {
+        if (eingabe == Standardeingabe) {
+            eingaben.push_back({true, {}, eingabe});
+            continue;
+        }
+        const std::string voll = VollerPfad(arbeitsordner, eingabe);
+        const auto eintrag = plattform::EintragInfo(voll);
+        const auto ziel = plattform::ZielInfo(voll);
+        const bool ordner = ziel && ziel->Art == plattform::TArt::Ordner &&
+                            (eintrag->Art != plattform::TArt::Link || aufruf.LinksFolgen);
+        if (!ordner) {
+            eingaben.push_back({false, OrtVonPfad(voll), eingabe});
+            continue;
+        }
+        if (!aufruf.Rekursiv) {
+            fehler.push_back("Datei " + eingabe +
+                             " ist ein Ordner; Ordner nur mit --rekursiv umwandeln");
+            continue;
+        }
+        TSuchErgebnis suche;
+        try {
+            suche = SeitenSuchen(voll, aufruf.Suche);
+        } catch (const EDateiFehler& e) {
+            fehler.push_back(e.what());
+            continue;
+        }
+        fehler.insert(fehler.end(), suche.Fehler.begin(), suche.Fehler.end());
+        hinweise.insert(hinweise.end(), suche.Hinweise.begin(), suche.Hinweise.end());
+        for (TSeitenOrt& seite : suche.Seiten) {
+            const auto info = plattform::EintragInfo(seite.Pfad());
+            if (info && !gefunden.emplace(info->Geraet, info->Nummer).second) continue;
+            std::string genannt = seite.Pfad();
+            eingaben.push_back({false, std::move(seite), std::move(genannt)});
+        }
     }
-    for (std::size_t i = 0; i < dateien.size(); ++i) {
-        if (fortschritt) fortschritt(i + 1, dateien.size(), dateien[i]);
-        if (dateien[i] == Standardeingabe)
-            StandardeingabeUmwandeln(aufruf);
-        else if (aufruf.Ausgabe)
-            DateiNachAusgabe(VollerPfad(arbeitsordner, dateien[i]), aufruf);
-        else
-            DateiKonvertieren(VollerPfad(arbeitsordner, dateien[i]), aufruf.Sicherungskopien,
-                              aufruf.Optionen, aufruf.Codierer, DateienPruefen(aufruf));
-        ++umgewandelt;
-    }
+    return eingaben;
 }
 
 std::string Groessen(std::uint64_t vorher, std::uint64_t nachher) {
     return std::to_string(vorher) + " -> " + std::to_string(nachher) + " Bytes";
 }
 
-// Was die Umwandlung einer Datei täte: gelesen, codiert und geprüft wie sonst,
-// aber nichts geschrieben.
-std::string UmwandlungPlanen(const std::string& pfad, const TAufruf& aufruf) {
-    const std::string text = SeitentextLesen(pfad);
-    const std::string ergebnis =
-        SeitentextCodieren(text, aufruf.Optionen, pfad, aufruf.Codierer, DateienPruefen(aufruf));
-    const auto info = plattform::ZielInfo(pfad);
-    return "Datei " + pfad + ": " + Groessen(info ? info->Groesse : 0, ergebnis.size()) +
-           (aufruf.Sicherungskopien ? ", Sicherungskopie " + SicherungskopieName(pfad)
-                                    : std::string(", ohne Sicherungskopie"));
-}
-
-std::string Zuruecksetzen(const std::string& pfad, const TAufruf& aufruf) {
-    return ZuruecksetzenBeschreiben(pfad, DateiZuruecksetzen(pfad, aufruf.Alle, aufruf.Probelauf));
-}
-
-// Zurücksetzen und Probelauf: eine Zeile je Datei auf die Standardausgabe. Eine
-// Datei, die scheitert, wird gemeldet und bleibt, wie sie war; die nächste
-// kommt trotzdem dran.
-bool JeDateiAuflisten(const TAufruf& aufruf, std::size_t& gezaehlt,
-                      const TFehlerMelden& fehlerMelden) {
-    std::error_code fehler;
-    const fs::path arbeitsordner = fs::current_path(fehler);
-    bool alleGelungen = true;
-    for (const std::string& datei : DateienSammeln(aufruf)) {
-        const std::string pfad = VollerPfad(arbeitsordner, datei);
-        std::string zeile;
-        try {
-            zeile = aufruf.Art == TArt::Zuruecksetzen ? Zuruecksetzen(pfad, aufruf)
-                                                      : UmwandlungPlanen(pfad, aufruf);
-        } catch (const EDateiFehler&) {
-            if (fehlerMelden) fehlerMelden();
-            alleGelungen = false;
+// Steuerzeichen in Namen kämen sonst roh ans Terminal: "\x1b" statt ESC.
+std::string Sichtbar(std::string_view text) {
+    std::string ergebnis;
+    ergebnis.reserve(text.size());
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b != 0x7F) {
+            ergebnis += c;
             continue;
         }
-        Standardausgabe(zeile + "\n");
-        ++gezaehlt;
+        static constexpr char hex[] = "0123456789abcdef";
+        ergebnis += "\\x";
+        ergebnis += hex[b >> 4];
+        ergebnis += hex[b & 15];
     }
-    return alleGelungen;
-}
-
-// Eine Zeile des Fortschritts, nur auf einem Terminal; \r und "Zeile löschen"
-// überschreiben die vorige.
-void FortschrittZeigen(std::size_t n, std::size_t m, const std::string& pfad) {
-    const std::string zeile =
-        "\r\033[KDatei " + std::to_string(n) + " von " + std::to_string(m) + ": " + pfad;
-    plattform::StromSchreiben(plattform::TStrom::Fehler, zeile);
-}
-
-void FortschrittLoeschen() {
-    plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K");
+    return ergebnis;
 }
 
 // Stückweise, ohne neuen Speicher: auch bei erschöpftem Speicher kommt die
@@ -570,34 +595,85 @@ void Fehler(std::initializer_list<std::string_view> teile) {
     plattform::StromSchreiben(plattform::TStrom::Fehler, "\n");
 }
 
-// Meldet die gerade behandelte Ausnahme, welche es auch sei.
-void AusnahmeMelden() {
+// Die Meldung der gerade behandelten Ausnahme, welche es auch sei.
+std::string AusnahmeText() {
     try {
         throw;
     } catch (const EDateiPfadFehler& e) {
         const std::string_view meldung = e.what();
         if (meldung.find(e.Pfad()) == std::string_view::npos)
-            Fehler({meldung, " (", e.Pfad(), ")"});
-        else
-            Fehler({meldung});
+            return std::string(meldung) + " (" + e.Pfad() + ")";
+        return std::string(meldung);
     } catch (const EDateiFehler& e) {
-        Fehler({e.what()});
+        return e.what();
     } catch (const std::bad_alloc&) {
-        Fehler({"zu wenig Arbeitsspeicher"});
+        return "zu wenig Arbeitsspeicher";
     } catch (const std::exception& e) {
-        Fehler({"unerwarteter Fehler (", e.what(), ")"});
+        return std::string("unerwarteter Fehler (") + e.what() + ")";
     } catch (...) {
-        Fehler({"unerwarteter Fehler"});
+        return "unerwarteter Fehler";
     }
 }
 
-std::string Anzahl(const TAufruf& aufruf, std::size_t n) {
+// Meldet die gerade behandelte Ausnahme.
+void AusnahmeMelden() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        Fehler({"zu wenig Arbeitsspeicher"});
+    } catch (...) {
+        Fehler({Sichtbar(AusnahmeText())});
+    }
+}
+
+// Was eine Seite der Liste ergab, als Zeile für -v bzw. den Probelauf.
+std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht) {
+    if (e.Standardeingabe) {
+        StandardeingabeUmwandeln(aufruf);
+        ++bericht.Erledigt;
+        return {};
+    }
+    const std::string pfad = e.Ort.Pfad();
+    if (aufruf.Ausgabe) {
+        DateiNachAusgabe(pfad, aufruf);
+        ++bericht.Erledigt;
+        return {};
+    }
+    const TUmgewandelt u = SeiteUmwandeln(e.Ort, aufruf.Optionen, Regeln(aufruf), aufruf.Codierer);
+    if (u.Art != TUmwandlung::Umgewandelt) {
+        ++bericht.Uebersprungen;
+        bericht.Hinweise.push_back(UebersprungenBeschreiben(pfad, u) +
+                                   (u.Art == TUmwandlung::BereitsUmgewandelt
+                                        ? " (noch einmal umwandeln: --erneut)"
+                                        : ""));
+        return {};
+    }
+    ++bericht.Erledigt;
+    return "Datei " + pfad + ": " + Groessen(u.GroesseVorher, u.GroesseNachher) +
+           (aufruf.Sicherungskopien ? ", Sicherungskopie " + u.Kopie
+                                    : std::string(", ohne Sicherungskopie"));
+}
+
+std::string Zuruecksetzen(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht) {
+    const std::string pfad = e.Ort.Pfad();
+    const TZuruecksetzen z = SeiteZuruecksetzen(e.Ort, aufruf.Alle, Regeln(aufruf));
+    ++bericht.Erledigt;
+    return ZuruecksetzenBeschreiben(pfad, z);
+}
+
+std::string Anzahl(const TAufruf& aufruf, const TLaufBericht& bericht) {
+    const std::size_t n = bericht.Erledigt;
     const std::string dateien = std::to_string(n) + (n == 1 ? " Datei " : " Dateien ");
     const bool zurueck = aufruf.Art == TArt::Zuruecksetzen;
+    std::string zeile;
     if (aufruf.Probelauf)
-        return "Probelauf: " + dateien + (n == 1 ? "würde " : "würden ") +
-               (zurueck ? "zurückgesetzt" : "umgewandelt") + ", nichts geschrieben\n";
-    return dateien + (zurueck ? "zurückgesetzt\n" : "umgewandelt\n");
+        zeile = "Probelauf: " + dateien + (n == 1 ? "würde " : "würden ") +
+                (zurueck ? "zurückgesetzt" : "umgewandelt");
+    else
+        zeile = dateien + (zurueck ? "zurückgesetzt" : "umgewandelt");
+    if (bericht.Uebersprungen > 0) zeile += ", " + std::to_string(bericht.Uebersprungen) + " übersprungen";
+    if (aufruf.Probelauf) zeile += ", nichts geschrieben";
+    return zeile + "\n";
 }
 
 } // namespace
@@ -676,15 +752,8 @@ int ArgumenteLesen(const std::vector<std::string>& argumente, TAufruf& aufruf, s
     return Weiter;
 }
 
-std::vector<std::string> SeitenImOrdner(const std::string& ordner) {
-    std::vector<std::string> seiten;
-    SeitenSammeln(ordner, seiten);
-    std::sort(seiten.begin(), seiten.end());
-    return seiten;
-}
-
-bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::size_t& umgewandelt,
-                const TFehlerMelden& fehlerMelden) {
+bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBericht& bericht,
+                const TZeileMelden& zeileMelden) {
     switch (aufruf.Art) {
     case TArt::Mail: {
         std::string link = MailLinkCodieren(aufruf.Mail, aufruf.Beschreibung.value_or(aufruf.Mail),
@@ -698,15 +767,66 @@ bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::siz
     }
     case TArt::Filter: StandardeingabeUmwandeln(aufruf); return true;
     case TArt::Dateien:
-        if (aufruf.Probelauf) return JeDateiAuflisten(aufruf, umgewandelt, fehlerMelden);
-        DateienUmwandeln(aufruf, fortschritt, umgewandelt);
-        return true;
-    case TArt::Zuruecksetzen: return JeDateiAuflisten(aufruf, umgewandelt, fehlerMelden);
+    case TArt::Zuruecksetzen: break;
     }
-    return true;
+    // Eine Datei, die scheitert, hält die übrigen nicht auf; gemeldet wird am Ende.
+    const std::vector<TEingabeOrt> eingaben =
+        EingabenSammeln(aufruf, bericht.Fehler, bericht.Hinweise);
+    const bool zeilen = aufruf.Probelauf || aufruf.Art == TArt::Zuruecksetzen ||
+                        aufruf.Ausfuehrlichkeit == TAusfuehrlichkeit::Jede;
+    for (std::size_t i = 0; i < eingaben.size(); ++i) {
+        if (fortschritt) fortschritt(i + 1, eingaben.size(), eingaben[i].Genannt);
+        std::string zeile;
+        try {
+            zeile = aufruf.Art == TArt::Zuruecksetzen ? Zuruecksetzen(eingaben[i], aufruf, bericht)
+                                                      : Umwandeln(eingaben[i], aufruf, bericht);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (...) {
+            bericht.Fehler.push_back(AusnahmeText());
+            continue;
+        }
+        if (zeilen && !zeile.empty() && zeileMelden) zeileMelden(zeile);
+    }
+    return bericht.Fehler.empty();
 }
 
 namespace {
+
+// Die Fortschrittszeile auf einem Terminal: höchstens zehnmal je Sekunde, und
+// nie breiter als das Terminal, sonst bräche sie um und "Zeile löschen" träfe
+// nur ihr Ende.
+class TFortschrittszeile {
+  public:
+    void Zeigen(std::size_t n, std::size_t m, const std::string& pfad) {
+        const auto jetzt = std::chrono::steady_clock::now();
+        if (gezeigt_ && jetzt - zuletzt_ < std::chrono::milliseconds(100)) return;
+        zuletzt_ = jetzt;
+        std::string zeile = "Datei " + std::to_string(n) + " von " + std::to_string(m) + ": ";
+        const std::size_t breite = plattform::TerminalBreite(plattform::TStrom::Fehler);
+        zeile += Gekuerzt(Sichtbar(pfad), breite > zeile.size() + 2 ? breite - zeile.size() - 1 : 0);
+        plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K" + zeile);
+        gezeigt_ = true;
+    }
+    void Loeschen() {
+        if (gezeigt_) plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K");
+        gezeigt_ = false;
+    }
+
+  private:
+    // Höchstens platz Zeichen, vorn gekürzt: das Ende des Pfads sagt mehr.
+    static std::string Gekuerzt(const std::string& text, std::size_t platz) {
+        if (platz == 0) return text;
+        std::vector<std::size_t> anfaenge; // Anfang jedes UTF-8-Zeichens
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) anfaenge.push_back(i);
+        if (anfaenge.size() <= platz) return text;
+        return "…" + text.substr(anfaenge[anfaenge.size() - (platz - 1)]);
+    }
+
+    bool gezeigt_ = false;
+    std::chrono::steady_clock::time_point zuletzt_{};
+};
 
 int Starten(int argc, char** argv, TCodierer codierer) {
     const std::vector<std::string> argumente(argv + std::min(argc, 1), argv + argc);
@@ -727,26 +847,34 @@ int Starten(int argc, char** argv, TCodierer codierer) {
         Fehler({"Warnung: ", warnung});
 
     const bool terminal = plattform::IstTerminal(plattform::TStrom::Fehler);
-    bool fortschrittGezeigt = false;
+    TFortschrittszeile zeile;
     const TFortschritt fortschritt = [&](std::size_t n, std::size_t m, const std::string& pfad) {
-        if (!terminal || m < 2) return;
-        FortschrittZeigen(n, m, pfad);
-        fortschrittGezeigt = true;
+        if (terminal && m >= 2 && aufruf.Ausfuehrlichkeit != TAusfuehrlichkeit::Still)
+            zeile.Zeigen(n, m, pfad);
     };
-    std::size_t umgewandelt = 0;
+    const TZeileMelden melden = [&](const std::string& text) {
+        zeile.Loeschen();
+        Standardausgabe(Sichtbar(text) + "\n");
+    };
+    TLaufBericht bericht;
     int exitCode = ExitFertig;
     try {
-        if (!Ausfuehren(aufruf, fortschritt, umgewandelt, AusnahmeMelden))
-            exitCode = ExitDateifehler;
+        if (!Ausfuehren(aufruf, fortschritt, bericht, melden)) exitCode = ExitDateifehler;
     } catch (...) {
-        if (fortschrittGezeigt) FortschrittLoeschen();
-        fortschrittGezeigt = false;
+        zeile.Loeschen();
         AusnahmeMelden();
         exitCode = ExitDateifehler;
     }
-    if (fortschrittGezeigt) FortschrittLoeschen();
-    if (aufruf.Art == TArt::Dateien || aufruf.Art == TArt::Zuruecksetzen)
-        plattform::StromSchreiben(plattform::TStrom::Fehler, Anzahl(aufruf, umgewandelt));
+    zeile.Loeschen();
+    if (aufruf.Art != TArt::Dateien && aufruf.Art != TArt::Zuruecksetzen) return exitCode;
+    if (aufruf.Ausfuehrlichkeit != TAusfuehrlichkeit::Still)
+        for (const std::string& hinweis : bericht.Hinweise)
+            Fehler({Sichtbar(hinweis)});
+    // Jeder Fehler am Ende, beisammen: in einem langen Lauf ginge er sonst unter.
+    for (const std::string& fehler : bericht.Fehler)
+        Fehler({Sichtbar(fehler)});
+    if (aufruf.Ausfuehrlichkeit != TAusfuehrlichkeit::Still)
+        plattform::StromSchreiben(plattform::TStrom::Fehler, Anzahl(aufruf, bericht));
     return exitCode;
 }
 

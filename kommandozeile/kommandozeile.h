@@ -7,6 +7,7 @@
 
 #include "codierung/optionen.h"
 #include "dateien/dateien.h"
+#include "dateien/ordnerlauf.h"
 
 #include <cstddef>
 #include <functional>
@@ -23,6 +24,9 @@ inline constexpr int Weiter = -1;
 
 enum class TArt { Filter, Dateien, Zuruecksetzen, Mail };
 
+// -q: nur Fehler; -v: auch eine Zeile je umgewandelter Datei.
+enum class TAusfuehrlichkeit { Still, Normal, Jede };
+
 struct TAufruf {
     TArt Art = TArt::Filter;
     TCodierOptionen Optionen;
@@ -30,6 +34,8 @@ struct TAufruf {
     std::vector<std::string> Eingaben;
     bool Sicherungskopien = true;
     bool Rekursiv = false;
+    TSuchRegeln Suche;
+    // "-" ist die Standardausgabe.
     std::optional<std::string> Ausgabe;
     std::string Mail;
     std::optional<std::string> Beschreibung;
@@ -41,6 +47,10 @@ struct TAufruf {
     std::optional<bool> Pruefen;
     bool Alle = false;
     bool Probelauf = false;
+    bool Erneut = false;
+    bool LinksFolgen = false;
+    bool Erzwingen = false;
+    TAusfuehrlichkeit Ausfuehrlichkeit = TAusfuehrlichkeit::Normal;
     TCodierer Codierer = SeiteCodieren;
     // Optionen, die im gewählten Modus nichts bewirken; sie gehen als Warnung
     // auf die Standardfehlerausgabe.
@@ -55,18 +65,22 @@ int ArgumenteLesen(const std::vector<std::string>& argumente, TAufruf& aufruf, s
 // Meldet vor jeder Datei: n-te von m, Pfad wie angegeben.
 using TFortschritt = std::function<void(std::size_t n, std::size_t m, const std::string& pfad)>;
 
-// Meldet die gerade behandelte Ausnahme einer Datei, nach der es weitergeht.
-using TFehlerMelden = std::function<void()>;
+// Eine Zeile je Datei für die Standardausgabe (Zurücksetzen, Probelauf, -v).
+using TZeileMelden = std::function<void(const std::string& zeile)>;
 
-// Führt den gelesenen Aufruf aus; wirft EDateiFehler. umgewandelt zählt die
-// fertigen Dateien mit, auch wenn eine spätere scheitert. Zurücksetzen und
-// Probelauf melden den Fehler einer Datei mit fehlerMelden und machen mit der
-// nächsten weiter; dann ist das Ergebnis false.
-bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, std::size_t& umgewandelt,
-                const TFehlerMelden& fehlerMelden = {});
+// Was ein Lauf über Dateien ergab.
+struct TLaufBericht {
+    std::size_t Erledigt = 0;
+    std::size_t Uebersprungen = 0;
+    std::vector<std::string> Fehler;   // je Datei oder Ordner, der scheiterte
+    std::vector<std::string> Hinweise; // übersprungene Seiten und Links
+};
 
-// Alle *.htm und *.html unter dem Ordner, sortiert, ohne Links auf Ordner zu folgen.
-std::vector<std::string> SeitenImOrdner(const std::string& ordner);
+// Führt den gelesenen Aufruf aus. Über Dateien geht es an jeder vorbei, die
+// scheitert: ihre Meldung steht danach in bericht, und das Ergebnis ist
+// false. Filter und Mail-Link werfen EDateiFehler.
+bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBericht& bericht,
+                const TZeileMelden& zeileMelden = {});
 
 // Meldet jeden Fehler auf Deutsch und gibt den Exit-Code zurück; wirft nie.
 int Hauptprogramm(int argc, char** argv, TCodierer codierer = SeiteCodieren);

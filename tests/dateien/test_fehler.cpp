@@ -68,7 +68,7 @@ TEST_P(FehlerBeimKonvertieren, MeldungUndNichtsGehtVerloren) {
         EXPECT_EQ(Lesen(tmp / "index.htm"), fall.inhalt);
     }
     if (fs::is_regular_file(tmp / "index.~htm")) {
-        EXPECT_EQ(Lesen(tmp / "index.~htm"), OriginalZeilen);
+        EXPECT_EQ(Lesen(tmp / "index.~htm"), fall.inhalt);
     }
 }
 

@@ -26,8 +26,7 @@ TCodierOptionen HtmlModus() {
 struct TDateiFall {
     const char* name;
     std::string inhalt;
-    std::string sicherung; // Inhalt der Sicherungskopie: die Zeilen mit CR LF
-    std::string ergebnis;  // die umgeschriebene Datei
+    std::string ergebnis; // die umgeschriebene Datei; die Kopie ist das Original
 };
 
 void PrintTo(const TDateiFall& fall, std::ostream* aus) {
@@ -44,9 +43,13 @@ TEST_P(DateiKonvertierenFall, SchreibtErgebnisUndSicherung) {
     DateiKonvertieren(tmp / "index.htm", mitSicherung, HtmlModus());
 
     EXPECT_EQ(Lesen(tmp / "index.htm"), fall.ergebnis);
-    if (mitSicherung) {
+    if (fall.ergebnis == fall.inhalt) {
+        // Nichts umzuwandeln: weder Seite noch Kopie werden geschrieben.
+        EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"index.htm"});
+    } else if (mitSicherung) {
         EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
-        EXPECT_EQ(Lesen(tmp / "index.~htm"), fall.sicherung);
+        // Byte für Byte das Original, welche Zeilenenden es auch hatte.
+        EXPECT_EQ(Lesen(tmp / "index.~htm"), fall.inhalt);
     } else {
         // Ohne Sicherung entsteht keine Datei außer der umgeschriebenen.
         EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"index.htm"});
@@ -56,38 +59,50 @@ TEST_P(DateiKonvertierenFall, SchreibtErgebnisUndSicherung) {
 INSTANTIATE_TEST_SUITE_P(
     Zeilenenden, DateiKonvertierenFall,
     testing::Combine(
-        testing::Values(TDateiFall{"CRLF", "<p>Hallo</p>\r\n", "<p>Hallo</p>\r\n",
+        testing::Values(TDateiFall{"CRLF", "<p>Hallo</p>\r\n",
                                    "<p>&#72;&#97;&#108;&#108;&#111;</p>\r\n"},
-                        TDateiFall{"NurLF", "Zeile 1\nZeile 2\n", "Zeile 1\r\nZeile 2\r\n",
+                        TDateiFall{"NurLF", "Zeile 1\nZeile 2\n",
                                    "&#90;&#101;&#105;&#108;&#101; &#49;\r\n"
                                    "&#90;&#101;&#105;&#108;&#101; &#50;\r\n"},
-                        TDateiFall{"OhneUmbruchAmEnde", "a\r\nb", "a\r\nb\r\n",
-                                   "&#97;\r\n&#98;\r\n"},
-                        TDateiFall{"NurCR", "a\rb", "a\r\nb\r\n", "&#97;\r\n&#98;\r\n"},
-                        TDateiFall{"Leer", "", "", ""},
+                        TDateiFall{"OhneUmbruchAmEnde", "a\r\nb", "&#97;\r\n&#98;\r\n"},
+                        TDateiFall{"NurCR", "a\rb", "&#97;\r\n&#98;\r\n"},
+                        TDateiFall{"Gemischt", "a\r\nb\nc\rd", "&#97;\r\n&#98;\r\n&#99;\r\n&#100;\r\n"},
+                        TDateiFall{"Leer", "", ""},
                         // Zwei Leerzeilen ergeben ein Leerzeichen, das eine Zeile wird.
-                        TDateiFall{"NurUmbrueche", "\r\n\r\n", "\r\n\r\n", " \r\n"}),
+                        TDateiFall{"NurUmbrueche", "\r\n\r\n", " \r\n"}),
         testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +
                (std::get<1>(info.param) ? "MitSicherung" : "OhneSicherung");
     });
 
-TEST(DateiKonvertieren, ZweimalHinterlegtBeideGenerationen) {
+// Ein zweiter Lauf erkennt das eigene Ergebnis und codiert es nicht noch
+// einmal; ausdrücklich erneut entsteht die zweite Generation.
+TEST(DateiKonvertieren, ZweiterLaufUeberspringtErneutNicht) {
     TTempOrdner tmp;
     Schreiben(tmp / "index.htm", "a\nb");
     TCodierOptionen optionen = HtmlModus();
     optionen.ZeilenumbruchBleibt = false;
 
-    DateiKonvertieren(tmp / "index.htm", true, optionen);
+    EXPECT_EQ(DateiKonvertieren(tmp / "index.htm", true, optionen).Art, TUmwandlung::Umgewandelt);
     const std::string erstesErgebnis = Lesen(tmp / "index.htm");
     EXPECT_EQ(erstesErgebnis, "&#97; &#98;\r\n");
-    DateiKonvertieren(tmp / "index.htm", true, optionen);
+    const TUmgewandelt zweiter = DateiKonvertieren(tmp / "index.htm", true, optionen);
+    EXPECT_EQ(zweiter.Art, TUmwandlung::BereitsUmgewandelt);
+    EXPECT_EQ(zweiter.Erkannt, cdHTML);
+    EXPECT_EQ(Lesen(tmp / "index.htm"), erstesErgebnis);
+    EXPECT_EQ(Lesen(tmp / "index.~htm"), "a\nb");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
 
-    EXPECT_EQ(Lesen(tmp / "index.~htm"), "a\r\nb\r\n");
+    // Die HTML-Codierung lässt Referenzen, wie sie sind: erneut ändert sie
+    // nichts. Die Skript-Codierung legt eine zweite Generation darüber.
+    TDateiRegeln erneut;
+    erneut.Erneut = true;
+    EXPECT_EQ(SeiteUmwandeln(OrtVonPfad(tmp / "index.htm"), optionen, erneut).Art,
+              TUmwandlung::Unveraendert);
+    EXPECT_EQ(SeiteUmwandeln(OrtVonPfad(tmp / "index.htm"), TCodierOptionen{}, erneut).Art,
+              TUmwandlung::Umgewandelt);
     EXPECT_EQ(Lesen(tmp / "index.~~htm"), erstesErgebnis);
-    EXPECT_EQ(Eintraege(tmp.Pfad()),
-              (std::set<std::string>{"index.htm", "index.~htm", "index.~~htm"}));
 }
 
 TEST(DateiKonvertieren, VorhandeneSicherungBleibtUnberuehrt) {
@@ -98,7 +113,7 @@ TEST(DateiKonvertieren, VorhandeneSicherungBleibtUnberuehrt) {
     DateiKonvertieren(tmp / "Seite.HTML", true, HtmlModus());
 
     EXPECT_EQ(Lesen(tmp / "Seite.~HTML"), "ältere Kopie");
-    EXPECT_EQ(Lesen(tmp / "Seite.~~HTML"), "x\r\n");
+    EXPECT_EQ(Lesen(tmp / "Seite.~~HTML"), "x");
     EXPECT_EQ(Lesen(tmp / "Seite.HTML"), "&#120;\r\n");
 }
 
@@ -147,8 +162,8 @@ TEST(DateiKonvertieren, LinkBleibtLinkUndZielWirdUmgeschrieben) {
 } // namespace
 
 // Der Lauf über eine Liste gibt dieselben Dateien wie einzelne Aufrufe, auch
-// wenn eine Datei zweimal darin steht (dann zweimal umgewandelt, mit zwei
-// Generationen von Sicherungskopien).
+// wenn eine Datei zweimal darin steht (beim zweiten Mal als Ergebnis erkannt
+// und übersprungen).
 TEST(DateilisteKonvertieren, WieEinzelneAufrufe) {
     TTempOrdner liste;
     TTempOrdner einzeln;
@@ -171,33 +186,31 @@ TEST(DateilisteKonvertieren, WieEinzelneAufrufe) {
 
     EXPECT_EQ(ablauf,
               (std::vector<std::string>{"vor0", "nach0", "vor1", "nach1", "vor2", "nach2"}));
-    const std::set<std::string> erwartet = {"a.htm", "a.~htm", "a.~~htm", "b.html", "b.~html"};
+    const std::set<std::string> erwartet = {"a.htm", "a.~htm", "b.html", "b.~html"};
     EXPECT_EQ(Eintraege(liste.Pfad()), erwartet);
     EXPECT_EQ(Eintraege(einzeln.Pfad()), erwartet);
     for (const auto& name : erwartet)
         EXPECT_EQ(Lesen(liste / name), Lesen(einzeln / name)) << name;
-    EXPECT_EQ(Lesen(liste / "a.~htm"), "<p>Erste</p>\r\n");
+    EXPECT_EQ(Lesen(liste / "a.~htm"), "<p>Erste</p>\n");
 }
 
-// Die Prüfung einer Datei läuft neben dem Lesen der nächsten: Dieselbe Datei
-// direkt noch einmal, auch über einen zweiten Namen (harter Link), muss trotzdem
-// lesen, was einzelne Aufrufe nacheinander läsen. Die Skript-Codierung ändert
-// ihr eigenes Ergebnis noch einmal, die HTML-Codierung nicht.
-TEST(DateilisteKonvertieren, DieselbeDateiDirektHintereinander) {
-    TTempOrdner liste;
-    TTempOrdner einzeln;
-    for (const TTempOrdner* ordner : {&liste, &einzeln}) {
-        Schreiben(*ordner / "a.htm", "a");
-        std::filesystem::create_hard_link(*ordner / "a.htm", *ordner / "b.htm");
+// Eine Datei mit zwei Namen (harter Link) wird nicht umgewandelt: unter dem
+// anderen Namen stünde sonst weiter die alte Seite, und ein Lauf über beide
+// Namen codierte sie zweimal.
+TEST(DateiKonvertieren, HarteLinksBleibenUnveraendert) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "a.htm", "a");
+    std::filesystem::create_hard_link(tmp / "a.htm", tmp / "b.htm");
+    for (const char* name : {"a.htm", "b.htm"}) {
+        try {
+            DateiKonvertieren(tmp / name, true, HtmlModus());
+            ADD_FAILURE() << "kein Fehler für " << name;
+        } catch (const EDateiPfadFehler& e) {
+            EXPECT_EQ(std::string(e.what()), MeldungMehrereNamen(tmp / name));
+        }
     }
-    TCodierOptionen js;
-    js.Codierung = cdJavaScript;
-    DateilisteKonvertieren({liste / "b.htm", liste / "a.htm", liste / "a.htm"}, false, js);
-    for (const char* name : {"b.htm", "a.htm", "a.htm"})
-        DateiKonvertieren(einzeln / name, false, js);
-    for (const char* name : {"a.htm", "b.htm"})
-        EXPECT_EQ(Lesen(liste / name), Lesen(einzeln / name)) << name;
-    EXPECT_NE(Lesen(liste / "a.htm"), Lesen(liste / "b.htm"));
+    EXPECT_EQ(Lesen(tmp / "a.htm"), "a");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"a.htm", "b.htm"}));
 }
 
 // Der erste Fehler beendet den Lauf: die Dateien davor sind umgewandelt, die
@@ -221,24 +234,8 @@ TEST(DateilisteKonvertieren, ErsterFehlerBeendetDenLauf) {
     EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"a.htm", "a.~htm", "c.htm"}));
 }
 
-// Der Lauf darf die Grenze offener Dateien für sich anheben, gibt Kindprozessen
-// danach aber die gewohnte weiter.
-TEST(DateilisteKonvertieren, GrenzeOffenerDateienDanachWieVorher) {
-    TTempOrdner tmp;
-    Schreiben(tmp / "a.htm", "a");
-    Schreiben(tmp / "b.htm", "b");
-    rlimit vorher{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &vorher), 0);
-    DateilisteKonvertieren({tmp / "a.htm", tmp / "b.htm"}, false, HtmlModus());
-    rlimit danach{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &danach), 0);
-    EXPECT_EQ(danach.rlim_cur, vorher.rlim_cur);
-    EXPECT_EQ(danach.rlim_max, vorher.rlim_max);
-    EXPECT_EQ(Lesen(tmp / "b.htm"), "&#98;\r\n");
-}
-
-// Mit wenigen erlaubten Deskriptoren gibt der Lauf Originale früher frei und
-// wandelt trotzdem alle Dateien um.
+// Mit wenigen erlaubten Deskriptoren wandelt der Lauf trotzdem alle Dateien
+// um: er hält nichts offen über die Datei hinaus, an der er arbeitet.
 TEST(DateilisteKonvertieren, WenigeDeskriptorenReichen) {
     TTempOrdner tmp;
     std::vector<std::string> pfade;

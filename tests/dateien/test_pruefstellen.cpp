@@ -16,6 +16,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using testhilfen::Eintraege;
 using testhilfen::Lesen;
@@ -33,7 +34,13 @@ bool kopieBleibt = false;
 
 } // namespace
 
-// Das Linken leitet jedes fchown, open und unlink hierher (-Wl,--wrap=...).
+// Mit protokollieren: die Schritte, die eine Datei auf die Platte bringen und
+// ihr einen Namen geben, in ihrer Reihenfolge.
+bool protokollieren = false;
+std::vector<std::string> protokoll;
+
+// Das Linken leitet jedes fchown, openat, unlinkat, fsync, linkat und renameat
+// hierher (-Wl,--wrap=...).
 extern "C" int __real_fchown(int fd, uid_t benutzer, gid_t gruppe);
 extern "C" int __wrap_fchown(int fd, uid_t benutzer, gid_t gruppe) {
     if (fchownScheitert) {
@@ -43,8 +50,30 @@ extern "C" int __wrap_fchown(int fd, uid_t benutzer, gid_t gruppe) {
     return __real_fchown(fd, benutzer, gruppe);
 }
 
-extern "C" int __real_open(const char* pfad, int flags, ...);
-extern "C" int __wrap_open(const char* pfad, int flags, ...) {
+extern "C" int __real_fsync(int fd);
+extern "C" int __wrap_fsync(int fd) {
+    if (protokollieren) {
+        struct stat info {};
+        ::fstat(fd, &info);
+        protokoll.push_back(S_ISDIR(info.st_mode) ? "fsync Ordner" : "fsync Datei");
+    }
+    return __real_fsync(fd);
+}
+
+extern "C" int __real_linkat(int von, const char* alt, int nach, const char* neu, int flags);
+extern "C" int __wrap_linkat(int von, const char* alt, int nach, const char* neu, int flags) {
+    if (protokollieren) protokoll.push_back(std::string("Name ") + neu);
+    return __real_linkat(von, alt, nach, neu, flags);
+}
+
+extern "C" int __real_renameat(int von, const char* alt, int nach, const char* neu);
+extern "C" int __wrap_renameat(int von, const char* alt, int nach, const char* neu) {
+    if (protokollieren) protokoll.push_back(std::string("Ersetzt ") + neu);
+    return __real_renameat(von, alt, nach, neu);
+}
+
+extern "C" int __real_openat(int ordner, const char* pfad, int flags, ...);
+extern "C" int __wrap_openat(int ordner, const char* pfad, int flags, ...) {
     mode_t rechte = 0;
     if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
         va_list argumente;
@@ -56,21 +85,22 @@ extern "C" int __wrap_open(const char* pfad, int flags, ...) {
         errno = EOPNOTSUPP;
         return -1;
     }
-    return __real_open(pfad, flags, rechte);
+    return __real_openat(ordner, pfad, flags, rechte);
 }
 
-extern "C" int __real_unlink(const char* pfad);
-extern "C" int __wrap_unlink(const char* pfad) {
-    if (unlinkScheitert > 0 && std::string_view(pfad).find("/.") != std::string_view::npos) {
+// Namen im Ordner: ein versteckter beginnt mit ".", eine Kopie trägt ".~".
+extern "C" int __real_unlinkat(int ordner, const char* name, int flags);
+extern "C" int __wrap_unlinkat(int ordner, const char* name, int flags) {
+    if (unlinkScheitert > 0 && name[0] == '.') {
         --unlinkScheitert;
         errno = EIO;
         return -1;
     }
-    if (kopieBleibt && std::string_view(pfad).find(".~") != std::string_view::npos) {
+    if (kopieBleibt && std::string_view(name).find(".~") != std::string_view::npos) {
         errno = EIO;
         return -1;
     }
-    return __real_unlink(pfad);
+    return __real_unlinkat(ordner, name, flags);
 }
 
 namespace {
@@ -171,16 +201,25 @@ TEST_P(FremdeDatei, BehaeltEigentuemerOderBleibtUnveraendert) {
     ASSERT_EQ(::chown((tmp / "index.htm").c_str(), nobody, nobody), 0);
 
     fchownScheitert = scheitert;
+    // Schon die Sicherungskopie bekäme den Eigentümer nicht: sie entsteht
+    // nicht, und die Seite bleibt.
     EXPECT_EQ(Meldung([&] { DateiKonvertieren(tmp / "index.htm", true, HtmlModus()); }),
-              scheitert ? std::optional(MeldungNichtErstellt(tmp / "index.htm")) : std::nullopt);
+              scheitert ? std::optional(MeldungNichtErstellt(tmp / "index.~htm")) : std::nullopt);
 
     struct stat info {};
     ASSERT_EQ(::stat((tmp / "index.htm").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, nobody);
     EXPECT_EQ(info.st_gid, nobody);
     EXPECT_EQ(Lesen(tmp / "index.htm"), scheitert ? "x" : "&#120;\r\n");
-    // Wie bei jedem Fehler beim Ersetzen: die Sicherung ist schon geschrieben.
-    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
+    const std::set<std::string> erwartet =
+        scheitert ? std::set<std::string>{"index.htm"}
+                  : std::set<std::string>{"index.htm", "index.~htm"};
+    EXPECT_EQ(Eintraege(tmp.Pfad()), erwartet);
+    if (!scheitert) {
+        ASSERT_EQ(::stat((tmp / "index.~htm").c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, nobody);
+        EXPECT_EQ(info.st_gid, nobody);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fchown, FremdeDatei, testing::Bool(), [](const auto& info) {
@@ -250,7 +289,8 @@ TEST_P(ErgebnisVerfaelscht, OriginalUndOrdnerBleiben) {
     optionen.Codierung = fall.codierung;
     optionen.KommentareLoeschen = fall.kommentareLoeschen;
     TTempOrdner tmp;
-    Schreiben(tmp / "a.htm", "a\r\n");
+    // Mit Adresse: auch der Mail-Modus hat in a.htm etwas umzuwandeln.
+    Schreiben(tmp / "a.htm", "a@example.org\r\n");
     Schreiben(tmp / "b.htm", fall.seite);
     Schreiben(tmp / "c.htm", "c");
     std::size_t fertig = 0;
@@ -300,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(
 // schon zurückgesetzt und die Kopie hält denselben Inhalt: nichts geht verloren.
 TEST(ZuruecksetzenKopieBleibt, SeiteZurueckKopieNochDa) {
     TTempOrdner tmp;
-    Schreiben(tmp / "index.htm", "neu");
+    Schreiben(tmp / "index.htm", "&#97;&#108;&#116;\r\n"); // "alt" in der HTML-Codierung
     Schreiben(tmp / "index.~htm", "alt");
     kopieBleibt = true;
     const auto meldung = Meldung([&] { DateiZuruecksetzen(tmp / "index.htm", false); });
@@ -309,6 +349,27 @@ TEST(ZuruecksetzenKopieBleibt, SeiteZurueckKopieNochDa) {
     EXPECT_EQ(Lesen(tmp / "index.htm"), "alt");
     EXPECT_EQ(Lesen(tmp / "index.~htm"), "alt");
     EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
+}
+
+// Ein Absturz lässt die alte oder die neue Seite, nie eine leere: Kopie und
+// neue Seite sind auf der Platte, bevor sie ihren Namen bekommen, und der
+// Ordner hält den Namen der Kopie, bevor die Seite ersetzt wird.
+TEST(AufDerPlatte, ErstInhaltDannName) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "x");
+    protokoll.clear();
+    protokollieren = true;
+    DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
+    protokollieren = false;
+    ASSERT_FALSE(protokoll.empty());
+    // Ohne O_TMPFILE bekäme die neue Seite erst einen Zwischennamen.
+    std::vector<std::string> ohneZwischenname;
+    for (const std::string& schritt : protokoll)
+        if (!schritt.starts_with("Name .index.htm.seitenmantel-"))
+            ohneZwischenname.push_back(schritt);
+    EXPECT_EQ(ohneZwischenname,
+              (std::vector<std::string>{"fsync Datei", "Name index.~htm", "fsync Ordner",
+                                        "fsync Datei", "Ersetzt index.htm", "fsync Ordner"}));
 }
 
 } // namespace

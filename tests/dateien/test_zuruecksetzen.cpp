@@ -2,6 +2,7 @@
 // bei jedem Fehler bleibt alles wiederherstellbar.
 #include "dateien/dateien.h"
 
+#include "codierung/textmodell.h"
 #include "hilfen.h"
 
 #include <csignal>
@@ -55,11 +56,12 @@ class Zuruecksetzen : public testing::TestWithParam<int> {
             staende_.push_back(Stand(tmp_.Pfad()));
             TCodierOptionen optionen;
             optionen.Codierung = modi[lauf % 3];
-            DateilisteKonvertieren(Pfade(tmp_), true, optionen);
+            // Ausdrücklich erneut: sonst übersprängen die Läufe ihr eigenes Ergebnis.
+            TDateiRegeln regeln;
+            regeln.Erneut = true;
+            for (const std::string& pfad : Pfade(tmp_))
+                SeiteUmwandeln(OrtVonPfad(pfad), optionen, regeln);
         }
-        // Die erste Kopie hält das Original so, wie es gesichert wird: jede
-        // Zeile mit CR LF.
-        staende_.front()["unter/seite.HTML"] = "<h1>Titel</h1>\r\n<p>ohne Ende</p>\r\n";
     }
 
     TTempOrdner tmp_;
@@ -91,8 +93,7 @@ TEST_P(Zuruecksetzen, JedeGenerationByteFuerByte) {
     EXPECT_EQ(Stand(tmp_.Pfad()), staende_.front());
 }
 
-// alle: zurück zum Original, wie die erste Kopie es hält; die ganze Reihe
-// fällt weg.
+// alle: zurück zum Original, Byte für Byte; die ganze Reihe fällt weg.
 TEST_P(Zuruecksetzen, AlleHoltDasOriginal) {
     for (const std::string& pfad : Pfade(tmp_)) {
         const std::vector<std::string> kopien = Sicherungskopien(pfad);
@@ -165,6 +166,18 @@ std::string GrosseKopie() {
     return seite;
 }
 
+// Die Seite, wie die HTML-Codierung sie aus text in die Datei schreibt: nur
+// so ein Ergebnis setzt das Zurücksetzen ohne Erzwingen zurück.
+std::string HtmlVon(const std::string& text) {
+    TCodierOptionen html;
+    html.Codierung = cdHTML;
+    std::string zeilen = text;
+    ZeilenNormalisieren(zeilen);
+    std::string ergebnis = SeiteCodieren(zeilen, html);
+    ZeilenNormalisieren(ergebnis);
+    return ergebnis;
+}
+
 const auto VollePlatte = [] {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit grenze{4096, 4096};
@@ -202,22 +215,88 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const TTempOrdner& t) { return MeldungNichtGeoeffnet(t / "index.~~htm"); }},
         TFehlerFall{"SeiteSchreibgeschuetzt", false,
                     [](const TTempOrdner& t) {
-                        Schreiben(t / "index.~htm", "alt");
+                        Schreiben(t / "index.~htm", "x");
                         fs::permissions(t / "index.htm", fs::perms::owner_read,
                                         fs::perm_options::replace);
                     },
                     [](const TTempOrdner& t) { return MeldungNichtErstellt(t / "index.htm"); }},
         TFehlerFall{"VollePlatte", false,
-                    [](const TTempOrdner& t) { Schreiben(t / "index.~htm", GrosseKopie()); },
+                    [](const TTempOrdner& t) {
+                        Schreiben(t / "index.~htm", GrosseKopie());
+                        Schreiben(t / "index.htm", HtmlVon(GrosseKopie()));
+                    },
                     [](const TTempOrdner&) { return std::string(MeldungSchreibfehler); },
                     VollePlatte},
         TFehlerFall{"VollePlatteAlle", true,
                     [](const TTempOrdner& t) {
                         Schreiben(t / "index.~htm", GrosseKopie());
-                        Schreiben(t / "index.~~htm", "neuer");
+                        Schreiben(t / "index.~~htm", HtmlVon(GrosseKopie()));
+                        Schreiben(t / "index.htm", HtmlVon(GrosseKopie()));
                     },
                     [](const TTempOrdner&) { return std::string(MeldungSchreibfehler); },
                     VollePlatte}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Nur was das Umwandeln geschrieben hat, wird zurückgesetzt: eine danach
+// geänderte Seite bleibt mit ihren Kopien, auch mit alle; erzwungen kommt das
+// Original zurück, und die geänderte Seite steht als Kopie daneben.
+TEST(ZuruecksetzenGeaendert, NeuereArbeitGehtNichtVerloren) {
+    for (const bool alle : {false, true}) {
+        TTempOrdner tmp;
+        const std::string seite = tmp / "index.htm";
+        Schreiben(seite, "<p>Original</p>\n");
+        DateiKonvertieren(seite, true, TCodierOptionen{});
+        if (alle) {
+            TDateiRegeln erneut;
+            erneut.Erneut = true;
+            TCodierOptionen html;
+            html.Codierung = cdHTML;
+            SeiteUmwandeln(OrtVonPfad(seite), html, erneut);
+        }
+        const std::string geaendert = "<p>Neu geschrieben</p>\n";
+        Schreiben(seite, geaendert);
+        const auto vorher = Stand(tmp.Pfad());
+
+        try {
+            DateiZuruecksetzen(seite, alle);
+            ADD_FAILURE() << "kein Fehler";
+        } catch (const EDateiPfadFehler& e) {
+            EXPECT_EQ(std::string(e.what()), MeldungNachUmwandelnGeaendert(seite));
+        }
+        EXPECT_EQ(Stand(tmp.Pfad()), vorher);
+
+        const TZuruecksetzen z = DateiZuruecksetzen(seite, alle, false, true);
+        EXPECT_EQ(z.Gesichert, tmp / "index.~htm");
+        EXPECT_EQ(Lesen(seite), "<p>Original</p>\n");
+        EXPECT_EQ(Lesen(tmp / "index.~htm"), geaendert);
+        EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
+    }
+}
+
+// Eine Kopie, die selbst kein Ergebnis der vorigen ist (die Seite wurde
+// zwischen zwei Läufen geändert), hält alle an: sonst ginge die Änderung mit
+// der Reihe verloren.
+TEST(ZuruecksetzenGeaendert, ReiheMitAenderungHaeltAlleAn) {
+    TTempOrdner tmp;
+    const std::string seite = tmp / "index.htm";
+    Schreiben(tmp / "index.~htm", "<p>Original</p>\n");
+    Schreiben(tmp / "index.~~htm", "<p>von Hand</p>\n");
+    Schreiben(seite, "<p>&#118;&#111;&#110; &#72;&#97;&#110;&#100;</p>\r\n");
+    const auto vorher = Stand(tmp.Pfad());
+    try {
+        DateiZuruecksetzen(seite, true);
+        ADD_FAILURE() << "kein Fehler";
+    } catch (const EDateiPfadFehler& e) {
+        EXPECT_EQ(std::string(e.what()), MeldungNachUmwandelnGeaendert(tmp / "index.~~htm"));
+    }
+    EXPECT_EQ(Stand(tmp.Pfad()), vorher);
+    // Nur die letzte Generation ist ein Ergebnis ihrer Kopie.
+    EXPECT_EQ(DateiZuruecksetzen(seite, false).Quelle, tmp / "index.~~htm");
+    EXPECT_EQ(Lesen(seite), "<p>von Hand</p>\n");
+}
 
 } // namespace

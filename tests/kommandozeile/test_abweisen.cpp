@@ -100,12 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     NulImErgebnis,
                     "seitenmantel-cli: Stream-Write-Fehler (%O/a.htm)\n0 Dateien umgewandelt\n"},
-        // Mit der Standardeingabe dazwischen wird Datei für Datei umgewandelt.
+        // Mit der Standardeingabe dazwischen wird Datei für Datei umgewandelt;
+        // nach dem Fehler geht es weiter, und jeder Fehler steht am Ende.
         TAbweisFall{"AnOrtUndStelleEinzeln",
                     {"--keine-sicherung", "a.htm", "-"},
                     "x",
                     NulImErgebnis,
-                    "seitenmantel-cli: Stream-Write-Fehler (%O/a.htm)\n0 Dateien umgewandelt\n"},
+                    "seitenmantel-cli: Stream-Write-Fehler (%O/a.htm)\nseitenmantel-cli: "
+                    "Stream-Write-Fehler (Standardausgabe)\n0 Dateien umgewandelt\n"},
         TAbweisFall{"AusDateiNachAusgabe",
                     {"-o", "aus.htm", "a.htm"},
                     "",

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFehlerFall{"WertFehlt", {"--modus"}, "Option --modus verlangt einen Wert"},
         TFehlerFall{"KurzWertFehlt", {"-n"}, "Option --jeden verlangt einen Wert"},
         TFehlerFall{"UnbekannteLangeOption", {"--modi=js"}, "unbekannte Option „--modi“"},
-        TFehlerFall{"UnbekannteKurzeOption", {"-rq"}, "unbekannte Option „-q“"},
+        TFehlerFall{"UnbekannteKurzeOption", {"-rk"}, "unbekannte Option „-k“"},
         TFehlerFall{
             "SchalterMitWert", {"--rekursiv=ja", "web"}, "Option --rekursiv nimmt keinen Wert"},
         TFehlerFall{"BeschreibungOhneMail",

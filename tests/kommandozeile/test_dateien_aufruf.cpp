@@ -1,5 +1,6 @@
 // Das gebaute Programm auf Dateien und Ordnern.
 #include "dateien/dateien.h"
+#include "dateien/ordnerlauf.h"
 #include "hilfen.h"
 #include "kommandozeile/kommandozeile.h"
 #include "lauf.h"
@@ -35,6 +36,12 @@ class Webauftritt : public testing::Test {
         fs::create_directory_symlink("../draussen", tmp / "web/verweis");
         fs::create_symlink("index.htm", tmp / "web/zweit.htm");
     }
+    // Was jeder Lauf mit -r über web zu den beiden Links sagt.
+    std::string Links() const {
+        return "seitenmantel-cli: Link " + (tmp / "web/verweis") +
+               " übersprungen\nseitenmantel-cli: Link " + (tmp / "web/zweit.htm") +
+               " übersprungen\n";
+    }
     TTempOrdner tmp;
 };
 
@@ -43,12 +50,15 @@ TEST_F(Webauftritt, RekursivAlleSeitenEinmal) {
 
     EXPECT_EQ(lauf.exitCode, 0);
     EXPECT_EQ(lauf.ausgabe, "");
-    EXPECT_EQ(lauf.fehler, "3 Dateien umgewandelt\n");
-    // Über den Link zweit.htm wird index.htm nicht ein zweites Mal codiert.
+    // Links werden genannt und nicht verfolgt: index.htm wird über zweit.htm
+    // nicht ein zweites Mal codiert.
+    EXPECT_EQ(lauf.fehler, "seitenmantel-cli: Link " + (tmp / "web/verweis") +
+                               " übersprungen\nseitenmantel-cli: Link " + (tmp / "web/zweit.htm") +
+                               " übersprungen\n3 Dateien umgewandelt\n");
     EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>&#97;</p>\r\n");
-    EXPECT_EQ(Lesen(tmp / "web/index.~htm"), "<p>a</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/index.~htm"), "<p>a</p>\n");
     EXPECT_EQ(Lesen(tmp / "web/b/Seite.HTML"), "<p>&#98;</p>\r\n");
-    EXPECT_EQ(Lesen(tmp / "web/b/Seite.~HTML"), "<p>b</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/b/Seite.~HTML"), "<p>b</p>");
     EXPECT_EQ(Lesen(tmp / "web/b/c/x.Htm"), "<p>&#99;</p>\r\n");
     EXPECT_EQ(Lesen(tmp / "web/b/c/x.~Htm"), "<p>c</p>\r\n");
     EXPECT_EQ(Eintraege(tmp / "web"),
@@ -61,37 +71,56 @@ TEST_F(Webauftritt, RekursivAlleSeitenEinmal) {
     EXPECT_EQ(Eintraege(tmp / "draussen"), std::set<std::string>{"fremd.htm"});
 }
 
-TEST_F(Webauftritt, SortierteReihenfolge) {
-    EXPECT_EQ(SeitenImOrdner(tmp / "web"),
-              (std::vector<std::string>{tmp / "web/b/Seite.HTML", tmp / "web/b/c/x.Htm",
-                                        tmp / "web/index.htm", tmp / "web/zweit.htm"}));
+// Sortiert nach dem Weg; Links (auf Seiten wie auf Ordner) werden genannt und
+// übergangen.
+TEST_F(Webauftritt, SortierteReihenfolgeOhneLinks) {
+    const TSuchErgebnis suche = SeitenSuchen(tmp / "web");
+    std::vector<std::string> pfade;
+    for (const TSeitenOrt& seite : suche.Seiten)
+        pfade.push_back(seite.Pfad());
+    EXPECT_EQ(pfade, (std::vector<std::string>{tmp / "web/b/Seite.HTML", tmp / "web/b/c/x.Htm",
+                                               tmp / "web/index.htm"}));
+    EXPECT_EQ(suche.Hinweise,
+              (std::vector<std::string>{"Link " + (tmp / "web/verweis") + " übersprungen",
+                                        "Link " + (tmp / "web/zweit.htm") + " übersprungen"}));
+    EXPECT_TRUE(suche.Fehler.empty());
 }
 
-TEST_F(Webauftritt, UnlesbarerOrdnerWirdGenannt) {
+TEST_F(Webauftritt, UnlesbarerOrdnerWirdGenanntDerRestUmgewandelt) {
     fs::permissions(tmp / "web/b/c", fs::perms::none, fs::perm_options::replace);
-    const auto meldung =
-        testhilfen::ImKindprozess(tmp.Pfad(), [&] { SeitenImOrdner(tmp / "web"); });
+    const auto meldung = testhilfen::ImKindprozess(tmp.Pfad(), [&] {
+        const TSuchErgebnis suche = SeitenSuchen(tmp / "web");
+        if (suche.Fehler.size() != 1 || suche.Seiten.size() != 2)
+            throw std::runtime_error("unerwartet");
+        throw std::runtime_error(suche.Fehler.front());
+    });
     EXPECT_EQ(meldung, "Ordner " + (tmp / "web/b/c") + " kann nicht gelesen werden");
 }
 
-TEST_F(Webauftritt, KopieZweimalUmgewandeltHatBeideGenerationen) {
-    fs::copy(tmp / "web", tmp / "kopie",
-             fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-    ASSERT_EQ(
-        Starten({"-r", "--modus=html", "--ohne-zeilenumbruch", "kopie"}, "", tmp.Pfad()).exitCode,
-        0);
-    const std::string erstes = Lesen(tmp / "kopie/b/c/x.Htm");
-    const auto lauf =
-        Starten({"-r", "--modus=html", "--ohne-zeilenumbruch", "kopie"}, "", tmp.Pfad());
-
-    EXPECT_EQ(lauf.exitCode, 0);
-    EXPECT_EQ(lauf.fehler, "3 Dateien umgewandelt\n");
-    EXPECT_EQ(Lesen(tmp / "kopie/b/c/x.~Htm"), "<p>c</p>\r\n");
-    EXPECT_EQ(Lesen(tmp / "kopie/b/c/x.~~Htm"), erstes);
-    EXPECT_EQ(Lesen(tmp / "kopie/index.~htm"), "<p>a</p>\r\n");
-    EXPECT_TRUE(fs::exists(tmp / "kopie/index.~~htm"));
-    EXPECT_TRUE(fs::exists(tmp / "kopie/b/Seite.~~HTML"));
-    // Das Original bleibt unberührt.
+// Ein zweiter Lauf über den Ordner codiert nichts doppelt, in keinem Modus;
+// mit --erneut entsteht die zweite Generation.
+TEST_F(Webauftritt, ZweiterLaufCodiertNichtsDoppelt) {
+    for (const char* modus : {"js", "js2", "html"}) {
+        fs::remove_all(tmp / "kopie");
+        fs::copy(tmp / "web", tmp / "kopie",
+                 fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+        ASSERT_EQ(Starten({"-q", "-r", "-m", modus, "kopie"}, "", tmp.Pfad()).exitCode, 0);
+        const std::string erstes = Lesen(tmp / "kopie/b/c/x.Htm");
+        for (const char* zweiter : {"js", "js2", "html"}) {
+            const auto lauf = Starten({"-q", "-r", "-m", zweiter, "kopie"}, "", tmp.Pfad());
+            EXPECT_EQ(lauf.exitCode, 0) << modus << " " << zweiter;
+            EXPECT_EQ(lauf.fehler, "") << modus << " " << zweiter;
+            EXPECT_EQ(Lesen(tmp / "kopie/b/c/x.Htm"), erstes) << modus << " " << zweiter;
+            EXPECT_FALSE(fs::exists(tmp / "kopie/b/c/x.~~Htm")) << modus << " " << zweiter;
+        }
+        const auto erneut = Starten({"-r", "--erneut", "-m", "js", "kopie"}, "", tmp.Pfad());
+        EXPECT_EQ(erneut.fehler, "seitenmantel-cli: Link " + (tmp / "kopie/verweis") +
+                                     " übersprungen\nseitenmantel-cli: Link " +
+                                     (tmp / "kopie/zweit.htm") +
+                                     " übersprungen\n3 Dateien umgewandelt\n");
+        EXPECT_EQ(Lesen(tmp / "kopie/b/c/x.~~Htm"), erstes);
+        EXPECT_EQ(Lesen(tmp / "kopie/b/c/x.~Htm"), "<p>c</p>\r\n");
+    }
     EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>a</p>\n");
 }
 
@@ -100,12 +129,12 @@ TEST_F(Webauftritt, OrdnerOhneRekursivIstFehler) {
     EXPECT_EQ(lauf.exitCode, 1);
     EXPECT_EQ(lauf.fehler,
               "seitenmantel-cli: Datei web ist ein Ordner; Ordner nur mit --rekursiv umwandeln\n"
-              "0 Dateien umgewandelt\n");
-    // Geprüft wird vor der ersten Datei.
-    EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>a</p>\n");
+              "1 Datei umgewandelt\n");
+    // Der Fehler hält die genannte Datei nicht auf.
+    EXPECT_EQ(Lesen(tmp / "web/index.~htm"), "<p>a</p>\n");
 }
 
-TEST(DateienAufruf, FehlerBeendetDenLaufDahinterBleibtAllesUnberuehrt) {
+TEST(DateienAufruf, FehlerHaeltDieUebrigenNichtAuf) {
     TTempOrdner tmp;
     Schreiben(tmp / "a.htm", "a");
     Schreiben(tmp / "b.htm", std::string("b\0", 2));
@@ -115,11 +144,13 @@ TEST(DateienAufruf, FehlerBeendetDenLaufDahinterBleibtAllesUnberuehrt) {
 
     EXPECT_EQ(lauf.exitCode, 1);
     EXPECT_EQ(lauf.fehler,
-              "seitenmantel-cli: " + MeldungNulByte(tmp / "b.htm") + "\n1 Datei umgewandelt\n");
+              "seitenmantel-cli: " + MeldungNulByte(tmp / "b.htm") + "\n2 Dateien umgewandelt\n");
     EXPECT_EQ(Lesen(tmp / "a.htm"), "&#97;\r\n");
-    EXPECT_EQ(Lesen(tmp / "a.~htm"), "a\r\n");
-    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"a.htm", "a.~htm", "b.htm", "c.htm"}));
-    EXPECT_EQ(Lesen(tmp / "c.htm"), "c");
+    EXPECT_EQ(Lesen(tmp / "a.~htm"), "a");
+    EXPECT_EQ(Eintraege(tmp.Pfad()),
+              (std::set<std::string>{"a.htm", "a.~htm", "b.htm", "c.htm", "c.~htm"}));
+    EXPECT_EQ(Lesen(tmp / "b.htm"), std::string("b\0", 2));
+    EXPECT_EQ(Lesen(tmp / "c.htm"), "&#99;\r\n");
 }
 
 TEST(DateienAufruf, FehlendeDateiMitVollemPfad) {
@@ -136,9 +167,11 @@ TEST(DateienAufruf, GleicheDateiZweimalInDerListe) {
     const auto lauf =
         Starten({"-m", "html", "--ohne-zeilenumbruch", "index.htm", "index.htm"}, "", tmp.Pfad());
     EXPECT_EQ(lauf.exitCode, 0);
-    EXPECT_EQ(lauf.fehler, "2 Dateien umgewandelt\n");
-    EXPECT_EQ(Lesen(tmp / "index.~htm"), "a\r\nb\r\n");
-    EXPECT_EQ(Lesen(tmp / "index.~~htm"), "&#97; &#98;\r\n");
+    EXPECT_EQ(lauf.fehler, "seitenmantel-cli: Datei " + (tmp / "index.htm") +
+                               " ist schon ein Ergebnis der HTML-Codierung; übersprungen (noch "
+                               "einmal umwandeln: --erneut)\n1 Datei umgewandelt, 1 übersprungen\n");
+    EXPECT_EQ(Lesen(tmp / "index.~htm"), "a\nb");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
 }
 
 TEST(DateienAufruf, OhneSicherung) {
@@ -159,7 +192,14 @@ TEST(DateienAufruf, ModusMailMitSicherung) {
     EXPECT_EQ(lauf.exitCode, 0);
     EXPECT_EQ(Lesen(tmp / "kontakt.htm"),
               "<p>\xE4 &#97;&#64;&#98;&#46;&#100;&#101;</p>\r\n<!-- c@d.de -->\r\n");
-    EXPECT_EQ(Lesen(tmp / "kontakt.~htm"), "<p>\xE4 a@b.de</p>\r\n<!-- c@d.de -->\r\n");
+    EXPECT_EQ(Lesen(tmp / "kontakt.~htm"), "<p>\xE4 a@b.de</p>\n<!-- c@d.de -->");
+    // Ein zweiter Lauf hat nichts mehr zu tun und schreibt nichts.
+    const auto zweiter = Starten({"-m", "mail", "kontakt.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(zweiter.exitCode, 0);
+    EXPECT_EQ(zweiter.fehler, "seitenmantel-cli: Datei " + (tmp / "kontakt.htm") +
+                                  ": nichts umzuwandeln, sie bleibt, wie sie ist\n"
+                                  "0 Dateien umgewandelt, 1 übersprungen\n");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"kontakt.htm", "kontakt.~htm"}));
 }
 
 TEST(DateienAufruf, AusgabeLaesstDieEingabeInRuhe) {
@@ -207,9 +247,10 @@ TEST(DateienAufruf, FortschrittNurAufDemTerminal) {
     const auto terminal = StartenMitTerminal({"-m", "html", "a.htm", "b.htm"}, tmp.Pfad());
     EXPECT_EQ(terminal.exitCode, 0);
     EXPECT_NE(terminal.fehler.find("Datei 1 von 2: a.htm"), std::string::npos) << terminal.fehler;
-    EXPECT_NE(terminal.fehler.find("Datei 2 von 2: b.htm"), std::string::npos) << terminal.fehler;
     EXPECT_NE(terminal.fehler.find("2 Dateien umgewandelt"), std::string::npos) << terminal.fehler;
 
+    Schreiben(tmp / "a.htm", "a");
+    Schreiben(tmp / "b.htm", "b");
     const auto datei = Starten({"-m", "html", "a.htm", "b.htm"}, "", tmp.Pfad());
     EXPECT_EQ(datei.fehler, "2 Dateien umgewandelt\n");
 }
@@ -243,7 +284,7 @@ TEST_F(Webauftritt, ProbelaufSchreibtNichts) {
     const auto vorher = Abbild(tmp.Pfad());
     const auto lauf = Starten({"--probelauf", "-r", "-m", "html", "web"}, "", tmp.Pfad());
     EXPECT_EQ(lauf.exitCode, 0);
-    EXPECT_EQ(lauf.fehler, "Probelauf: 3 Dateien würden umgewandelt, nichts geschrieben\n");
+    EXPECT_EQ(lauf.fehler, Links() + "Probelauf: 3 Dateien würden umgewandelt, nichts geschrieben\n");
     EXPECT_EQ(lauf.ausgabe,
               "Datei " + (tmp / "web/b/Seite.HTML") + ": 8 -> 14 Bytes, Sicherungskopie " +
                   (tmp / "web/b/Seite.~HTML") + "\nDatei " + (tmp / "web/b/c/x.Htm") +
@@ -253,15 +294,19 @@ TEST_F(Webauftritt, ProbelaufSchreibtNichts) {
     EXPECT_EQ(Abbild(tmp.Pfad()), vorher);
 
     ASSERT_EQ(Starten({"-r", "web"}, "", tmp.Pfad()).exitCode, 0);
-    ASSERT_EQ(Starten({"-r", "-m", "js2", "web"}, "", tmp.Pfad()).exitCode, 0);
+    ASSERT_EQ(Starten({"-r", "--erneut", "-m", "js2", "web"}, "", tmp.Pfad()).exitCode, 0);
     const auto umgewandelt = Abbild(tmp.Pfad());
-    for (const std::vector<std::string>& argumente :
-         {std::vector<std::string>{"--probelauf", "--keine-sicherung", "-r", "web"},
-          std::vector<std::string>{"--zuruecksetzen", "--probelauf", "-r", "web"},
-          std::vector<std::string>{"--zuruecksetzen", "--alle", "--probelauf", "-r", "web"}}) {
+    // Nach dem Umwandeln: der Probelauf überspränge alle drei Seiten.
+    for (const auto& [argumente, zeilen] :
+         std::vector<std::pair<std::vector<std::string>, long>>{
+             {{"--probelauf", "--keine-sicherung", "-r", "web"}, 0},
+             {{"--probelauf", "--erneut", "-r", "web"}, 3},
+             {{"--zuruecksetzen", "--probelauf", "-r", "web"}, 3},
+             {{"--zuruecksetzen", "--alle", "--probelauf", "-r", "web"}, 3}}) {
         const auto probe = Starten(argumente, "", tmp.Pfad());
         EXPECT_EQ(probe.exitCode, 0) << probe.fehler;
-        EXPECT_EQ(std::count(probe.ausgabe.begin(), probe.ausgabe.end(), '\n'), 3);
+        EXPECT_EQ(std::count(probe.ausgabe.begin(), probe.ausgabe.end(), '\n'), zeilen)
+            << argumente.front();
         EXPECT_EQ(Abbild(tmp.Pfad()), umgewandelt) << argumente.front();
     }
 }
@@ -272,12 +317,12 @@ TEST_F(Webauftritt, ZuruecksetzenSchrittFuerSchritt) {
     const auto original = Abbild(tmp / "web");
     ASSERT_EQ(Starten({"-r", "web"}, "", tmp.Pfad()).exitCode, 0);
     const std::string ersteGeneration = Lesen(tmp / "web/index.htm");
-    ASSERT_EQ(Starten({"-r", "-m", "html", "web"}, "", tmp.Pfad()).exitCode, 0);
+    ASSERT_EQ(Starten({"-r", "--erneut", "-m", "html", "web"}, "", tmp.Pfad()).exitCode, 0);
     const std::string zweiteGeneration = Lesen(tmp / "web/index.htm");
 
     const auto erstes = Starten({"--zuruecksetzen", "-r", "web"}, "", tmp.Pfad());
     EXPECT_EQ(erstes.exitCode, 0);
-    EXPECT_EQ(erstes.fehler, "3 Dateien zurückgesetzt\n");
+    EXPECT_EQ(erstes.fehler, Links() + "3 Dateien zurückgesetzt\n");
     EXPECT_NE(erstes.ausgabe.find("Datei " + (tmp / "web/index.htm") + ": " +
                                   std::to_string(zweiteGeneration.size()) + " -> " +
                                   std::to_string(ersteGeneration.size()) + " Bytes aus " +
@@ -289,8 +334,8 @@ TEST_F(Webauftritt, ZuruecksetzenSchrittFuerSchritt) {
     EXPECT_FALSE(fs::exists(tmp / "web/index.~~htm"));
 
     EXPECT_EQ(Starten({"--zuruecksetzen", "-r", "web"}, "", tmp.Pfad()).exitCode, 0);
-    EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>a</p>\r\n");
-    EXPECT_EQ(Lesen(tmp / "web/b/Seite.HTML"), "<p>b</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>a</p>\n");
+    EXPECT_EQ(Lesen(tmp / "web/b/Seite.HTML"), "<p>b</p>");
     EXPECT_EQ(Lesen(tmp / "web/b/c/x.Htm"), "<p>c</p>\r\n");
     EXPECT_EQ(Eintraege(tmp / "web"), (std::set<std::string>{"index.htm", "b", "notiz.txt",
                                                              "bild.png", "verweis", "zweit.htm"}));
@@ -309,21 +354,21 @@ TEST_F(Webauftritt, ZuruecksetzenSchrittFuerSchritt) {
 // anderen werden trotzdem zurückgesetzt.
 TEST_F(Webauftritt, AlleUndSeiteOhneKopie) {
     ASSERT_EQ(Starten({"-r", "web"}, "", tmp.Pfad()).exitCode, 0);
-    ASSERT_EQ(Starten({"-r", "-m", "js2", "web"}, "", tmp.Pfad()).exitCode, 0);
-    ASSERT_EQ(Starten({"-r", "-m", "html", "web"}, "", tmp.Pfad()).exitCode, 0);
+    ASSERT_EQ(Starten({"-r", "--erneut", "-m", "js2", "web"}, "", tmp.Pfad()).exitCode, 0);
+    ASSERT_EQ(Starten({"-r", "--erneut", "-m", "html", "web"}, "", tmp.Pfad()).exitCode, 0);
     Schreiben(tmp / "web/b/neu.htm", "<p>neu</p>");
 
     const auto lauf = Starten({"--zuruecksetzen", "--alle", "-r", "web"}, "", tmp.Pfad());
 
     EXPECT_EQ(lauf.exitCode, 1);
-    EXPECT_EQ(lauf.fehler,
-              "seitenmantel-cli: " + MeldungKeineSicherungskopie(tmp / "web/b/neu.htm") +
-                  "\n3 Dateien zurückgesetzt\n");
+    EXPECT_EQ(lauf.fehler, Links() + "seitenmantel-cli: " +
+                               MeldungKeineSicherungskopie(tmp / "web/b/neu.htm") +
+                               "\n3 Dateien zurückgesetzt\n");
     EXPECT_NE(lauf.ausgabe.find("entfernt " + (tmp / "web/index.~~~htm") + ", " +
                                 (tmp / "web/index.~~htm") + ", " + (tmp / "web/index.~htm") + "\n"),
               std::string::npos)
         << lauf.ausgabe;
-    EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>a</p>\r\n");
+    EXPECT_EQ(Lesen(tmp / "web/index.htm"), "<p>a</p>\n");
     EXPECT_EQ(Lesen(tmp / "web/b/c/x.Htm"), "<p>c</p>\r\n");
     EXPECT_EQ(Lesen(tmp / "web/b/neu.htm"), "<p>neu</p>");
     EXPECT_EQ(Eintraege(tmp / "web/b"), (std::set<std::string>{"Seite.HTML", "c", "neu.htm"}));

@@ -1,0 +1,140 @@
+// Dateiargumente wie bei anderen Unix-Werkzeugen: "-" als Ausgabe, weiter nach
+// einem Fehler, versteckte Ordner, Muster und Endungen, -q und -v.
+#include "dateien/dateien.h"
+#include "hilfen.h"
+#include "lauf.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using testhilfen::Eintraege;
+using testhilfen::Lesen;
+using testhilfen::Schreiben;
+using testhilfen::Starten;
+using testhilfen::TTempOrdner;
+
+namespace {
+
+TEST(Unix, AusgabeStrichIstDieStandardausgabe) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "seite.htm", "<p>a</p>\n");
+    const auto lauf = Starten({"-m", "html", "-o", "-", "seite.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(lauf.ausgabe, "<p>&#97;</p>\r\n");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"seite.htm"});
+    EXPECT_EQ(Lesen(tmp / "seite.htm"), "<p>a</p>\n");
+}
+
+// Eine fehlende Datei mitten in der Liste hält die übrigen nicht auf, in jeder
+// Art des Laufs; die Fehler stehen am Ende, Exit-Code 1.
+TEST(Unix, WeiterNachEinemFehler) {
+    for (const std::vector<std::string>& vorn :
+         {std::vector<std::string>{"-m", "html"}, std::vector<std::string>{"--probelauf"},
+          std::vector<std::string>{"--zuruecksetzen"}}) {
+        TTempOrdner tmp;
+        Schreiben(tmp / "a.htm", "a");
+        Schreiben(tmp / "b.htm", "b");
+        if (vorn.front() == "--zuruecksetzen") {
+            ASSERT_EQ(Starten({"-q", "a.htm", "b.htm"}, "", tmp.Pfad()).exitCode, 0);
+        }
+        std::vector<std::string> argumente = vorn;
+        argumente.insert(argumente.end(), {"a.htm", "fehlt.htm", "b.htm"});
+
+        const auto lauf = Starten(argumente, "", tmp.Pfad());
+
+        EXPECT_EQ(lauf.exitCode, 1) << vorn.front();
+        const std::string meldung =
+            vorn.front() == "--zuruecksetzen"
+                ? MeldungKeineSicherungskopie(tmp / "fehlt.htm")
+                : MeldungNichtGeoeffnet(tmp / "fehlt.htm");
+        EXPECT_EQ(lauf.fehler.substr(0, lauf.fehler.find('\n')), "seitenmantel-cli: " + meldung)
+            << vorn.front();
+        EXPECT_NE(lauf.fehler.find("2 Dateien"), std::string::npos) << lauf.fehler;
+        if (vorn.front() == "-m") {
+            EXPECT_EQ(Lesen(tmp / "b.htm"), "&#98;\r\n");
+        } else if (vorn.front() == "--zuruecksetzen") {
+            EXPECT_EQ(Lesen(tmp / "b.htm"), "b");
+        }
+    }
+}
+
+// Ein genannter Link bleibt unberührt, außer mit --links-folgen: dann wird die
+// Datei dahinter umgewandelt, mit ihrer Kopie neben sich.
+TEST(Unix, GenannterLinkNurAufWunsch) {
+    TTempOrdner tmp;
+    fs::create_directory(tmp / "echt");
+    Schreiben(tmp / "echt/seite.htm", "x");
+    fs::create_symlink("echt/seite.htm", tmp / "link.htm");
+    const auto ohne = Starten({"-m", "html", "link.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(ohne.exitCode, 1);
+    EXPECT_EQ(ohne.fehler, "seitenmantel-cli: " + MeldungLink(tmp / "link.htm") +
+                               "\n0 Dateien umgewandelt\n");
+    EXPECT_EQ(Lesen(tmp / "echt/seite.htm"), "x");
+
+    const auto mit = Starten({"-q", "-m", "html", "--links-folgen", "link.htm"}, "", tmp.Pfad());
+    EXPECT_EQ(mit.exitCode, 0) << mit.fehler;
+    EXPECT_TRUE(fs::is_symlink(tmp / "link.htm"));
+    EXPECT_EQ(Lesen(tmp / "echt/seite.htm"), "&#120;\r\n");
+    EXPECT_EQ(Eintraege(tmp / "echt"), (std::set<std::string>{"seite.htm", "seite.~htm"}));
+}
+
+class Baum : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* ordner : {"site/.git", "site/node_modules/x", "site/alt", "site/.cache"})
+            fs::create_directories(tmp / ordner);
+        for (const char* seite :
+             {"site/index.htm", "site/.git/notiz.htm", "site/node_modules/x/doc.html",
+              "site/alt/alt.htm", "site/neu.min.htm", "site/teil.shtml", "site/buch.XHTML",
+              "site/.versteckt.htm", "site/.cache/c.htm"})
+            Schreiben(tmp / seite, "<p>x</p>");
+    }
+    std::set<std::string> Umgewandelt() {
+        std::set<std::string> namen;
+        for (const auto& e : fs::recursive_directory_iterator(tmp / "site"))
+            if (e.is_regular_file() && e.path().string().find('~') != std::string::npos)
+                namen.insert(fs::relative(e.path(), tmp / "site").string());
+        return namen;
+    }
+    TTempOrdner tmp;
+};
+
+TEST_F(Baum, VersteckteUndNodeModulesBleiben) {
+    ASSERT_EQ(Starten({"-q", "-r", "site"}, "", tmp.Pfad()).exitCode, 0);
+    EXPECT_EQ(Umgewandelt(), (std::set<std::string>{"index.~htm", "alt/alt.~htm", "neu.min.~htm"}));
+}
+
+TEST_F(Baum, VersteckteAufWunsch) {
+    ASSERT_EQ(Starten({"-q", "-r", "--versteckte", "site"}, "", tmp.Pfad()).exitCode, 0);
+    EXPECT_EQ(Umgewandelt(),
+              (std::set<std::string>{"index.~htm", "alt/alt.~htm", "neu.min.~htm",
+                                     ".git/notiz.~htm", "node_modules/x/doc.~html",
+                                     ".versteckt.~htm",
+                                     ".cache/c.~htm"}));
+}
+
+TEST_F(Baum, MusterUndEndungen) {
+    const auto lauf = Starten({"-v", "-r", "-x", "*.min.htm", "--ausschliessen=alt/*", "-e",
+                               ".shtml,xhtml", "site"},
+                              "", tmp.Pfad());
+    ASSERT_EQ(lauf.exitCode, 0) << lauf.fehler;
+    EXPECT_EQ(Umgewandelt(),
+              (std::set<std::string>{"index.~htm", "teil.~shtml", "buch.~XHTML"}));
+    // -v: eine Zeile je Datei auf die Standardausgabe.
+    EXPECT_EQ(std::count(lauf.ausgabe.begin(), lauf.ausgabe.end(), '\n'), 3);
+    EXPECT_NE(lauf.ausgabe.find("Datei " + (tmp / "site/teil.shtml") + ": 8 -> "),
+              std::string::npos)
+        << lauf.ausgabe;
+    EXPECT_EQ(lauf.fehler, "3 Dateien umgewandelt\n");
+}
+
+TEST_F(Baum, StillNurFehler) {
+    const auto lauf = Starten({"-q", "-r", "site", "fehlt"}, "", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 1);
+    EXPECT_EQ(lauf.ausgabe, "");
+    EXPECT_EQ(lauf.fehler,
+              "seitenmantel-cli: " + MeldungNichtGeoeffnet(tmp / "fehlt") + "\n");
+}
+
+} // namespace
