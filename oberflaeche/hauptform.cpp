@@ -405,6 +405,17 @@ void THauptForm::Verdrahten() {
             [this](int taste, Qt::KeyboardModifiers umschalter) {
                 Abgesichert([&] { LBDateienKeyDown(taste, umschalter); });
             });
+    // Erst nach dem Ablegen: ein modaler Bericht mitten im Ziehen hielte den Dateimanager fest.
+    connect(
+        LBDateien, &TDateiListe::Uebergangen, this,
+        [this](const QStringList& meldungen) {
+            QList<TBerichtForm::TZeile> zeilen;
+            for (const QString& meldung : meldungen)
+                zeilen.append({meldung, false});
+            Berichten(QMessageBox::Information, QStringLiteral("Information"),
+                      QStringLiteral("Beim Ablegen übergangen:"), zeilen);
+        },
+        Qt::QueuedConnection);
     Verbinden(BDateienWaehlen, &QPushButton::clicked, this, &THauptForm::BDateienWaehlenClick);
     Verbinden(BDateienKonvertieren, &QPushButton::clicked, this,
               &THauptForm::BDateienKonvertierenClick);
@@ -532,13 +543,19 @@ void THauptForm::BDateienKonvertierenClick() {
     const QString stand = QStringLiteral("Konvertiert: %1 von %2 Dateien. Nicht konvertiert:")
                               .arg(lauf.Fertig)
                               .arg(pfade.size());
+    // Übersprungene Seiten stehen in jedem Bericht hinter den übrigen.
     if (!lauf.Fehler.isEmpty()) {
         // Der erste Fehler beendet den Lauf; der Bericht sagt, was übrig ist.
         Berichten(QMessageBox::Critical, AnwendungsTitel,
-                  lauf.Fehler + u'.' + u'\n' + u'\n' + stand, Rest(pfade, lauf.Fertig));
+                  lauf.Fehler + u'.' + u'\n' + u'\n' + stand,
+                  Rest(pfade, lauf.Fertig) + lauf.Uebersprungen);
     } else if (lauf.Fertig < pfade.size()) {
         Berichten(QMessageBox::Information, QStringLiteral("Information"),
-                  QStringLiteral("Abgebrochen. ") + stand, Rest(pfade, lauf.Fertig));
+                  QStringLiteral("Abgebrochen. ") + stand,
+                  Rest(pfade, lauf.Fertig) + lauf.Uebersprungen);
+    } else if (!lauf.Uebersprungen.isEmpty()) {
+        Berichten(QMessageBox::Information, QStringLiteral("Information"), MeldungFertig,
+                  lauf.Uebersprungen);
     } else {
         QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
     }
@@ -657,7 +674,12 @@ THauptForm::TDateilauf THauptForm::DateienKonvertieren(const std::vector<std::st
         for (; lauf.Fertig < pfade.size() && !abbrechen_; ++lauf.Fertig) {
             DateiMelden(fortschritt, lauf.Fertig);
             try {
-                DateiKonvertieren(pfade[lauf.Fertig], sicherungskopie, optionen);
+                const TUmgewandelt u =
+                    DateiKonvertieren(pfade[lauf.Fertig], sicherungskopie, optionen);
+                if (u.Art != TUmwandlung::Umgewandelt)
+                    lauf.Uebersprungen.append(
+                        {QString::fromStdString(UebersprungenBeschreiben(pfade[lauf.Fertig], u)),
+                         false});
             } catch (const EDateiFehler& e) {
                 lauf.Fehler = QString::fromUtf8(e.what());
                 return;

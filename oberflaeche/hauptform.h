@@ -129,11 +129,13 @@ class THauptForm : public QMainWindow {
     void MenueAnlegen();
     void TabOrderSetzen();
     void Verdrahten();
-    // Ausgang eines Konvertierlaufs: Fertig Dateien sind umgewandelt; Fehler
+    // Ausgang eines Konvertierlaufs: Fertig Dateien sind bearbeitet; Fehler
     // ist die Meldung der Datei danach, leer, wenn keine scheiterte.
     struct TDateilauf {
         std::size_t Fertig = 0;
         QString Fehler;
+        // Seiten, die schon ein Ergebnis waren oder nichts umzuwandeln hatten.
+        QList<TBerichtForm::TZeile> Uebersprungen;
     };
     // Wandelt die Dateien in einem Arbeitsfaden um; das Fenster zeichnet sich
     // derweil neu und zeigt den Fortschritt, nimmt aber keine Eingaben an.

@@ -669,24 +669,50 @@ void THauptFormTest::Entfernen() {
     QCOMPARE(eintraege, bleiben);
 }
 
+// Dateien wie gewählt; ein Ordner mit seinen Seiten nach den Regeln von
+// "seitenmantel-cli -r", und was dabei übergangen wurde, in einem Bericht.
 void THauptFormTest::Ablegen() {
     QTemporaryDir ordner;
     QVERIFY(ordner.isValid());
+    QDir wurzel(ordner.path());
+    for (const char* unter : {"web/sub", "web/.git", "web/node_modules"})
+        QVERIFY(wurzel.mkpath(QString::fromLatin1(unter)));
     const QString a = ordner.filePath(QStringLiteral("a.htm"));
     const QString b = ordner.filePath(QStringLiteral("b.txt"));
     Schreiben(a, "x");
     Schreiben(b, "y");
+    for (const char* datei : {"web/z.html", "web/sub/y.HTM", "web/.git/x.htm",
+                              "web/node_modules/w.htm", "web/notiz.txt"})
+        Schreiben(ordner.filePath(QString::fromLatin1(datei)), "<p>x</p>");
+    QVERIFY(QFile::link(a, ordner.filePath(QStringLiteral("web/link.htm"))));
+    const QString web = ordner.filePath(QStringLiteral("web"));
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienKonvertieren);
     QMimeData daten;
-    daten.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(ordner.path()),
+    daten.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(web),
                    QUrl(QStringLiteral("https://example.org/c.htm")), QUrl::fromLocalFile(b)});
     QVERIFY(form->LBDateien->Ablegen(&daten));
-    QCOMPARE(form->LBDateien->count(), 2);
-    QCOMPARE(form->LBDateien->item(0)->text(), a);
-    QCOMPARE(form->LBDateien->item(1)->text(), b);
-    QMimeData ordnerAllein;
-    ordnerAllein.setUrls({QUrl::fromLocalFile(ordner.path())});
-    QVERIFY(!form->LBDateien->Ablegen(&ordnerAllein));
-    QCOMPARE(form->LBDateien->count(), 2);
+    QStringList eintraege;
+    for (int i = 0; i < form->LBDateien->count(); ++i)
+        eintraege << form->LBDateien->item(i)->text();
+    QCOMPARE(eintraege, (QStringList{a, web + QStringLiteral("/sub/y.HTM"),
+                                     web + QStringLiteral("/z.html"), b}));
+    QTRY_COMPARE(faenger.Meldungen.size(), 1);
+    QCOMPARE(faenger.Meldungen[0].text, QStringLiteral("Beim Ablegen übergangen:"));
+    QCOMPARE(faenger.Meldungen[0].zeilen,
+             QStringList{QStringLiteral("Link %1/link.htm übersprungen").arg(web)});
+
+    // Ein Ordner ohne Seiten wird nicht stillschweigend übergangen.
+    const QString leer = ordner.filePath(QStringLiteral("web/sub/leer"));
+    QVERIFY(wurzel.mkpath(leer));
+    QMimeData nurOrdner;
+    nurOrdner.setUrls({QUrl::fromLocalFile(leer)});
+    QVERIFY(!form->LBDateien->Ablegen(&nurOrdner));
+    QCOMPARE(form->LBDateien->count(), 4);
+    QTRY_COMPARE(faenger.Meldungen.size(), 2);
+    QCOMPARE(
+        faenger.Meldungen[1].zeilen,
+        QStringList{QStringLiteral("Ordner %1: keine Seiten (*.htm, *.html) darin").arg(leer)});
 }
 
 void THauptFormTest::AblegenImKlartext_data() {
@@ -845,23 +871,25 @@ void THauptFormTest::Zuruecksetzen() {
     form->LBDateien->addItem(a);
     TMeldungsfaenger faenger(form->BDateienZuruecksetzen);
     form->BDateienKonvertieren->click();
+    // Ein zweiter Lauf codiert die Seite nicht noch einmal; der Bericht nennt sie.
     form->BDateienKonvertieren->click();
-    const QByteArray erste = Lesen(ordner.filePath(QStringLiteral("a.~~htm")));
+    QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~~htm"))));
 
     form->BDateienZuruecksetzen->click();
-    QCOMPARE(Lesen(a), erste);
-    QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~~htm"))));
-    form->BDateienZuruecksetzen->click();
-    QCOMPARE(Lesen(a), QByteArray("<p>\xE4</p>\r\n"));
+    QCOMPARE(Lesen(a), QByteArray("<p>\xE4</p>\n"));
     QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
 
-    QCOMPARE(faenger.Meldungen.size(), 4);
-    for (const int i : {2, 3}) {
-        const TMeldung& m = faenger.Meldungen.at(i);
-        QCOMPARE(m.titel, QStringLiteral("Information"));
-        QCOMPARE(m.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!"));
-        QVERIFY(!m.knopfFrei);
-    }
+    QCOMPARE(faenger.Meldungen.size(), 3);
+    QCOMPARE(faenger.Meldungen[1].text,
+             QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!"));
+    QCOMPARE(faenger.Meldungen[1].zeilen,
+             QStringList{QStringLiteral("Datei %1 ist schon ein Ergebnis der JavaScript-Codierung; "
+                                        "übersprungen")
+                             .arg(a)});
+    const TMeldung& m = faenger.Meldungen[2];
+    QCOMPARE(m.titel, QStringLiteral("Information"));
+    QCOMPARE(m.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!"));
+    QVERIFY(!m.knopfFrei);
     QVERIFY(form->BDateienZuruecksetzen->isEnabled());
 }
 
@@ -873,8 +901,8 @@ void THauptFormTest::ZuruecksetzenMitFehlern() {
     const QString a = ordner.filePath(QStringLiteral("a.htm"));
     const QString b = ordner.filePath(QStringLiteral("b.htm"));
     const QString c = ordner.filePath(QStringLiteral("c.htm"));
-    Schreiben(a, "neu a");
-    Schreiben(ordner.filePath(QStringLiteral("a.~htm")), "alt a");
+    Schreiben(a, QByteArray::fromStdString(SeiteCodieren("alt a\r\n", TCodierOptionen{})));
+    Schreiben(ordner.filePath(QStringLiteral("a.~htm")), "alt a\r\n");
     Schreiben(b, "neu b");
     Schreiben(c, "neu c");
     QVERIFY(QDir(ordner.path()).mkdir(QStringLiteral("c.~htm")));
@@ -895,7 +923,7 @@ void THauptFormTest::ZuruecksetzenMitFehlern() {
     QCOMPARE(m.zeilen.size(), 3);
     QVERIFY2(m.zeilen[2].startsWith(QStringLiteral("Datei %1: ").arg(a)), qPrintable(m.zeilen[2]));
     QCOMPARE(m.symbol, QMessageBox::Critical);
-    QCOMPARE(Lesen(a), QByteArray("alt a"));
+    QCOMPARE(Lesen(a), QByteArray("alt a\r\n"));
     QCOMPARE(Lesen(b), QByteArray("neu b"));
     QCOMPARE(Lesen(c), QByteArray("neu c"));
     QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
@@ -994,9 +1022,12 @@ void THauptFormTest::AbbrechenNachDerLaufendenDatei() {
 void THauptFormTest::ZuruecksetzenAbbrechen() {
     QTemporaryDir ordner;
     QVERIFY(ordner.isValid());
-    const QStringList pfade = GrosseSeiten(ordner, 1500, "neu");
+    // Jede Seite das Ergebnis ihrer Kopie, sonst bliebe sie als geändert stehen.
+    const QStringList pfade = GrosseSeiten(
+        ordner, 1500, QByteArray::fromStdString(SeiteCodieren("alt\r\n", TCodierOptionen{})));
     for (const QString& pfad : pfade)
-        Schreiben(QString(pfad).replace(QStringLiteral(".htm"), QStringLiteral(".~htm")), "alt");
+        Schreiben(QString(pfad).replace(QStringLiteral(".htm"), QStringLiteral(".~htm")),
+                  "alt\r\n");
     form->LBDateien->addItems(pfade);
     Zeigen();
     TMeldungsfaenger faenger(form->BDateienZuruecksetzen, [](QDialog& fortschritt) {
@@ -1007,11 +1038,11 @@ void THauptFormTest::ZuruecksetzenAbbrechen() {
 
     QCOMPARE(faenger.Meldungen.size(), 1);
     int fertig = 0;
-    while (fertig < pfade.size() && Lesen(pfade[fertig]) == "alt")
+    while (fertig < pfade.size() && Lesen(pfade[fertig]) == "alt\r\n")
         ++fertig;
     QVERIFY(fertig < pfade.size());
     for (int i = fertig; i < pfade.size(); ++i)
-        QCOMPARE(Lesen(pfade[i]), QByteArray("neu"));
+        QVERIFY(Lesen(pfade[i]).startsWith("<script"));
     const TMeldung& m = faenger.Meldungen.first();
     QCOMPARE(m.text,
              QStringLiteral("Abgebrochen nach %1 von 1500 Dateien. Nicht bearbeitet:").arg(fertig));
