@@ -46,6 +46,7 @@ TBerichtForm::TBerichtForm(QWidget* eltern, QMessageBox::Icon art, const QString
         auto* eintrag = new QListWidgetItem(zeile.Text, LBZeilen);
         if (zeile.Fehler) eintrag->setIcon(fehlerSymbol);
     }
+    LBZeilen->setIconSize(QSize(16, 16));
     LBZeilen->setVisible(!zeilen.isEmpty());
     LBZeilen->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LBZeilen->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
