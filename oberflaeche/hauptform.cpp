@@ -536,6 +536,8 @@ void THauptForm::BDateienKonvertierenClick() {
     // Auch nach einem Dateifehler wieder frei, sonst bliebe der Knopf für den Rest
     // des Laufs tot.
     const auto freigeben = qScopeGuard([this] { BDateienKonvertieren->setEnabled(true); });
+    // Auch nach einem Fehler: wer während des Laufs schließen wollte, schließt danach.
+    const auto schliessen = qScopeGuard([this] { NachLaufSchliessen(); });
     const std::vector<std::string> pfade = ListenPfade();
     const bool sicherungskopie = CBSicherungskopien->isChecked();
     const TCodierOptionen optionen = OptionForm.AktuelleOptionen();
@@ -559,7 +561,6 @@ void THauptForm::BDateienKonvertierenClick() {
     } else {
         QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
     }
-    NachLaufSchliessen();
 }
 
 // Wie beim Konvertieren; eine Datei, die scheitert, hält die anderen nicht
@@ -568,6 +569,7 @@ void THauptForm::BDateienKonvertierenClick() {
 void THauptForm::BDateienZuruecksetzenClick() {
     BDateienZuruecksetzen->setEnabled(false);
     const auto freigeben = qScopeGuard([this] { BDateienZuruecksetzen->setEnabled(true); });
+    const auto schliessen = qScopeGuard([this] { NachLaufSchliessen(); });
     const std::vector<std::string> pfade = ListenPfade();
     QList<TBerichtForm::TZeile> zeilen;
     int fehler = 0;
@@ -585,7 +587,6 @@ void THauptForm::BDateienZuruecksetzenClick() {
     }
     Berichten(fehler == 0 ? QMessageBox::Information : QMessageBox::Critical,
               fehler == 0 ? QStringLiteral("Information") : AnwendungsTitel, text, zeilen);
-    NachLaufSchliessen();
 }
 
 void THauptForm::Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,

@@ -66,10 +66,26 @@ for groesse in 16 24 32 48 64 128 256; do
     [[ $breite -eq $groesse && $hoehe -eq $groesse ]] || melde "Symbol $groesse ist ${breite}x$hoehe"
 done
 
-seite=$(MANWIDTH=100 man -P cat seitenmantel-cli 2>/dev/null) || melde "man seitenmantel-cli"
+# Manche Abbilder (Container) lassen dpkg keine Handbuchseiten installieren
+# (path-exclude); dann die Seiten aus dem Paket selbst.
+handbuch() {
+    local datei=/usr/share/man/man1/$1.1.gz
+    if [[ -f $datei ]]; then
+        MANWIDTH=100 man -P cat "$1" 2>/dev/null
+    elif grep -qrs '^path-exclude=/usr/share/man' /etc/dpkg/dpkg.cfg.d; then
+        echo "Paket: dpkg installiert hier keine Handbuchseiten; $1.1 aus dem Paket" >&2
+        local ordner
+        ordner=$(mktemp -d)
+        dpkg-deb -x "$paket" "$ordner"
+        MANWIDTH=100 man -P cat -l "$ordner/usr/share/man/man1/$1.1.gz" 2>/dev/null
+        rm -rf "$ordner"
+    else
+        return 1
+    fi
+}
+seite=$(handbuch seitenmantel-cli) || melde "man seitenmantel-cli"
 grep -q -- '--hinweis-link' <<<"$seite" || melde "Handbuchseite ohne Optionen"
-grep -q 'seitenmantel-cli (Seitenmantel) '"$version" <<<"$seite" || true
-MANWIDTH=100 man -P cat seitenmantel 2>/dev/null | grep -q 'Fensterprogramm' || melde "man seitenmantel"
+handbuch seitenmantel | grep -q 'Fensterprogramm' || melde "man seitenmantel"
 
 vervollstaendigung=/usr/share/bash-completion/completions/seitenmantel-cli
 # shellcheck disable=SC2016
