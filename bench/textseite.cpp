@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -80,11 +81,20 @@ int main(int argc, char** argv) {
 
     const QString seite =
         BytesAlsText(RealistischeSeite(static_cast<std::size_t>(mb * 1024 * 1024)), zsWindows1252);
-    QApplication::clipboard()->setText(seite);
+    // Wie aus dem Browser kopiert: die Seite formatiert als HTML und als Text.
+    auto* daten = new QMimeData;
+    QString formatiert = QStringLiteral("<html><body style=\"font-family:Arial; color:#333\">");
+    for (const QString& zeile : seite.split(QLatin1Char('\n')))
+        formatiert += QStringLiteral("<p><span style=\"font-size:12pt\">") + zeile.toHtmlEscaped() +
+                      QStringLiteral("</span></p>");
+    formatiert += QStringLiteral("</body></html>");
+    daten->setHtml(formatiert);
+    daten->setText(seite);
+    QApplication::clipboard()->setMimeData(daten);
     std::printf("Seite: %.1f MB, %lld Zeichen, Modus %s\n", mb,
                 static_cast<long long>(seite.size()), html ? "HTML" : "JavaScript");
 
-    Messen(form, "Einfügen", [&] { form.BBTextEinfuegen->click(); });
+    Messen(form, "Einfügen (HTML und Text)", [&] { form.BBTextEinfuegen->click(); });
     Messen(form, "Neuformatierung Klartext", [&] { form.TimerKlartextTimer(); });
     Messen(form, "Konvertieren", [&] { form.BTextCodieren->click(); });
     std::printf("Ergebnis: %lld Zeichen\n",

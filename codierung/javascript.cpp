@@ -164,8 +164,9 @@ constexpr std::array<std::array<unsigned char, 32>, 17> Reste = [] {
     const __m128i ueber =
         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(volle + 16)), stand);
     const __m128i voll = _mm_or_si128(_mm_andnot_si128(ab16, unter), _mm_and_si128(ab16, ueber));
-    zaehler = Reste[static_cast<std::size_t>(betrag)]
-                   [static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(stand, 12)) >> 24 & 0xFF)];
+    zaehler =
+        Reste[static_cast<std::size_t>(betrag)]
+             [static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(stand, 12)) >> 24 & 0xFF)];
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(voll, bz)));
 }
 
@@ -349,30 +350,55 @@ std::pair<std::string_view, std::string_view> AmBodyTeilen(std::string_view text
 
 // "für" als "f&uuml;r": So bleibt das Ergebnis einer ASCII-Seite reines ASCII,
 // und der Browser muss bei einer Seite ohne Zeichensatz-Angabe nicht raten.
-const std::string& NoscriptHinweis() {
-    static const std::string hinweis =
-        std::string("<noscript>Auf dieser Seite wurde der Quelltext mit <a href=\"")
-            .append(HomepageURL)
-            .append(
-                "\">Seitenmantel</a> versteckt.<br> Bitte aktivieren Sie JavaScript, um sich "
-                "die Seite anzusehen.<br> Vielen Dank f&uuml;r Ihr Verst&auml;ndnis!</noscript>");
+// Ohne Adresse nennt der Hinweis Seitenmantel ohne Link: ein Link ins Leere
+// stünde sonst in jeder Seite, die jemand veröffentlicht.
+std::string NoscriptHinweis(std::string_view link) {
+    std::string hinweis = "<noscript>Auf dieser Seite wurde der Quelltext mit ";
+    if (link.empty()) {
+        hinweis += "Seitenmantel";
+    } else {
+        hinweis += "<a href=\"";
+        // Ein Anführungszeichen beendete das Attribut, und "&" begänne eine
+        // Referenz: beide als Referenz, damit die Adresse ankommt, wie sie eingegeben wurde.
+        for (const char c : link) {
+            if (c == '"')
+                hinweis += "&quot;";
+            else if (c == '&')
+                hinweis += "&amp;";
+            else
+                hinweis += c;
+        }
+        hinweis += "\">Seitenmantel</a>";
+    }
+    hinweis += " versteckt.<br> Bitte aktivieren Sie JavaScript, um sich die Seite anzusehen.<br> "
+               "Vielen Dank f&uuml;r Ihr Verst&auml;ndnis!</noscript>";
     return hinweis;
+}
+
+const std::string& NoscriptHinweis() {
+    static const std::string hinweis = NoscriptHinweis(HomepageURL);
+    return hinweis;
+}
+
+std::string NoscriptHinweis(const TCodierOptionen& optionen) {
+    return optionen.HinweisLink.empty() ? NoscriptHinweis() : NoscriptHinweis(optionen.HinweisLink);
 }
 
 std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) {
     TEscapeTeile teile(optionen.WieOft);
-    return SkriptSeiteBauen(text, optionen.Zeichensatz, EscapeSkriptAnfang, EscapeSkriptEnde, 6,
-                            teile);
+    return SkriptSeiteBauen(text, optionen.Zeichensatz, EscapeSkriptAnfang, EscapeSkriptEnde,
+                            NoscriptHinweis(optionen), 6, teile);
 }
 
 std::string JavaScriptCodieren(const TSkriptSeite& seite, TCodierOptionen optionen) {
     TEscapeTeile teile(optionen.WieOft);
-    return SkriptSeiteBauen(seite, EscapeSkriptAnfang, EscapeSkriptEnde, 6, teile);
+    return SkriptSeiteBauen(seite, EscapeSkriptAnfang, EscapeSkriptEnde, NoscriptHinweis(optionen),
+                            6, teile);
 }
 
 void JavaScriptCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
                         std::size_t block) {
     TEscapeTeile teile(optionen.WieOft);
-    SkriptSeiteSchreiben(text, optionen.Zeichensatz, EscapeSkriptAnfang, EscapeSkriptEnde, teile,
-                         senke, block);
+    SkriptSeiteSchreiben(text, optionen.Zeichensatz, EscapeSkriptAnfang, EscapeSkriptEnde,
+                         NoscriptHinweis(optionen), teile, senke, block);
 }

@@ -20,8 +20,13 @@ std::string ZeichenAlsHex(unsigned char c);
 // Kopf- und Rumpfteil, geteilt am ersten "<body" (ASCII-Groß/klein egal).
 std::pair<std::string_view, std::string_view> AmBodyTeilen(std::string_view text);
 
-// Hinweis für Browser ohne JavaScript; reines ASCII.
+// Hinweis für Browser ohne JavaScript, der mit einem Link auf die Adresse
+// link Seitenmantel nennt; ohne Adresse ohne Link. Reines ASCII, wenn link es ist.
+std::string NoscriptHinweis(std::string_view link);
+// Der Hinweis mit der Homepage des Programms (HomepageURL).
 const std::string& NoscriptHinweis();
+// Der Hinweis einer Umwandlung: mit optionen.HinweisLink, sonst mit der Homepage.
+std::string NoscriptHinweis(const TCodierOptionen& optionen);
 
 std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen);
 // Dasselbe Ergebnis blockweise nach senke.

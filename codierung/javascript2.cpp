@@ -180,19 +180,21 @@ std::size_t TElementTeile::Schreiben(intern::TAusgabe& aus, std::string_view sic
 
 } // namespace
 
-std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz) {
+std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz,
+                                   std::string_view hinweis) {
     TElementTeile teile;
-    return SkriptSeiteBauen(text, zeichensatz, ArraySkriptAnfang, ArraySkriptEnde, 9, teile);
+    return SkriptSeiteBauen(text, zeichensatz, ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9,
+                            teile);
 }
 
-std::string JavaScriptCodierenVer2(const TSkriptSeite& seite) {
+std::string JavaScriptCodierenVer2(const TSkriptSeite& seite, std::string_view hinweis) {
     TElementTeile teile;
-    return SkriptSeiteBauen(seite, ArraySkriptAnfang, ArraySkriptEnde, 9, teile);
+    return SkriptSeiteBauen(seite, ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9, teile);
 }
 
 void JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz, TSenke& senke,
-                            std::size_t block) {
+                            std::size_t block, std::string_view hinweis) {
     TElementTeile teile;
-    SkriptSeiteSchreiben(text, zeichensatz, ArraySkriptAnfang, ArraySkriptEnde, teile, senke,
-                         block);
+    SkriptSeiteSchreiben(text, zeichensatz, ArraySkriptAnfang, ArraySkriptEnde, hinweis, teile,
+                         senke, block);
 }

@@ -1,6 +1,7 @@
 // JavaScript-Array-Codierung (Version 2).
 #pragma once
 
+#include "codierung/javascript.h"
 #include "codierung/optionen.h"
 #include "codierung/senke.h"
 
@@ -19,10 +20,13 @@ inline constexpr std::string_view ArraySkriptAnfang = "y = new Array(255); \r\n"
                                                       "document.write(";
 inline constexpr std::string_view ArraySkriptEnde = ");//-->\r\n</script>";
 
-// Liest keine Einstellung außer dem Zeichensatz.
-std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz = zsAutomatisch);
+// Liest keine Einstellung außer dem Zeichensatz; hinweis steht am Ende.
+std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz = zsAutomatisch,
+                                   std::string_view hinweis = NoscriptHinweis());
 // Dasselbe Ergebnis blockweise nach senke.
 void JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz, TSenke& senke,
-                            std::size_t block = StandardBlock);
+                            std::size_t block = StandardBlock,
+                            std::string_view hinweis = NoscriptHinweis());
 // Dasselbe aus einer schon vorbereiteten Seite (SkriptSeiteVorbereiten).
-std::string JavaScriptCodierenVer2(const TSkriptSeite& seite);
+std::string JavaScriptCodierenVer2(const TSkriptSeite& seite,
+                                   std::string_view hinweis = NoscriptHinweis());

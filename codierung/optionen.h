@@ -18,4 +18,7 @@ struct TCodierOptionen {
     bool KommentareLoeschen = false;
     TZeichensatz Zeichensatz = zsAutomatisch;
     std::string ZeichensatzName; // nur bei zsFremd, Name im WHATWG-Standard
+    // Ziel des Links im noscript-Hinweis der Skript-Codierungen; leer: die
+    // Homepage des Programms, und ohne sie nennt der Hinweis Seitenmantel ohne Link.
+    std::string HinweisLink;
 };

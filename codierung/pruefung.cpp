@@ -595,7 +595,8 @@ std::string SkriptePruefen(const TSkriptSeite& seite, const TCodierOptionen& opt
         !fehler.empty())
         return modus + "Skripte: " + fehler + " (hinter dem Vorspann)";
     if (!vergleicher.AlleGelesen()) return modus + "ein Skript fehlt";
-    if (nachspann != NoscriptHinweis()) return modus + "Hinweis hinter den Skripten weicht ab";
+    if (nachspann != NoscriptHinweis(optionen))
+        return modus + "Hinweis hinter den Skripten weicht ab";
     return {};
 }
 

@@ -13,7 +13,7 @@ namespace {
 std::string NachModus(std::string_view text, TCodierOptionen optionen) {
     if (optionen.Codierung == cdHTML) return HTMLCodieren(text, optionen);
     if (optionen.Codierung == cdJavaScript) return JavaScriptCodieren(text, optionen);
-    return JavaScriptCodierenVer2(text, optionen.Zeichensatz);
+    return JavaScriptCodierenVer2(text, optionen.Zeichensatz, NoscriptHinweis(optionen));
 }
 
 } // namespace
@@ -59,7 +59,7 @@ std::string SeiteCodieren(std::string_view text, TCodierOptionen optionen, TErwa
     erwartung.art = Skript;
     if (optionen.Codierung == cdJavaScript)
         return JavaScriptCodieren(erwartung.skriptSeite, optionen);
-    return JavaScriptCodierenVer2(erwartung.skriptSeite);
+    return JavaScriptCodierenVer2(erwartung.skriptSeite, NoscriptHinweis(optionen));
 }
 
 void SeiteCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
@@ -79,5 +79,5 @@ void SeiteCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senk
     else if (optionen.Codierung == cdJavaScript)
         JavaScriptCodieren(text, optionen, senke, block);
     else
-        JavaScriptCodierenVer2(text, optionen.Zeichensatz, senke, block);
+        JavaScriptCodierenVer2(text, optionen.Zeichensatz, senke, block, NoscriptHinweis(optionen));
 }

@@ -148,7 +148,8 @@ class TSchwanz {
             const __m128i danach = _mm_or_si128(s1, _mm_and_si128(_mm_cmpeq_epi8(x1, schraeg), s2));
             const int treffer =
                 _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(laden(i), kleiner), danach));
-            if (treffer != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(treffer)));
+            if (treffer != 0)
+                return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(treffer)));
             i += 16;
         }
 #else
@@ -284,10 +285,9 @@ class TSkriptStrom final : public TBereinigtLeser {
   public:
     TSkriptStrom(intern::TAusgabe& aus, std::size_t block, std::string_view bom,
                  const TKopfSuche* kopf, std::string_view anfang, std::string_view ende,
-                 TTeilCodierer& teil, bool utf8)
-        : aus_(aus), bom_(bom),
-          kopfHoechstens_(KopfHoechstensBloecke * block), anfang_(anfang), ende_(ende), teil_(teil),
-          utf8_(utf8) {
+                 std::string_view hinweis, TTeilCodierer& teil, bool utf8)
+        : aus_(aus), bom_(bom), kopfHoechstens_(KopfHoechstensBloecke * block), anfang_(anfang),
+          ende_(ende), hinweis_(hinweis), teil_(teil), utf8_(utf8) {
         if (kopf) Vorspann(*kopf);
         kopfOffen_ = !kopf;
     }
@@ -314,6 +314,7 @@ class TSkriptStrom final : public TBereinigtLeser {
     std::size_t ueberspringen_ = 0;
     std::string_view anfang_;
     std::string_view ende_;
+    std::string_view hinweis_;
     TTeilCodierer& teil_;
     bool utf8_;
     bool begonnen_ = false;
@@ -365,7 +366,7 @@ std::size_t TSkriptStrom::Lesen(std::string_view sicht, std::size_t frei, bool e
     }
     if (ende) {
         aus_.Text(ende_);
-        aus_.Text(NoscriptHinweis());
+        aus_.Text(hinweis_);
         aus_.Abschliessen();
     }
     return p;
@@ -380,8 +381,8 @@ std::string_view BomAbtrennen(std::string_view& text, bool utf8) {
 // Das Ergebnis in aus, blockweise oder am Stück. Bis der Kopf bekannt ist,
 // schreibt der Strom nichts: so kann ein zweiter Versuch dieselbe Ausgabe nehmen.
 void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                            std::string_view ende, TTeilCodierer& teil, intern::TAusgabe& aus,
-                            std::size_t block) {
+                            std::string_view ende, std::string_view hinweis, TTeilCodierer& teil,
+                            intern::TAusgabe& aus, std::size_t block) {
     const bool utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
     const std::string_view bom = BomAbtrennen(text, utf8);
     // Bereinigen und Codieren einer großen Seite laufen nebeneinander; bei
@@ -396,7 +397,7 @@ void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::s
             bereinigen(stufe);
     };
     try {
-        TSkriptStrom strom(aus, block, bom, nullptr, anfang, ende, teil, utf8);
+        TSkriptStrom strom(aus, block, bom, nullptr, anfang, ende, hinweis, teil, utf8);
         bereinigtNach(strom);
         return;
     } catch (const TZuGross&) {
@@ -406,7 +407,7 @@ void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::s
         intern::QuelltextBereinigen(text, vorlauf, block);
     } catch (const TGenug&) {
     }
-    TSkriptStrom strom(aus, block, bom, &vorlauf.kopf, anfang, ende, teil, utf8);
+    TSkriptStrom strom(aus, block, bom, &vorlauf.kopf, anfang, ende, hinweis, teil, utf8);
     bereinigtNach(strom);
 }
 
@@ -441,8 +442,8 @@ std::string SkriptSeiteVorspann(std::string_view bom, std::string_view doctype,
 }
 
 std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                             std::string_view ende, std::size_t bytesJeZeichen,
-                             TTeilCodierer& teil) {
+                             std::string_view ende, std::string_view hinweis,
+                             std::size_t bytesJeZeichen, TTeilCodierer& teil) {
     // Eine große Seite geht wie im Strom: dort bereinigt ein eigener Faden,
     // während codiert wird, hier gleich in das ganze Ergebnis. Es ist dasselbe.
     // Nur wenn der Kopf früh endet: sonst bereinigte der Strom die Seite für
@@ -450,19 +451,18 @@ std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::
     if (text.size() >= NebenlaeufigAb &&
         intern::FindeKlein(text.substr(0, KopfHoechstensBloecke * StandardBlock), 0, "<body") !=
             std::string_view::npos) {
-        intern::TAusgabe aus(text.size() * bytesJeZeichen + NoscriptHinweis().size() + 1024);
-        SkriptSeiteSchreibenIn(text, gewaehlt, anfang, ende, teil, aus, StandardBlock);
+        intern::TAusgabe aus(text.size() * bytesJeZeichen + hinweis.size() + 1024);
+        SkriptSeiteSchreibenIn(text, gewaehlt, anfang, ende, hinweis, teil, aus, StandardBlock);
         return std::move(aus).Fertig();
     }
     TSkriptSeite seite;
     SkriptSeiteVorbereiten(text, gewaehlt, seite);
-    return SkriptSeiteBauen(seite, anfang, ende, bytesJeZeichen, teil);
+    return SkriptSeiteBauen(seite, anfang, ende, hinweis, bytesJeZeichen, teil);
 }
 
 std::string SkriptSeiteBauen(const TSkriptSeite& seite, std::string_view anfang,
-                             std::string_view ende, std::size_t bytesJeZeichen,
-                             TTeilCodierer& teil) {
-    const std::string& hinweis = NoscriptHinweis();
+                             std::string_view ende, std::string_view hinweis,
+                             std::size_t bytesJeZeichen, TTeilCodierer& teil) {
 
     const std::string vorspann =
         SkriptSeiteVorspann(seite.bom, seite.doctype, seite.zeichensatzName);
@@ -484,9 +484,9 @@ std::string SkriptSeiteBauen(const TSkriptSeite& seite, std::string_view anfang,
 }
 
 void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                          std::string_view ende, TTeilCodierer& teil, TSenke& senke,
-                          std::size_t block) {
+                          std::string_view ende, std::string_view hinweis, TTeilCodierer& teil,
+                          TSenke& senke, std::size_t block) {
     intern::TSenkenStufe stufe(senke);
     intern::TAusgabe aus(stufe, block);
-    SkriptSeiteSchreibenIn(text, gewaehlt, anfang, ende, teil, aus, block);
+    SkriptSeiteSchreibenIn(text, gewaehlt, anfang, ende, hinweis, teil, aus, block);
 }

@@ -59,18 +59,18 @@ class TTeilCodierer {
 
 // Die ganze Seite einer Skript-Codierung: Vorspann, ein Skript für den Kopf
 // (nur wenn es einen gibt) und eines für den Rest ab "<body", jedes als
-// SkriptOeffnung + anfang + Teil + ende, zuletzt der noscript-Hinweis.
+// SkriptOeffnung + anfang + Teil + ende, zuletzt der noscript-Hinweis hinweis.
 // bytesJeZeichen ist die größte Länge, die ein Eingabebyte im Skript ergibt.
 std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                             std::string_view ende, std::size_t bytesJeZeichen,
-                             TTeilCodierer& teil);
+                             std::string_view ende, std::string_view hinweis,
+                             std::size_t bytesJeZeichen, TTeilCodierer& teil);
 // Dasselbe aus einer schon vorbereiteten Seite.
 std::string SkriptSeiteBauen(const TSkriptSeite& seite, std::string_view anfang,
-                             std::string_view ende, std::size_t bytesJeZeichen,
-                             TTeilCodierer& teil);
+                             std::string_view ende, std::string_view hinweis,
+                             std::size_t bytesJeZeichen, TTeilCodierer& teil);
 
 // Dasselbe Ergebnis blockweise nach senke, ohne die bereinigte Seite oder das
 // Ergebnis ganz im Speicher zu halten.
 void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                          std::string_view ende, TTeilCodierer& teil, TSenke& senke,
-                          std::size_t block);
+                          std::string_view ende, std::string_view hinweis, TTeilCodierer& teil,
+                          TSenke& senke, std::size_t block);

@@ -52,6 +52,8 @@ Umwandlung:
                                 N-te Ziffer codieren (Vorgabe 0: keinen)
       --ohne-zeilenumbruch      html: Zeilen mit Leerzeichen verbinden
       --kommentare-loeschen     html: Kommentare entfernen
+      --hinweis-link ADRESSE    js, js2: Ziel des Links im Hinweis für Browser
+                                ohne JavaScript, etwa die eigene Homepage
   -z, --zeichensatz ZS          auto (Vorgabe: wie die Seite ihn angibt, sonst
                                 UTF-8 oder Windows-1252) oder eine Bezeichnung
                                 wie im Browser: utf-8, windows-1252, iso-8859-15,
@@ -113,18 +115,28 @@ Mail-Link (statt eine Seite umzuwandeln):
       --betreff TEXT            Betreff für die Mail ("?subject=")
 
   -h, --help                    diese Hilfe anzeigen
-      --version                 Programmversion anzeigen
+  -V, --version                 Programmversion anzeigen
+
+Eine Option, die im gewählten Modus nichts bewirkt, wird mit einer Warnung auf
+der Standardfehlerausgabe übergangen.
 
 Eine Datei, die scheitert, hält die übrigen nicht auf: alle Fehler stehen am
 Ende. Exit-Code: 0 fertig, 1 Datei- oder Ein-/Ausgabefehler (bei mindestens
 einer Datei), 2 falscher Aufruf.
 )";
 
+// Wie bei GNU-Programmen: Programm, Paket und Version in der ersten Zeile.
+const std::string Versionstext =
+    std::string(ProgrammName) + " (Seitenmantel) " + std::string(ProgrammVersion) +
+    "\nSeitenmantel-Projekt. Seitenmantel ist Freeware und darf kostenlos benutzt werden;\n"
+    "Verkauf und Veränderung des Programms sind nicht gestattet.\n";
+
 enum class TOption {
     Modus,
     Jeden,
     OhneZeilenumbruch,
     KommentareLoeschen,
+    HinweisLink,
     Zeichensatz,
     KeineSicherung,
     Rekursiv,
@@ -162,6 +174,7 @@ constexpr std::array Optionen = {
     TOptionBeschreibung{"jeden", 'n', true, TOption::Jeden},
     TOptionBeschreibung{"ohne-zeilenumbruch", 0, false, TOption::OhneZeilenumbruch},
     TOptionBeschreibung{"kommentare-loeschen", 0, false, TOption::KommentareLoeschen},
+    TOptionBeschreibung{"hinweis-link", 0, true, TOption::HinweisLink},
     TOptionBeschreibung{"zeichensatz", 'z', true, TOption::Zeichensatz},
     TOptionBeschreibung{"keine-sicherung", 0, false, TOption::KeineSicherung},
     TOptionBeschreibung{"rekursiv", 'r', false, TOption::Rekursiv},
@@ -185,7 +198,7 @@ constexpr std::array Optionen = {
                         TOption::BeschreibungNichtCodieren},
     TOptionBeschreibung{"betreff", 0, true, TOption::Betreff},
     TOptionBeschreibung{"help", 'h', false, TOption::Hilfe},
-    TOptionBeschreibung{"version", 0, false, TOption::Version},
+    TOptionBeschreibung{"version", 'V', false, TOption::Version},
 };
 
 const TOptionBeschreibung* LangeOption(std::string_view name) {
@@ -241,6 +254,10 @@ std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::str
     }
     case TOption::OhneZeilenumbruch: aufruf.Optionen.ZeilenumbruchBleibt = false; return {};
     case TOption::KommentareLoeschen: aufruf.Optionen.KommentareLoeschen = true; return {};
+    case TOption::HinweisLink:
+        if (wert.empty()) return "--hinweis-link verlangt eine Adresse, sie ist leer";
+        aufruf.Optionen.HinweisLink = wert;
+        return std::nullopt;
     case TOption::Zeichensatz:
         if (wert == "auto") {
             aufruf.Optionen.Zeichensatz = zsAutomatisch;
@@ -357,6 +374,34 @@ std::optional<std::string> Zusammenpassend(TAufruf& aufruf) {
                                       : TArt::Dateien;
     if (aufruf.Art == TArt::Filter) aufruf.Eingaben.clear();
     return std::nullopt;
+}
+
+// Optionen, die im gewählten Modus (oder beim Mail-Link) nichts bewirken.
+std::vector<std::string> Wirkungslose(const TAufruf& aufruf, const std::set<TOption>& gegeben) {
+    const TCodierung modus = aufruf.Optionen.Codierung;
+    const bool mail = aufruf.Art == TArt::Mail;
+    const bool js = !mail && modus == cdJavaScript;
+    const bool html = !mail && modus == cdHTML;
+    const bool skript = !mail && (modus == cdJavaScript || modus == cdJavaScriptVer2);
+    const struct {
+        TOption option;
+        bool wirkt;
+        std::string_view wo;
+    } regeln[] = {
+        {TOption::Jeden, js, "im Modus js"},
+        {TOption::OhneZeilenumbruch, html, "im Modus html"},
+        {TOption::KommentareLoeschen, html, "im Modus html"},
+        {TOption::HinweisLink, skript, "in den Modi js und js2"},
+    };
+    std::vector<std::string> warnungen;
+    for (const auto& regel : regeln) {
+        if (regel.wirkt || !gegeben.contains(regel.option)) continue;
+        const auto o = std::find_if(Optionen.begin(), Optionen.end(),
+                                    [&](const auto& b) { return b.Option == regel.option; });
+        warnungen.push_back(OptionName(*o) + " wirkt nur " + std::string(regel.wo) +
+                            (mail ? ", nicht beim Mail-Link; übergangen" : "; übergangen"));
+    }
+    return warnungen;
 }
 
 constexpr std::string_view NameStandardausgabe = "Standardausgabe";
@@ -635,6 +680,7 @@ std::string Anzahl(const TAufruf& aufruf, const TLaufBericht& bericht) {
 
 int ArgumenteLesen(const std::vector<std::string>& argumente, TAufruf& aufruf, std::string& text) {
     bool nurNochEingaben = false;
+    std::set<TOption> gegeben;
     for (std::size_t i = 0; i < argumente.size(); ++i) {
         const std::string& arg = argumente[i];
         if (nurNochEingaben || arg == Standardeingabe || arg.empty() || arg[0] != '-') {
@@ -688,9 +734,10 @@ int ArgumenteLesen(const std::vector<std::string>& argumente, TAufruf& aufruf, s
                 return ExitFertig;
             }
             if (o->Option == TOption::Version) {
-                text = "Seitenmantel " + std::string(ProgrammVersion) + "\n";
+                text = std::string(Versionstext);
                 return ExitFertig;
             }
+            gegeben.insert(o->Option);
             if (auto meldung = Anwenden(*o, wert.value_or(std::string()), aufruf)) {
                 text = *meldung;
                 return ExitAufruf;
@@ -701,6 +748,7 @@ int ArgumenteLesen(const std::vector<std::string>& argumente, TAufruf& aufruf, s
         text = *meldung;
         return ExitAufruf;
     }
+    aufruf.Warnungen = Wirkungslose(aufruf, gegeben);
     return Weiter;
 }
 
@@ -795,6 +843,8 @@ int Starten(int argc, char** argv, TCodierer codierer) {
         Fehler({text, " (Hilfe: seitenmantel-cli --help)"});
         return ergebnis;
     }
+    for (const std::string& warnung : aufruf.Warnungen)
+        Fehler({"Warnung: ", warnung});
 
     const bool terminal = plattform::IstTerminal(plattform::TStrom::Fehler);
     TFortschrittszeile zeile;

@@ -52,6 +52,9 @@ struct TAufruf {
     bool Erzwingen = false;
     TAusfuehrlichkeit Ausfuehrlichkeit = TAusfuehrlichkeit::Normal;
     TCodierer Codierer = SeiteCodieren;
+    // Optionen, die im gewählten Modus nichts bewirken; sie gehen als Warnung
+    // auf die Standardfehlerausgabe.
+    std::vector<std::string> Warnungen;
 };
 
 // Liest die Argumente (ohne den Programmnamen) nach aufruf. Gibt Weiter zurück,

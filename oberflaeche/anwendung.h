@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QTranslator>
@@ -33,9 +34,23 @@ void Verbinden(const Sender* sender, Signal signal, Ziel* ziel, void (Ziel::*beh
 // Name der Desktop-Datei (ohne .desktop), unter der das Programm im Menü steht.
 inline const QString DesktopName = QStringLiteral("seitenmantel");
 
+// Qt liest die Sprache des Systems (QLocale::system(), nach der der
+// Dateidialog Größen und Daten schreibt) einmal aus der Umgebung, während die
+// Anwendung entsteht. Für diese Zeit steht dort Deutsch; danach gilt wieder
+// die Umgebung des Benutzers, auch für Programme, die das Programm startet.
+class TDeutscheUmgebung {
+  protected:
+    TDeutscheUmgebung();
+    void Zuruecksetzen();
+
+  private:
+    bool hatte_;
+    QByteArray alt_;
+};
+
 // Deutsch, Schrift und Symbol für alles, was Qt selbst zeigt: Dateidialog,
 // Kontextmenüs, Meldungskästen, Menüs. Muss vor dem ersten Fenster laufen.
-class TAnwendung : public QApplication {
+class TAnwendung : private TDeutscheUmgebung, public QApplication {
   public:
     TAnwendung(int& argc, char** argv);
     // Letztes Netz für Fehler aus Ereignissen, die nicht über Verbinden laufen.

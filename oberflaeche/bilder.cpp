@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <utility>
+
 namespace {
 
 constexpr int Groesse = 17;
@@ -118,22 +120,68 @@ void SymbolKlein(QPainter& maler) {
                        {12, 11}});
 }
 
+// 24 Pixel wie 16 auf ganzen Pixeln, mit Platz für beide Code-Zeichen und
+// zwei Zeilen auf dem Mantel.
+void SymbolMittel(QPainter& maler) {
+    maler.setPen(Qt::NoPen);
+    const auto flaeche = [&](const QColor& farbe, const QPolygon& form) {
+        maler.setBrush(farbe);
+        maler.drawPolygon(form);
+    };
+    const auto punkte = [&](const QColor& farbe, std::initializer_list<QPoint> liste) {
+        for (const QPoint& p : liste)
+            maler.fillRect(QRect(p, QSize(1, 1)), farbe);
+    };
+    flaeche(Umriss, QPolygon({{4, 0}, {15, 0}, {20, 5}, {20, 24}, {4, 24}}));
+    flaeche(Qt::white, QPolygon({{5, 1}, {15, 1}, {19, 5}, {19, 23}, {5, 23}}));
+    flaeche(Ecke, QPolygon({{15, 1}, {15, 5}, {19, 5}}));
+    punkte(Code, {{9, 3},
+                  {8, 4},
+                  {7, 5},
+                  {8, 6},
+                  {9, 7},
+                  {12, 3},
+                  {13, 4},
+                  {14, 5},
+                  {13, 6},
+                  {12, 7},
+                  {11, 3},
+                  {11, 4},
+                  {10, 5},
+                  {10, 6},
+                  {10, 7}});
+    flaeche(MantelRand, QPolygon({{1, 12}, {6, 10}, {18, 10}, {23, 12}, {22, 24}, {2, 24}}));
+    flaeche(Mantel, QPolygon({{2, 13}, {6, 11}, {18, 11}, {22, 13}, {21, 23}, {3, 23}}));
+    maler.fillRect(QRect(12, 11, 1, 13), MantelRand);
+    for (const auto& [y, laenge] : {std::pair{16, 5}, std::pair{19, 4}}) {
+        maler.fillRect(QRect(5, y, laenge, 1), Qt::white);
+        maler.fillRect(QRect(15, y, laenge, 1), Qt::white);
+    }
+}
+
 } // namespace
+
+const std::array<int, 7> SymbolGroessen = {16, 24, 32, 48, 64, 128, 256};
+
+QImage SymbolBild(int groesse) {
+    QImage bild(groesse, groesse, QImage::Format_ARGB32_Premultiplied);
+    bild.fill(Qt::transparent);
+    QPainter maler(&bild);
+    if (groesse < 24) {
+        SymbolKlein(maler);
+    } else if (groesse < 32) {
+        SymbolMittel(maler);
+    } else {
+        SymbolGross(maler, groesse);
+    }
+    maler.end();
+    return bild;
+}
 
 QIcon ProgrammSymbol() {
     QIcon symbol;
-    for (const int groesse : {16, 32, 48, 64, 128, 256}) {
-        QPixmap bild(groesse, groesse);
-        bild.fill(Qt::transparent);
-        QPainter maler(&bild);
-        if (groesse < 32) {
-            SymbolKlein(maler);
-        } else {
-            SymbolGross(maler, groesse);
-        }
-        maler.end();
-        symbol.addPixmap(bild);
-    }
+    for (const int groesse : SymbolGroessen)
+        symbol.addPixmap(QPixmap::fromImage(SymbolBild(groesse)));
     return symbol;
 }
 

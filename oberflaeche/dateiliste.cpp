@@ -1,8 +1,12 @@
 #include "oberflaeche/dateiliste.h"
 
+#include "dateien/dateifehler.h"
+#include "dateien/ordnerlauf.h"
+
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -10,15 +14,20 @@
 
 namespace {
 
-QStringList Dateien(const QMimeData* daten) {
+// Die lokalen Dateien und Ordner unter den Adressen.
+QStringList Lokale(const QMimeData* daten) {
     QStringList pfade;
     if (!daten || !daten->hasUrls()) return pfade;
     for (const QUrl& url : daten->urls()) {
         if (!url.isLocalFile()) continue;
         const QFileInfo info(url.toLocalFile());
-        if (info.isFile()) pfade.append(QDir::toNativeSeparators(info.absoluteFilePath()));
+        if (info.isFile() || info.isDir()) pfade.append(info.absoluteFilePath());
     }
     return pfade;
+}
+
+QString AlsText(const std::string& bytes) {
+    return QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(bytes)));
 }
 
 } // namespace
@@ -37,7 +46,7 @@ void TDateiListe::keyPressEvent(QKeyEvent* event) {
 }
 
 void TDateiListe::dragEnterEvent(QDragEnterEvent* event) {
-    if (Dateien(event->mimeData()).isEmpty()) {
+    if (Lokale(event->mimeData()).isEmpty()) {
         event->ignore();
         return;
     }
@@ -57,7 +66,29 @@ void TDateiListe::dropEvent(QDropEvent* event) {
 }
 
 bool TDateiListe::Ablegen(const QMimeData* daten) {
-    const QStringList pfade = Dateien(daten);
+    QStringList pfade;
+    QStringList meldungen;
+    for (const QString& lokal : Lokale(daten)) {
+        if (QFileInfo(lokal).isFile()) {
+            pfade << QDir::toNativeSeparators(lokal);
+            continue;
+        }
+        const std::string ordner = QFile::encodeName(lokal).toStdString();
+        try {
+            const TSuchErgebnis suche = SeitenSuchen(ordner);
+            for (const TSeitenOrt& seite : suche.Seiten)
+                pfade << AlsText(seite.Pfad());
+            for (const auto* liste : {&suche.Hinweise, &suche.Fehler})
+                for (const std::string& meldung : *liste)
+                    meldungen << QString::fromStdString(meldung);
+            if (suche.Seiten.empty())
+                meldungen << QStringLiteral("Ordner %1: keine Seiten (*.htm, *.html) darin")
+                                 .arg(QDir::toNativeSeparators(lokal));
+        } catch (const EDateiFehler& fehler) {
+            meldungen << QString::fromStdString(fehler.what());
+        }
+    }
     addItems(pfade);
+    if (!meldungen.isEmpty()) emit Uebergangen(meldungen);
     return !pfade.isEmpty();
 }

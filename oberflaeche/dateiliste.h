@@ -11,12 +11,18 @@ class TDateiListe : public QListWidget {
   public:
     explicit TDateiListe(QWidget* parent = nullptr);
 
-    // Hängt die Dateien unter den abgelegten Adressen an; Ordner und entfernte
-    // Adressen nicht, wie der Auswahldialog nur vorhandene Dateien annimmt.
-    // Falsch, wenn nichts davon eine Datei war.
+    // Hängt die Dateien unter den abgelegten Adressen an, für einen Ordner
+    // seine Seiten nach denselben Regeln wie "seitenmantel-cli -r" (sortiert,
+    // ohne versteckte Ordner und node_modules, ohne Links). Entfernte Adressen
+    // nicht, wie der Auswahldialog nur vorhandene Dateien annimmt. Was
+    // übergangen wurde, meldet Uebergangen. Falsch, wenn nichts angehängt wurde.
     bool Ablegen(const QMimeData* daten);
 
   signals:
+    // Meldungen eines abgelegten Ordners: übergangene Links, unlesbare Ordner,
+    // ein Ordner ohne Seiten.
+    void Uebergangen(const QStringList& meldungen);
+
     // Vor der eigenen Behandlung der Taste durch die Liste.
     void TasteGedrueckt(int taste, Qt::KeyboardModifiers umschalter);
 

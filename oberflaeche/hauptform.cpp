@@ -4,6 +4,7 @@
 #include "codierung/seite.h"
 #include "dateien/dateien.h"
 #include "oberflaeche/anwendung.h"
+#include "oberflaeche/bericht.h"
 #include "oberflaeche/bilder.h"
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/formular.h"
@@ -19,6 +20,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -35,9 +39,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -149,29 +155,45 @@ void Kopieren(TRichEdit& editor) {
 }
 
 // Fortschritt eines Dateilaufs. Modal, damit das Hauptfenster keine Eingaben
-// annimmt; ohne Abbruch, weil der Lauf Datei für Datei zu Ende geht.
+// annimmt. "Abbrechen" (auch Esc) hält den Lauf nach der laufenden Datei an:
+// eine halb geschriebene Datei gibt es nicht.
 class TFortschritt : public QDialog {
   public:
     // taetigkeit: was mit jeder Datei geschieht ("konvertiert").
-    TFortschritt(QWidget* eltern, int anzahl, const QString& taetigkeit)
+    TFortschritt(QWidget* eltern, int anzahl, const QString& taetigkeit,
+                 std::atomic<bool>& abbrechen)
         : QDialog(eltern, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-          text_(new QLabel(this)), balken_(new QProgressBar(this)), anzahl_(anzahl),
-          taetigkeit_(taetigkeit) {
+          BAbbrechen(new QPushButton(QStringLiteral("Abbrechen"), this)), text_(new QLabel(this)),
+          balken_(new QProgressBar(this)), anzahl_(anzahl), taetigkeit_(taetigkeit),
+          abbrechen_(abbrechen) {
         setWindowTitle(AnwendungsTitel);
         setWindowModality(Qt::ApplicationModal);
         balken_->setRange(0, anzahl);
         auto* anordnung = new QVBoxLayout(this);
         anordnung->addWidget(text_);
         anordnung->addWidget(balken_);
+        auto* knopfzeile = new QHBoxLayout;
+        knopfzeile->addStretch();
+        knopfzeile->addWidget(BAbbrechen);
+        anordnung->addLayout(knopfzeile);
         setMinimumWidth(320);
+        QObject::connect(BAbbrechen, &QPushButton::clicked, this, [this] { Abbrechen(); });
         Datei(1);
     }
     void Datei(int nummer) {
+        if (abbrechen_) return;
         text_->setText(
             QStringLiteral("Datei %1 von %2 wird %3 …").arg(nummer).arg(anzahl_).arg(taetigkeit_));
         balken_->setValue(nummer - 1);
     }
-    void reject() override {}
+    void Abbrechen() {
+        abbrechen_ = true;
+        BAbbrechen->setEnabled(false);
+        text_->setText(QStringLiteral("Wird nach der laufenden Datei abgebrochen …"));
+    }
+    void reject() override { Abbrechen(); }
+
+    QPushButton* BAbbrechen;
 
   protected:
     void closeEvent(QCloseEvent* event) override { event->ignore(); }
@@ -181,7 +203,16 @@ class TFortschritt : public QDialog {
     QProgressBar* balken_;
     int anzahl_;
     QString taetigkeit_;
+    std::atomic<bool>& abbrechen_;
 };
+
+// Die Pfade ab Datei i (ab 0), wie sie in der Liste stehen, für einen Bericht.
+QList<TBerichtForm::TZeile> Rest(const std::vector<std::string>& pfade, std::size_t ab) {
+    QList<TBerichtForm::TZeile> zeilen;
+    for (std::size_t i = ab; i < pfade.size(); ++i)
+        zeilen.append({QFile::decodeName(QByteArray::fromStdString(pfade[i])), false});
+    return zeilen;
+}
 
 } // namespace
 
@@ -274,6 +305,7 @@ void THauptForm::SeiteTextAnlegen() {
     BBTextEinfuegen =
         BildKnopf(seite, QStringLiteral("Einfügen"), EinfuegenBild(), {476, 150, 75, 25});
     BTextCodieren = Knopf(seite, QStringLiteral("&Konvertieren"), {48, 162, 127, 37});
+    BTextAnsehen = Knopf(seite, QStringLiteral("Im &Browser ansehen"), {186, 162, 127, 37});
     BBTextkopieren =
         BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 180, 75, 25});
     LabelCode = Beschriftung(seite, QStringLiteral("Code"), {6, 192, 25, 13});
@@ -288,25 +320,30 @@ void THauptForm::SeiteTextAnlegen() {
 void THauptForm::SeiteEMailAnlegen() {
     QWidget* seite = TabSheetEMail;
     ankerEMail_ = std::make_unique<TAnkerliste>(seite, SeitenEntwurf);
-    Label3 = Beschriftung(seite, QStringLiteral("e-Mail-Adresse"), {6, 12, 69, 13});
+    // Jede Beschriftung, jeder Schalter und Knopf mit eigenem Buchstaben; keiner
+    // der Registerkarten (D, T, E) und des Menüs (P, O, H).
+    Label3 = Beschriftung(seite, QStringLiteral("e-&Mail-Adresse"), {6, 12, 69, 13});
     EdEmail = new QLineEdit(seite);
     EdEmail->setGeometry(0, 30, 559, 21);
+    Label3->setBuddy(EdEmail);
     // Unter der Adresse eine Zeile für den Betreff; alles darunter rückt um sie nach unten.
-    LabelBetreff = Beschriftung(seite, QStringLiteral("Betreff"), {6, 60, 36, 13});
+    LabelBetreff = Beschriftung(seite, QStringLiteral("&Betreff"), {6, 60, 36, 13});
     EdBetreff = new QLineEdit(seite);
     EdBetreff->setGeometry(0, 78, 559, 21);
+    LabelBetreff->setBuddy(EdBetreff);
     CBManuelleBeschreibung = Knopfart<QCheckBox>(
-        seite, QStringLiteral("Beschreibung = Mailadresse"), {138, 108, 169, 17});
+        seite, QStringLiteral("Beschreibung = Mail&adresse"), {138, 108, 169, 17});
     CBManuelleBeschreibung->setChecked(true);
-    CBBeschrCodieren = Knopfart<QCheckBox>(seite, QStringLiteral("Beschreibung auch codieren"),
+    CBBeschrCodieren = Knopfart<QCheckBox>(seite, QStringLiteral("Beschreibung auch &codieren"),
                                            {306, 108, 169, 17});
     CBBeschrCodieren->setChecked(true);
-    Label4 = Beschriftung(seite, QStringLiteral("Beschreibungstext"), {6, 120, 87, 13});
+    Label4 = Beschriftung(seite, QStringLiteral("Be&schreibungstext"), {6, 120, 87, 13});
     EdBeschreibungstext = new QLineEdit(seite);
     EdBeschreibungstext->setGeometry(0, 138, 559, 21);
+    Label4->setBuddy(EdBeschreibungstext);
     BMailCodieren = Knopf(seite, QStringLiteral("&Konvertieren"), {6, 174, 127, 37});
     BBMailKopieren =
-        BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 192, 75, 25});
+        BildKnopf(seite, QStringLiteral("Kop&ieren"), KopierenBild(), {476, 192, 75, 25});
     REdMailcodiert = Editor(seite, {0, 228, 557, 127});
     REdMailcodiert->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     REdMailcodiert->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -321,6 +358,8 @@ void THauptForm::SeiteEMailAnlegen() {
 
 void THauptForm::MenueAnlegen() {
     MMProgramm = menuBar()->addMenu(QStringLiteral("&Programm"));
+    MMImBrowserAnsehen = MMProgramm->addAction(QStringLiteral("Im &Browser ansehen"));
+    MMProgramm->addSeparator();
     MMBeenden = MMProgramm->addAction(QStringLiteral("&Beenden"));
     MMOptionen = menuBar()->addAction(QStringLiteral("&Optionen"));
     MMHilfe = menuBar()->addMenu(QStringLiteral("&Hilfe"));
@@ -340,6 +379,7 @@ void THauptForm::TabOrderSetzen() {
                               REdKlar,
                               REdCode,
                               BTextCodieren,
+                              BTextAnsehen,
                               BBTextkopieren,
                               BBTextEinfuegen,
                               EdEmail,
@@ -365,14 +405,30 @@ void THauptForm::Verdrahten() {
             [this](int taste, Qt::KeyboardModifiers umschalter) {
                 Abgesichert([&] { LBDateienKeyDown(taste, umschalter); });
             });
+    // Erst nach dem Ablegen: ein modaler Bericht mitten im Ziehen hielte den Dateimanager fest.
+    connect(
+        LBDateien, &TDateiListe::Uebergangen, this,
+        [this](const QStringList& meldungen) {
+            QList<TBerichtForm::TZeile> zeilen;
+            for (const QString& meldung : meldungen)
+                zeilen.append({meldung, false});
+            Berichten(QMessageBox::Information, QStringLiteral("Information"),
+                      QStringLiteral("Beim Ablegen übergangen:"), zeilen);
+        },
+        Qt::QueuedConnection);
     Verbinden(BDateienWaehlen, &QPushButton::clicked, this, &THauptForm::BDateienWaehlenClick);
     Verbinden(BDateienKonvertieren, &QPushButton::clicked, this,
               &THauptForm::BDateienKonvertierenClick);
     Verbinden(BDateienZuruecksetzen, &QPushButton::clicked, this,
               &THauptForm::BDateienZuruecksetzenClick);
     Verbinden(REdKlar, &TRichEdit::textChanged, this, &THauptForm::REdKlarChange);
+    connect(REdKlar, &TRichEdit::DateienAbgelegt, this, [this](const QStringList& pfade) {
+        Abgesichert([&] { REdKlarDateienAbgelegt(pfade); });
+    });
     Verbinden(REdCode, &TRichEdit::textChanged, this, &THauptForm::REdCodeChange);
     Verbinden(BTextCodieren, &QPushButton::clicked, this, &THauptForm::BTextCodierenClick);
+    Verbinden(BTextAnsehen, &QPushButton::clicked, this, &THauptForm::BTextAnsehenClick);
+    Verbinden(MMImBrowserAnsehen, &QAction::triggered, this, &THauptForm::BTextAnsehenClick);
     Verbinden(BBTextEinfuegen, &QPushButton::clicked, this, &THauptForm::BBTextEinfuegenClick);
     Verbinden(BBTextkopieren, &QPushButton::clicked, this, &THauptForm::BBTextkopierenClick);
     Verbinden(EdEmail, &QLineEdit::textChanged, this, &THauptForm::EdEmailChange);
@@ -430,6 +486,7 @@ void THauptForm::FormResize() {
     setzeTop(LabelCode, REdCode->y() - 18);
     const int h = BTextCodieren->height();
     setzeTop(BTextCodieren, REdKlar->y() + REdKlar->height() + (80 - h) / 2 - h / 4);
+    setzeTop(BTextAnsehen, BTextCodieren->y());
     setzeTop(BBTextEinfuegen, REdKlar->y() + REdKlar->height() + 5);
     setzeTop(BBTextkopieren, REdCode->y() - 5 - BBTextkopieren->height());
     setzeTop(REdMailcodiert, BMailCodieren->y() + BMailCodieren->height() + 18);
@@ -440,8 +497,10 @@ void THauptForm::FormResize() {
     setzeBreite(REdCode, breiteText);
 }
 
+// "&Optionen" bleibt auf jeder Seite wählbar: auch der Mail-Link hängt vom
+// Zeichensatz der Optionen ab.
 void THauptForm::PageControlChange() {
-    MMOptionen->setEnabled(PageControl->currentWidget() != TabSheetEMail);
+    MMOptionen->setEnabled(true);
 }
 
 void THauptForm::LBDateienKeyDown(int key, Qt::KeyboardModifiers) {
@@ -477,28 +536,63 @@ void THauptForm::BDateienKonvertierenClick() {
     // Auch nach einem Dateifehler wieder frei, sonst bliebe der Knopf für den Rest
     // des Laufs tot.
     const auto freigeben = qScopeGuard([this] { BDateienKonvertieren->setEnabled(true); });
+    // Auch nach einem Fehler: wer während des Laufs schließen wollte, schließt danach.
+    const auto schliessen = qScopeGuard([this] { NachLaufSchliessen(); });
     const std::vector<std::string> pfade = ListenPfade();
     const bool sicherungskopie = CBSicherungskopien->isChecked();
     const TCodierOptionen optionen = OptionForm.AktuelleOptionen();
-    DateienKonvertieren(pfade, sicherungskopie, optionen);
-    QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
+    const TDateilauf lauf = DateienKonvertieren(pfade, sicherungskopie, optionen);
+    const QString stand = QStringLiteral("Konvertiert: %1 von %2 Dateien. Nicht konvertiert:")
+                              .arg(lauf.Fertig)
+                              .arg(pfade.size());
+    // Übersprungene Seiten stehen in jedem Bericht hinter den übrigen.
+    if (!lauf.Fehler.isEmpty()) {
+        // Der erste Fehler beendet den Lauf; der Bericht sagt, was übrig ist.
+        Berichten(QMessageBox::Critical, AnwendungsTitel,
+                  lauf.Fehler + u'.' + u'\n' + u'\n' + stand,
+                  Rest(pfade, lauf.Fertig) + lauf.Uebersprungen);
+    } else if (lauf.Fertig < pfade.size()) {
+        Berichten(QMessageBox::Information, QStringLiteral("Information"),
+                  QStringLiteral("Abgebrochen. ") + stand,
+                  Rest(pfade, lauf.Fertig) + lauf.Uebersprungen);
+    } else if (!lauf.Uebersprungen.isEmpty()) {
+        Berichten(QMessageBox::Information, QStringLiteral("Information"), MeldungFertig,
+                  lauf.Uebersprungen);
+    } else {
+        QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
+    }
 }
 
-// Wie beim Konvertieren; die Meldungen der Dateien, die scheitern, erst am
-// Ende in einem Kasten, wie der allgemeine Fehlerkasten sie zeigte. Die Zeilen
-// der zurückgesetzten Dateien stehen in den Details.
+// Wie beim Konvertieren; eine Datei, die scheitert, hält die anderen nicht
+// auf. Ein Bericht nennt am Ende die gescheiterten Dateien mit ihrer Meldung
+// und jede zurückgesetzte.
 void THauptForm::BDateienZuruecksetzenClick() {
     BDateienZuruecksetzen->setEnabled(false);
     const auto freigeben = qScopeGuard([this] { BDateienZuruecksetzen->setEnabled(true); });
-    QStringList zeilen;
-    QStringList fehler;
-    DateienZuruecksetzen(ListenPfade(), zeilen, fehler);
-    QMessageBox kasten(fehler.isEmpty() ? QMessageBox::Information : QMessageBox::Critical,
-                       fehler.isEmpty() ? QStringLiteral("Information") : AnwendungsTitel,
-                       fehler.isEmpty() ? MeldungZurueckgesetzt : fehler.join(u'\n'),
-                       QMessageBox::Ok, this);
-    if (!zeilen.isEmpty()) kasten.setDetailedText(zeilen.join(u'\n'));
-    kasten.exec();
+    const auto schliessen = qScopeGuard([this] { NachLaufSchliessen(); });
+    const std::vector<std::string> pfade = ListenPfade();
+    QList<TBerichtForm::TZeile> zeilen;
+    int fehler = 0;
+    const std::size_t fertig = DateienZuruecksetzen(pfade, zeilen, fehler);
+    QString text = fehler == 0
+                       ? MeldungZurueckgesetzt
+                       : QStringLiteral("%1 von %2 Dateien konnten nicht zurückgesetzt werden.")
+                             .arg(fehler)
+                             .arg(pfade.size());
+    if (fertig < pfade.size()) {
+        text =
+            QStringLiteral("Abgebrochen nach %1 von %2 Dateien. ").arg(fertig).arg(pfade.size()) +
+            (fehler == 0 ? QString() : text + u' ') + QStringLiteral("Nicht bearbeitet:");
+        zeilen = Rest(pfade, fertig) + zeilen;
+    }
+    Berichten(fehler == 0 ? QMessageBox::Information : QMessageBox::Critical,
+              fehler == 0 ? QStringLiteral("Information") : AnwendungsTitel, text, zeilen);
+}
+
+void THauptForm::Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,
+                           const QList<TBerichtForm::TZeile>& zeilen) {
+    TBerichtForm bericht(this, art, titel, text, zeilen);
+    bericht.exec();
 }
 
 std::vector<std::string> THauptForm::ListenPfade() const {
@@ -540,40 +634,125 @@ void DateiMelden(TFortschritt& fortschritt, std::size_t i) {
 
 } // namespace
 
-void THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade, QStringList& zeilen,
-                                      QStringList& fehler) {
-    if (pfade.empty()) return;
-    TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("zurückgesetzt"));
+std::size_t THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade,
+                                             QList<TBerichtForm::TZeile>& zeilen, int& fehler) {
+    if (pfade.empty()) return 0;
+    const auto laufend = Laufen();
+    TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("zurückgesetzt"),
+                             abbrechen_);
+    std::size_t i = 0;
+    // Die Meldungen der gescheiterten Dateien zuerst, dann die zurückgesetzten.
+    QList<TBerichtForm::TZeile> erfolge;
     // Eine Datei, die scheitert, hält die übrigen nicht auf; etwa zu wenig
     // Speicher beendet den Lauf.
     ImHintergrund(fortschritt, [&] {
-        for (std::size_t i = 0; i < pfade.size(); ++i) {
+        for (; i < pfade.size() && !abbrechen_; ++i) {
             DateiMelden(fortschritt, i);
             try {
                 const TZuruecksetzen z = DateiZuruecksetzen(pfade[i], false);
-                zeilen << QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z));
+                erfolge.append(
+                    {QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z)), false});
             } catch (const EDateiFehler& e) {
-                fehler << QString::fromStdString(e.what()) + u'.';
+                zeilen.append({QString::fromStdString(e.what()) + u'.', true});
+                ++fehler;
             }
         }
     });
+    zeilen += erfolge;
+    return i;
 }
 
-void THauptForm::DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
-                                     const TCodierOptionen& optionen) {
-    if (pfade.empty()) return;
-    TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("konvertiert"));
-    // Der erste Fehler beendet den Lauf.
+THauptForm::TDateilauf THauptForm::DateienKonvertieren(const std::vector<std::string>& pfade,
+                                                       bool sicherungskopie,
+                                                       const TCodierOptionen& optionen) {
+    TDateilauf lauf;
+    if (pfade.empty()) return lauf;
+    const auto laufend = Laufen();
+    TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("konvertiert"),
+                             abbrechen_);
+    // Der erste Fehler beendet den Lauf; zwischen zwei Dateien hält "Abbrechen" ihn an.
     ImHintergrund(fortschritt, [&] {
-        ::DateilisteKonvertieren(pfade, sicherungskopie, optionen,
-                                 [&](std::size_t i) { DateiMelden(fortschritt, i); });
+        for (; lauf.Fertig < pfade.size() && !abbrechen_; ++lauf.Fertig) {
+            DateiMelden(fortschritt, lauf.Fertig);
+            try {
+                const TUmgewandelt u =
+                    DateiKonvertieren(pfade[lauf.Fertig], sicherungskopie, optionen);
+                if (u.Art != TUmwandlung::Umgewandelt)
+                    lauf.Uebersprungen.append(
+                        {QString::fromStdString(UebersprungenBeschreiben(pfade[lauf.Fertig], u)),
+                         false});
+            } catch (const EDateiFehler& e) {
+                lauf.Fehler = QString::fromUtf8(e.what());
+                return;
+            }
+        }
     });
+    return lauf;
+}
+
+// Während eines Laufs: abbrechen_ gilt für ihn, und das Schließen des
+// Fensters fragt erst.
+std::shared_ptr<void> THauptForm::Laufen() {
+    abbrechen_ = false;
+    laufend_ = true;
+    return std::shared_ptr<void>(nullptr, [this](void*) { laufend_ = false; });
+}
+
+void THauptForm::NachLaufSchliessen() {
+    if (schliessenNachLauf_) {
+        schliessenNachLauf_ = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+}
+
+// Ein Lauf endet nach seiner laufenden Datei; ohne Rückfrage bliebe eine
+// Liste halb umgewandelt, ohne dass es jemand merkt.
+void THauptForm::closeEvent(QCloseEvent* event) {
+    if (!laufend_) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (schliessenNachLauf_) return;
+    const auto antwort = QMessageBox::question(
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this,
+        AnwendungsTitel,
+        QStringLiteral("Die Dateien werden noch bearbeitet. Nach der laufenden Datei abbrechen "
+                       "und das Programm beenden?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (antwort != QMessageBox::Yes || !laufend_) return;
+    schliessenNachLauf_ = true;
+    abbrechen_ = true;
 }
 
 // Ein laufender Zeitgeber wird nicht neu gestartet: die Neuformatierung kommt
 // zwei Sekunden nach der ersten Änderung, spätere schieben sie nicht hinaus.
 void THauptForm::REdKlarChange() {
     if (!TimerKlartext->isActive()) TimerKlartext->start();
+}
+
+// Eine abgelegte Seite kommt als ihr Text in den Klartext; was dort schon
+// steht, wird nur nach Rückfrage ersetzt. Von mehreren Dateien zählt die erste.
+void THauptForm::REdKlarDateienAbgelegt(const QStringList& pfade) {
+    const QString pfad = pfade.value(0);
+    if (!QFileInfo(pfad).isFile()) return;
+    const QString anzeige = QDir::toNativeSeparators(pfad);
+    if (!REdKlar->document()->isEmpty() &&
+        QMessageBox::question(
+            this, AnwendungsTitel,
+            QStringLiteral("Den Klartext durch den Inhalt der Datei %1 ersetzen?").arg(anzeige),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    QFile datei(pfad);
+    if (!datei.open(QIODevice::ReadOnly))
+        throw EDateiFehler(MeldungNichtGeoeffnet(anzeige.toStdString()));
+    const QByteArray inhalt = datei.readAll();
+    const std::string_view bytes(inhalt.constData(), static_cast<std::size_t>(inhalt.size()));
+    // Wie beim Umwandeln von Dateien: die Zeilenregeln endeten am ersten NUL-Byte.
+    if (bytes.find('\0') != std::string_view::npos)
+        throw EDateiFehler(MeldungNulByte(anzeige.toStdString()));
+    REdKlar->TextSetzen(SeitentextAlsText(bytes));
+    REdKlar->setFocus();
 }
 
 void THauptForm::REdCodeChange() {
@@ -587,6 +766,32 @@ void THauptForm::BTextCodierenClick() {
     const std::string ergebnis =
         SeiteCodieren(TextAlsBytes(klartext, optionen.Zeichensatz), optionen);
     REdCode->TextSetzen(BytesAlsText(ergebnis, optionen.Zeichensatz));
+}
+
+// Das Ergebnis der Textseite, wie ein Besucher es sieht: als Datei im Browser
+// der Arbeitsumgebung. Ohne Ergebnis wird erst konvertiert. Die Dateien
+// liegen in einem eigenen Ordner, der mit dem Programm verschwindet.
+void THauptForm::BTextAnsehenClick() {
+    if (REdCode->document()->isEmpty()) BTextCodierenClick();
+    if (!vorschauOrdner_) vorschauOrdner_ = std::make_unique<QTemporaryDir>();
+    if (!vorschauOrdner_->isValid())
+        throw std::runtime_error("Vorschau-Ordner " + vorschauOrdner_->path().toStdString() +
+                                 " kann nicht erstellt werden");
+    const QString code = REdCode->Text();
+    const TZeichensatz zeichensatz =
+        ZeichensatzFuer({code}, OptionForm.AktuelleOptionen().Zeichensatz);
+    const QString pfad =
+        vorschauOrdner_->filePath(QStringLiteral("vorschau-%1.htm").arg(++vorschauNummer_));
+    QFile datei(pfad);
+    const std::string bytes = TextAlsBytes(code, zeichensatz);
+    if (!datei.open(QIODevice::WriteOnly) ||
+        datei.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
+            static_cast<qint64>(bytes.size()) ||
+        !datei.flush())
+        throw std::runtime_error("Datei " + QDir::toNativeSeparators(pfad).toStdString() +
+                                 " kann nicht erstellt werden");
+    datei.close();
+    ShellOeffnen(QUrl::fromLocalFile(pfad));
 }
 
 void THauptForm::BBTextEinfuegenClick() {

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "oberflaeche/anker.h"
+#include "oberflaeche/bericht.h"
 
 #include <QMainWindow>
 #include <QStringList>
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+class QTemporaryDir;
 class QTimer;
 class TDateiListe;
 class TRichEdit;
@@ -55,6 +59,7 @@ class THauptForm : public QMainWindow {
     TRichEdit* REdKlar;
     QPushButton* BBTextEinfuegen;
     QPushButton* BTextCodieren;
+    QPushButton* BTextAnsehen;
     QPushButton* BBTextkopieren;
     QLabel* LabelCode;
     TRichEdit* REdCode;
@@ -72,6 +77,7 @@ class THauptForm : public QMainWindow {
     TRichEdit* REdMailcodiert;
 
     QMenu* MMProgramm;
+    QAction* MMImBrowserAnsehen;
     QAction* MMBeenden;
     QAction* MMOptionen;
     QMenu* MMHilfe;
@@ -90,8 +96,10 @@ class THauptForm : public QMainWindow {
     void BDateienKonvertierenClick();
     void BDateienZuruecksetzenClick();
     void REdKlarChange();
+    void REdKlarDateienAbgelegt(const QStringList& pfade);
     void REdCodeChange();
     void BTextCodierenClick();
+    void BTextAnsehenClick();
     void BBTextEinfuegenClick();
     void BBTextkopierenClick();
     void EdEmailChange();
@@ -106,6 +114,7 @@ class THauptForm : public QMainWindow {
     void TimerCodeTimer();
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -120,15 +129,29 @@ class THauptForm : public QMainWindow {
     void MenueAnlegen();
     void TabOrderSetzen();
     void Verdrahten();
+    // Ausgang eines Konvertierlaufs: Fertig Dateien sind bearbeitet; Fehler
+    // ist die Meldung der Datei danach, leer, wenn keine scheiterte.
+    struct TDateilauf {
+        std::size_t Fertig = 0;
+        QString Fehler;
+        // Seiten, die schon ein Ergebnis waren oder nichts umzuwandeln hatten.
+        QList<TBerichtForm::TZeile> Uebersprungen;
+    };
     // Wandelt die Dateien in einem Arbeitsfaden um; das Fenster zeichnet sich
     // derweil neu und zeigt den Fortschritt, nimmt aber keine Eingaben an.
-    void DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
-                             const TCodierOptionen& optionen);
+    TDateilauf DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
+                                   const TCodierOptionen& optionen);
     // Ebenso das Zurücksetzen jeder Datei aus ihrer neuesten Sicherungskopie;
-    // eine Datei, die scheitert, hält die anderen nicht auf. Gibt die Zeilen
-    // der zurückgesetzten Dateien und die Meldungen der gescheiterten zurück.
-    void DateienZuruecksetzen(const std::vector<std::string>& pfade, QStringList& zeilen,
-                              QStringList& fehler);
+    // eine Datei, die scheitert, hält die anderen nicht auf. Hängt je Datei eine
+    // Zeile an (die gescheiterten zuerst) und gibt zurück, wie viele Dateien
+    // bearbeitet wurden, bevor der Lauf endete oder abgebrochen wurde.
+    std::size_t DateienZuruecksetzen(const std::vector<std::string>& pfade,
+                                     QList<TBerichtForm::TZeile>& zeilen, int& fehler);
+    void Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,
+                   const QList<TBerichtForm::TZeile>& zeilen);
+    // Für die Dauer eines Laufs, bis das Ergebnis freigegeben wird.
+    std::shared_ptr<void> Laufen();
+    void NachLaufSchliessen();
     std::vector<std::string> ListenPfade() const;
 
     std::unique_ptr<TAnkerliste> ankerFenster_;
@@ -136,4 +159,11 @@ class THauptForm : public QMainWindow {
     std::unique_ptr<TAnkerliste> ankerText_;
     std::unique_ptr<TAnkerliste> ankerEMail_;
     bool gezeigt_ = false;
+    // Gesetzt, während Dateien bearbeitet werden; abbrechen_ liest der Arbeitsfaden.
+    bool laufend_ = false;
+    bool schliessenNachLauf_ = false;
+    std::atomic<bool> abbrechen_ = false;
+    // Dateien für "Im Browser ansehen"; mit dem Fenster verschwinden sie.
+    std::unique_ptr<QTemporaryDir> vorschauOrdner_;
+    int vorschauNummer_ = 0;
 };

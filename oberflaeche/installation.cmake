@@ -42,3 +42,30 @@ if(NOT WIN32)
     ")
     install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/paket/verknuepfen.cmake)
 endif()
+
+# Das Symbol als PNG in jeder Größe, beim Bauen aus denselben Zeichnungen wie
+# das Fenstersymbol geschrieben; im Symbolthema neben der SVG-Datei.
+if(NOT WIN32)
+    add_executable(symbole_schreiben symbole_schreiben.cpp)
+    target_link_libraries(symbole_schreiben PRIVATE oberflaeche)
+    target_compile_options(symbole_schreiben PRIVATE ${SEITENMANTEL_WARNUNGEN})
+    set(SEITENMANTEL_SYMBOLGROESSEN 16 24 32 48 64 128 256)
+    set(symbolordner ${CMAKE_CURRENT_BINARY_DIR}/symbole)
+    set(symbole "")
+    foreach(groesse ${SEITENMANTEL_SYMBOLGROESSEN})
+        list(APPEND symbole ${symbolordner}/seitenmantel-${groesse}.png)
+    endforeach()
+    add_custom_command(OUTPUT ${symbole}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${symbolordner}
+        COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
+                $<TARGET_FILE:symbole_schreiben> ${symbolordner}
+        DEPENDS symbole_schreiben
+        COMMENT "Programmsymbol als PNG schreiben"
+        VERBATIM)
+    add_custom_target(symbole ALL DEPENDS ${symbole})
+    foreach(groesse ${SEITENMANTEL_SYMBOLGROESSEN})
+        install(FILES ${symbolordner}/seitenmantel-${groesse}.png
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${groesse}x${groesse}/apps
+                RENAME seitenmantel.png)
+    endforeach()
+endif()

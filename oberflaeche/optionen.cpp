@@ -1,5 +1,6 @@
 #include "oberflaeche/optionen.h"
 
+#include "codierung/einstellungen.h"
 #include "codierung/fremdzeichensatz.h"
 #include "oberflaeche/formular.h"
 #include "oberflaeche/spinedit.h"
@@ -7,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -14,10 +16,11 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Optionen"));
     setFont(FormularSchrift());
     // Fester Rahmen, nur das Schließfeld; unter "Kommentare löschen" sind eine
-    // Zeile für den vierten Modus und eine für den Zeichensatz hinzugekommen.
+    // Zeile für den vierten Modus, eine für den Zeichensatz und eine für den
+    // Link im noscript-Hinweis hinzugekommen.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(215, 211);
+    setFixedSize(215, 241);
 
     RBJavaScriptCodierungVer1 =
         Knopfart<QRadioButton>(this, QStringLiteral("JavaScript-Codierung"), {9, 12, 187, 17});
@@ -43,8 +46,19 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
          {"UTF-8", "Windows-1252", "ISO-8859-15", "ISO-8859-2", "Windows-1250", "Windows-1251",
           "KOI8-R", "Shift_JIS", "EUC-JP", "GBK", "Big5", "EUC-KR"})
         CBZeichensatz->addItem(QString::fromLatin1(name), QString::fromLatin1(name).toLower());
+    LHinweisLink = Beschriftung(this, QStringLiteral("Hinweis-&Link"), {9, 187, 63, 13});
+    EdHinweisLink = new QLineEdit(this);
+    EdHinweisLink->setGeometry(84, 182, 121, 22);
+    LHinweisLink->setBuddy(EdHinweisLink);
+    // Leer gilt die Homepage des Programms; ohne sie steht im Hinweis kein Link.
+    EdHinweisLink->setPlaceholderText(
+        HomepageURL.empty() ? QStringLiteral("ohne Link")
+                            : QString::fromUtf8(HomepageURL.data(), qsizetype(HomepageURL.size())));
+    EdHinweisLink->setToolTip(
+        QStringLiteral("Ziel des Links „Seitenmantel“ im Hinweis für Browser ohne JavaScript, "
+                       "etwa die eigene Homepage"));
     BOptionenSchliessen = new QPushButton(QStringLiteral("Schließen"), this);
-    BOptionenSchliessen->setGeometry(138, 184, 75, 25);
+    BOptionenSchliessen->setGeometry(138, 214, 75, 25);
     RBJavaScriptCodierungVer2 = Knopfart<QRadioButton>(
         this, QStringLiteral("JavaScript-Codierung Version 2"), {9, 132, 112, 17});
 
@@ -63,6 +77,7 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     setTabOrder(SpEdWieOft, CBKommentareLoeschen);
     setTabOrder(CBKommentareLoeschen, CBZeilenumbruchBleibt);
     setTabOrder(CBZeilenumbruchBleibt, CBZeichensatz);
+    setTabOrder(CBZeichensatz, EdHinweisLink);
     BOptionenSchliessen->setFocus();
 
     // toggled kommt nur beim Wechsel; der Aufbau oben hat noch keinen Empfänger.
@@ -90,6 +105,7 @@ TCodierOptionen TOptionForm::AktuelleOptionen() const {
     optionen.WieOft = SpEdWieOft->Value();
     optionen.ZeilenumbruchBleibt = CBZeilenumbruchBleibt->isChecked();
     optionen.KommentareLoeschen = CBKommentareLoeschen->isChecked();
+    optionen.HinweisLink = EdHinweisLink->text().trimmed().toUtf8().toStdString();
     if (const auto wahl =
             ZeichensatzAufloesen(CBZeichensatz->currentData().toString().toStdString())) {
         optionen.Zeichensatz = wahl->Art;
@@ -99,20 +115,20 @@ TCodierOptionen TOptionForm::AktuelleOptionen() const {
 }
 
 void TOptionForm::RBJavaScriptCodierungVer1Click() {
-    if (RBJavaScriptCodierungVer1->isChecked()) Freigeben(true, true, true, false, false);
+    if (RBJavaScriptCodierungVer1->isChecked()) Freigeben(true, true, true, false, false, true);
 }
 
 void TOptionForm::RBHTMLCodierungClick() {
-    if (RBHTMLCodierung->isChecked()) Freigeben(false, false, false, true, true);
+    if (RBHTMLCodierung->isChecked()) Freigeben(false, false, false, true, true, false);
 }
 
 // Der Mail-Modus hat keine eigenen Schalter; der Zeichensatz gilt in jedem Modus.
 void TOptionForm::RBMailAdressenClick() {
-    if (RBMailAdressen->isChecked()) Freigeben(false, false, false, false, false);
+    if (RBMailAdressen->isChecked()) Freigeben(false, false, false, false, false, false);
 }
 
 void TOptionForm::RBJavaScriptCodierungVer2Click() {
-    if (RBJavaScriptCodierungVer2->isChecked()) Freigeben(false, false, false, false, false);
+    if (RBJavaScriptCodierungVer2->isChecked()) Freigeben(false, false, false, false, false, true);
 }
 
 void TOptionForm::BOptionenSchliessenClick() {
@@ -125,10 +141,13 @@ void TOptionForm::showEvent(QShowEvent* event) {
 }
 
 void TOptionForm::Freigeben(bool jeden, bool wieOft, bool buchstaben, bool zeilenumbruch,
-                            bool kommentare) {
+                            bool kommentare, bool hinweisLink) {
     Ljeden->setEnabled(jeden);
     SpEdWieOft->setEnabled(wieOft);
     LBuchstaben->setEnabled(buchstaben);
     CBZeilenumbruchBleibt->setEnabled(zeilenumbruch);
     CBKommentareLoeschen->setEnabled(kommentare);
+    // Den Hinweis schreiben nur die beiden Skript-Codierungen.
+    LHinweisLink->setEnabled(hinweisLink);
+    EdHinweisLink->setEnabled(hinweisLink);
 }

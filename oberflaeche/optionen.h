@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TSpinEdit;
@@ -30,6 +31,8 @@ class TOptionForm : public QDialog {
     QRadioButton* RBMailAdressen;
     QLabel* LZeichensatz;
     QComboBox* CBZeichensatz;
+    QLabel* LHinweisLink;
+    QLineEdit* EdHinweisLink;
     QPushButton* BOptionenSchliessen;
     QRadioButton* RBJavaScriptCodierungVer2;
 
@@ -44,5 +47,6 @@ class TOptionForm : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void Freigeben(bool jeden, bool wieOft, bool buchstaben, bool zeilenumbruch, bool kommentare);
+    void Freigeben(bool jeden, bool wieOft, bool buchstaben, bool zeilenumbruch, bool kommentare,
+                   bool hinweisLink);
 };

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
+#include <QUrl>
 
 #include <algorithm>
 #include <vector>
@@ -195,21 +196,29 @@ QTextCursor TRichEdit::KlartextEinfuegen(QTextCursor cursor, const QString& text
 }
 
 bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const {
-    return source->hasHtml() || QPlainTextEdit::canInsertFromMimeData(source);
+    return source->hasText() || source->hasHtml() || source->hasUrls();
 }
 
-// Formatierter Text kommt mit Schriften und Farben an; die Neuformatierung
-// des Hauptfensters vereinheitlicht sie später.
+// Nur der Text: Schriften und Farben einer formatierten Seite brauchen die
+// Editoren nicht, und sie anzulegen hielte das Fenster bei großen Seiten
+// sekundenlang fest. Eine Datei aus dem Dateimanager kommt als Datei, nicht
+// als Zeile "file:///...".
 void TRichEdit::insertFromMimeData(const QMimeData* source) {
-    if (source->hasHtml()) {
-        QTextCursor cursor = textCursor();
-        cursor.insertFragment(QTextDocumentFragment::fromHtml(source->html(), document()));
-        setTextCursor(cursor);
-        ensureCursorVisible();
-    } else if (source->hasText()) {
-        setTextCursor(KlartextEinfuegen(textCursor(), source->text()));
-        ensureCursorVisible();
+    QStringList dateien;
+    if (source->hasUrls()) {
+        for (const QUrl& url : source->urls()) {
+            if (url.isLocalFile()) dateien << url.toLocalFile();
+        }
     }
+    if (!dateien.isEmpty()) {
+        emit DateienAbgelegt(dateien);
+        return;
+    }
+    const QString text = source->hasText()
+                             ? source->text()
+                             : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+    setTextCursor(KlartextEinfuegen(textCursor(), text));
+    ensureCursorVisible();
 }
 
 QMimeData* TRichEdit::createMimeDataFromSelection() const {

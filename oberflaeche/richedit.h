@@ -1,9 +1,11 @@
-// Die Editoren des Hauptfensters: mehrzeilig, nehmen formatierten Text an und
-// bleiben auch bei Seiten von vielen Megabyte bedienbar.
+// Die Editoren des Hauptfensters: mehrzeilig, nehmen nur Klartext an (sie
+// halten Quelltext; eine formatierte Seite aus dem Browser kommt als ihr Text)
+// und bleiben auch bei Seiten von vielen Megabyte bedienbar.
 #pragma once
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QStringList>
 
 // Qt legt jeden Absatz als Ganzes an; eine Zeile von Megabytes (ein Ergebnis
 // der Skriptcodierung, ein minifiziertes Skript) hielte das Fenster sekundenlang
@@ -27,6 +29,10 @@ class TRichEdit : public QPlainTextEdit {
     QString Auszug(int von, int bis) const;
     // Wahr, wenn der Absatz keine neue Zeile beginnt, sondern die vorige fortsetzt.
     static bool IstFortsetzung(const QTextBlock& absatz);
+
+  signals:
+    // Lokale Dateien, eingefügt oder abgelegt; der Editor fügt dann nichts ein.
+    void DateienAbgelegt(const QStringList& pfade);
 
   protected:
     bool canInsertFromMimeData(const QMimeData* source) const override;

@@ -1,6 +1,5 @@
 #include "oberflaeche/ueber.h"
 
-#include "codierung/einstellungen.h"
 #include "oberflaeche/formular.h"
 #include "oberflaeche/shell.h"
 
@@ -57,7 +56,8 @@ QString OhneSchema(std::string_view adresse) {
     return AusUtf8(adresse.substr(trenner + 3));
 }
 
-TUeberForm::TUeberForm(QWidget* parent) : QDialog(parent) {
+TUeberForm::TUeberForm(QWidget* parent, std::string_view homepage, std::string_view mailadresse)
+    : QDialog(parent), homepage_(homepage), mailadresse_(mailadresse) {
     setObjectName(QStringLiteral("UeberForm"));
     setWindowTitle(QStringLiteral("Über das Programm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
@@ -92,7 +92,9 @@ void TUeberForm::SteuerelementeAnlegen() {
     LFreeware->setWordWrap(true);
 
     Label2 = LabelAnlegen(Panel, QStringLiteral("Label2"), {6, 168, 157, 13});
-    Label2->setText(QStringLiteral("Autor: Seitenmantel-Projekt, Homepage:"));
+    // Ohne Homepage keine Adresse, auch keine ausgedachte.
+    Label2->setText(homepage_.empty() ? QStringLiteral("Autor: Seitenmantel-Projekt")
+                                      : QStringLiteral("Autor: Seitenmantel-Projekt, Homepage:"));
     LHomepage = LabelAnlegen(Panel, QStringLiteral("LHomepage"), {168, 168, 111, 13});
     Label1 = LabelAnlegen(Panel, QStringLiteral("Label1"), {108, 186, 22, 13});
     Label1->setText(QStringLiteral("Mail:"));
@@ -108,8 +110,11 @@ void TUeberForm::SteuerelementeAnlegen() {
 }
 
 void TUeberForm::FormCreate() {
-    LHomepage->setText(OhneSchema(HomepageURL));
-    LMailadresse->setText(AusUtf8(KontaktMailadresse));
+    LHomepage->setText(OhneSchema(homepage_));
+    LMailadresse->setText(AusUtf8(mailadresse_));
+    LHomepage->setVisible(!homepage_.empty());
+    Label1->setVisible(!mailadresse_.empty());
+    LMailadresse->setVisible(!mailadresse_.empty());
     LProgname->setText(QStringLiteral("Seitenmantel ") + AusUtf8(ProgrammVersion));
     LFreeware->setText(Hinweis);
 }
@@ -168,10 +173,10 @@ void TUeberForm::BUeberSchliessenClick() {
 }
 
 void TUeberForm::LHomepageClick() {
-    ShellOeffnen(QUrl(AusUtf8(HomepageURL)));
+    ShellOeffnen(QUrl(AusUtf8(homepage_)));
 }
 
 void TUeberForm::LMailadresseClick() {
-    ShellOeffnen(QUrl(QStringLiteral("mailto:") + AusUtf8(KontaktMailadresse) +
+    ShellOeffnen(QUrl(QStringLiteral("mailto:") + AusUtf8(mailadresse_) +
                       QStringLiteral("?subject=Seitenmantel")));
 }

@@ -1,8 +1,11 @@
 // Der Dialog "Über das Programm": Name und Version, Nutzungsbedingungen, Homepage und Mail.
 #pragma once
 
+#include "codierung/einstellungen.h"
+
 #include <QDialog>
 #include <QString>
+#include <string>
 #include <string_view>
 
 class QFrame;
@@ -17,7 +20,9 @@ class TUeberForm : public QDialog {
     Q_OBJECT
 
   public:
-    explicit TUeberForm(QWidget* parent = nullptr);
+    // Homepage und Mailadresse sind die des Programms; leer: nicht gezeigt.
+    explicit TUeberForm(QWidget* parent = nullptr, std::string_view homepage = HomepageURL,
+                        std::string_view mailadresse = KontaktMailadresse);
 
     QFrame* Panel = nullptr;
     QLabel* LProgname = nullptr;
@@ -41,4 +46,7 @@ class TUeberForm : public QDialog {
     void SteuerelementeAnlegen();
     void FormCreate();
     void Einpassen();
+
+    std::string homepage_;
+    std::string mailadresse_;
 };

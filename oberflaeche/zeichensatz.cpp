@@ -1,5 +1,6 @@
 #include "oberflaeche/zeichensatz.h"
 
+#include "codierung/fremdzeichensatz.h"
 #include "codierung/zeichensatz.h"
 
 #include <QList>
@@ -91,4 +92,12 @@ QString BytesAlsText(std::string_view bytes, TZeichensatz zeichensatz) {
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
     return Aus1252(bytes);
+}
+
+QString SeitentextAlsText(std::string_view bytes) {
+    const std::string fremd = FremderZeichensatz(bytes);
+    QString text = !fremd.empty() ? BytesAlsText(NachUtf8(bytes, fremd), zsUTF8)
+                                  : BytesAlsText(bytes, ZeichensatzErmitteln(bytes, zsAutomatisch));
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
 }

@@ -22,3 +22,8 @@ std::string TextAlsBytes(QStringView text, TZeichensatz zeichensatz);
 
 // Bytes zurück in Text; ungültiges UTF-8 wird zu U+FFFD.
 QString BytesAlsText(std::string_view bytes, TZeichensatz zeichensatz);
+
+// Eine Seite aus einer Datei als Text, gelesen in dem Zeichensatz, den sie
+// angibt; ohne Angabe UTF-8, wenn sie es ist, sonst Windows-1252. Eine BOM
+// gehört nicht zum Text.
+QString SeitentextAlsText(std::string_view bytes);

@@ -11,6 +11,7 @@ PAKETE=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-translations-l10n
     desktop-file-utils
+    help2man dpkg-dev lintian man-db
     fonts-liberation fonts-dejavu-core
     xvfb xauth
     chromium

@@ -4,7 +4,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash werkzeuge/einrichten.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build
+# Nur, was hier startet: Programm (mit liesmich.txt daneben) und Kommandozeile.
+# Tests, Fuzzing und Messungen baut werkzeuge/testen.sh.
+ziele=(seitenmantel-cli)
+if grep -q '^SEITENMANTEL_OBERFLAECHE:BOOL=ON' build/CMakeCache.txt; then
+    ziele+=(seitenmantel liesmich)
+fi
+cmake --build build --target "${ziele[@]}"
 
 if [[ -x build/seitenmantel ]]; then
     if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then

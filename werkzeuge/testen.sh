@@ -13,9 +13,19 @@ cmake --build build-test
     ctest --output-on-failure "$@"
 )
 
+# Das Debian-Paket aus einem Release-Bau: lintian; als root installieren,
+# prüfen und wieder entfernen.
+cmake -S . -B build-paket -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENMANTEL_TESTS=OFF \
+    -DSEITENMANTEL_BENCH=OFF
+cmake --build build-paket --target package
+bash tests/installation/paket.sh build-paket/seitenmantel_*.deb
+
 # Kein Ergebnis der Engine darf davon abhängen, dass der Compiler eine Kopie weglässt.
+# Dieser Bau hat eine Homepage: der Hinweis in den Seiten trägt dann ihren Link.
 cmake -S . -B build-ohne-elision -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-    -DSEITENMANTEL_OHNE_ELISION=ON -DSEITENMANTEL_OBERFLAECHE=OFF -DSEITENMANTEL_BENCH=OFF
+    -DSEITENMANTEL_OHNE_ELISION=ON -DSEITENMANTEL_OBERFLAECHE=OFF -DSEITENMANTEL_BENCH=OFF \
+    -DSEITENMANTEL_HOMEPAGE_URL=https://seitenmantel.example.org/ \
+    -DSEITENMANTEL_KONTAKT_MAIL=kontakt@seitenmantel.example.org
 cmake --build build-ohne-elision --target test_codierung test_fuzz
 build-ohne-elision/tests/codierung/test_codierung --gtest_brief=1
 build-ohne-elision/tests/fuzz/test_fuzz --gtest_brief=1

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -30,16 +31,48 @@ std::string Codiert(const std::string& text, int wieOft, TZeichensatz zeichensat
     return JavaScriptCodieren(text, o);
 }
 
+// Der Hinweis mit einer Homepage, wie ihn das Programm vor der Einstellung
+// des Links schrieb: mit einer Adresse bleibt er Byte für Byte derselbe.
+const std::string HinweisBisher =
+    "<noscript>Auf dieser Seite wurde der Quelltext mit <a "
+    "href=\"https://seitenmantel.example.org/\">Seitenmantel</a> versteckt.<br> Bitte aktivieren "
+    "Sie JavaScript, um sich die Seite anzusehen.<br> Vielen Dank f&uuml;r Ihr "
+    "Verst&auml;ndnis!</noscript>";
+
 TEST(NoscriptHinweis, AufbauUndLaenge) {
-    const std::string& h = NoscriptHinweis();
+    const std::string h = NoscriptHinweis("https://seitenmantel.example.org/");
+    EXPECT_EQ(h, HinweisBisher);
     // "für" steht als "f&uuml;r" darin: der Hinweis ist reines ASCII.
-    EXPECT_EQ(h.size(), 213 + HomepageURL.size());
-    EXPECT_EQ(h.substr(0, 60), "<noscript>Auf dieser Seite wurde der Quelltext mit <a href=\"");
-    EXPECT_EQ(h.substr(60, HomepageURL.size()), HomepageURL);
-    EXPECT_NE(h.find("Vielen Dank f&uuml;r Ihr Verst&auml;ndnis!</noscript>"), std::string::npos);
     EXPECT_TRUE(std::all_of(h.begin(), h.end(), [](char c) { return c > 0; }));
     EXPECT_EQ(Anfang.size(), 85u);
     EXPECT_EQ(Ende.size(), 20u);
+}
+
+// Ohne Adresse kein Link, sonst derselbe Text.
+TEST(NoscriptHinweis, OhneAdresseOhneLink) {
+    EXPECT_EQ(NoscriptHinweis(""),
+              "<noscript>Auf dieser Seite wurde der Quelltext mit Seitenmantel versteckt.<br> "
+              "Bitte aktivieren Sie JavaScript, um sich die Seite anzusehen.<br> Vielen Dank "
+              "f&uuml;r Ihr Verst&auml;ndnis!</noscript>");
+}
+
+// Die Vorgabe folgt der Einstellung beim Bauen; testen.sh baut einmal ohne
+// und einmal mit Homepage.
+TEST(NoscriptHinweis, VorgabeIstDieHomepage) {
+    EXPECT_EQ(NoscriptHinweis(), NoscriptHinweis(HomepageURL));
+    EXPECT_EQ(NoscriptHinweis().find("<a "), HomepageURL.empty() ? std::string::npos : 51u);
+    TCodierOptionen o;
+    EXPECT_EQ(NoscriptHinweis(o), NoscriptHinweis());
+    o.HinweisLink = "https://eigene.de/";
+    EXPECT_EQ(NoscriptHinweis(o), NoscriptHinweis("https://eigene.de/"));
+}
+
+// Ein Anführungszeichen beendete das Attribut, ein "&" begänne eine Referenz.
+TEST(NoscriptHinweis, AdresseAlsAttributwert) {
+    const std::string h = NoscriptHinweis("https://a.de/?x=\"1\"&y=<2>");
+    EXPECT_NE(h.find("<a href=\"https://a.de/?x=&quot;1&quot;&amp;y=<2>\">Seitenmantel</a>"),
+              std::string::npos)
+        << h;
 }
 
 TEST(ZeichenAlsHex, ZweiGrosseZiffern) {

@@ -1,6 +1,7 @@
 #include "codierung/pruefung.h"
 
 #include "codierung/fremdzeichensatz.h"
+#include "codierung/javascript.h"
 #include "codierung/seite.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,36 @@ TEST(Pruefung, AndereOptionenFallenAuf) {
     EXPECT_NE(CodierungPruefen(Seite, html, SeiteCodieren(Seite, loeschen)), "");
     EXPECT_NE(CodierungPruefen(Seite, html, SeiteCodieren(Seite, js)), "");
     EXPECT_NE(CodierungPruefen(Seite + "x", js, SeiteCodieren(Seite, js)), "");
+}
+
+class TTextSenke final : public TSenke {
+  public:
+    void Schreiben(std::string_view block) override { text.append(block); }
+    std::string text;
+};
+
+// Der eingestellte Link steht im Hinweis beider Skript-Codierungen, am Stück
+// und im Strom gleich, und die Prüfung erwartet genau diesen Hinweis.
+TEST(Pruefung, HinweisLinkInBeidenSkriptCodierungen) {
+    for (const TCodierung modus : {cdJavaScript, cdJavaScriptVer2}) {
+        TCodierOptionen mitLink;
+        mitLink.Codierung = modus;
+        mitLink.HinweisLink = "https://eigene.de/";
+        TCodierOptionen ohne = mitLink;
+        ohne.HinweisLink.clear();
+        const std::string ergebnis = SeiteCodieren(Seite, mitLink);
+        EXPECT_TRUE(ergebnis.ends_with(NoscriptHinweis("https://eigene.de/"))) << modus;
+        EXPECT_EQ(
+            ergebnis.substr(0, ergebnis.size() - NoscriptHinweis("https://eigene.de/").size()),
+            SeiteCodieren(Seite, ohne)
+                .substr(0, SeiteCodieren(Seite, ohne).size() - NoscriptHinweis().size()));
+        TTextSenke senke;
+        SeiteCodieren(Seite, mitLink, senke, 64);
+        EXPECT_EQ(senke.text, ergebnis) << modus;
+        EXPECT_EQ(CodierungPruefen(Seite, mitLink, ergebnis), "") << modus;
+        EXPECT_NE(CodierungPruefen(Seite, ohne, ergebnis), "") << modus;
+        EXPECT_NE(CodierungPruefen(Seite, mitLink, SeiteCodieren(Seite, ohne)), "") << modus;
+    }
 }
 
 } // namespace

@@ -255,10 +255,69 @@ TEST(HilfeUndVersion, TextFuerDieStandardausgabe) {
         EXPECT_EQ(ArgumenteLesen({"-m", "html", option}, aufruf, text), ExitFertig) << option;
         EXPECT_TRUE(text.starts_with("Aufruf: seitenmantel-cli [OPTIONEN] [DATEI...]\n")) << text;
     }
+    // Erste Zeile wie bei GNU-Programmen; help2man liest sie für die Handbuchseite.
+    for (const std::string option : {"-V", "--version"}) {
+        TAufruf aufruf;
+        std::string text;
+        EXPECT_EQ(ArgumenteLesen({option, "-m", "bunt"}, aufruf, text), ExitFertig) << option;
+        EXPECT_TRUE(text.starts_with("seitenmantel-cli (Seitenmantel) 1.2.1\n")) << text;
+    }
+}
+
+struct TWarnFall {
+    const char* name;
+    std::vector<std::string> argumente;
+    std::vector<std::string> warnungen;
+};
+
+void PrintTo(const TWarnFall& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+class Wirkungslos : public testing::TestWithParam<TWarnFall> {};
+
+// Die Warnung nennt die Option und den Modus, in dem sie wirkt; der Aufruf
+// geht trotzdem weiter.
+TEST_P(Wirkungslos, Warnungen) {
     TAufruf aufruf;
     std::string text;
-    EXPECT_EQ(ArgumenteLesen({"--version"}, aufruf, text), ExitFertig);
-    EXPECT_EQ(text, "Seitenmantel 1.2.1\n");
+    ASSERT_EQ(ArgumenteLesen(GetParam().argumente, aufruf, text), Weiter) << text;
+    EXPECT_EQ(aufruf.Warnungen, GetParam().warnungen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Optionen, Wirkungslos,
+    testing::Values(
+        TWarnFall{"JedenInHtml",
+                  {"-m", "html", "-n", "1"},
+                  {"--jeden wirkt nur im Modus js; übergangen"}},
+        TWarnFall{"HtmlSchalterInJs",
+                  {"-m", "js", "--kommentare-loeschen", "--ohne-zeilenumbruch"},
+                  {"--ohne-zeilenumbruch wirkt nur im Modus html; übergangen",
+                   "--kommentare-loeschen wirkt nur im Modus html; übergangen"}},
+        TWarnFall{"HinweisLinkInMail",
+                  {"-m", "mail", "--hinweis-link", "https://a.de/"},
+                  {"--hinweis-link wirkt nur in den Modi js und js2; übergangen"}},
+        TWarnFall{
+            "JedenInJs2", {"-m", "js2", "-n", "3"}, {"--jeden wirkt nur im Modus js; übergangen"}},
+        TWarnFall{"MailLink",
+                  {"--mail", "a@b.de", "-n", "2"},
+                  {"--jeden wirkt nur im Modus js, nicht beim Mail-Link; übergangen"}},
+        // Was wirkt, warnt nicht; auch nicht, wenn der Modus erst danach kommt.
+        TWarnFall{"AllesPasst", {"-n", "2", "--hinweis-link", "https://a.de/", "-m", "js"}, {}},
+        TWarnFall{
+            "HtmlSchalterInHtml", {"--ohne-zeilenumbruch", "--kommentare-loeschen", "-mhtml"}, {}},
+        TWarnFall{"HinweisLinkInJs2", {"--hinweis-link=https://a.de/", "-m", "js2"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HinweisLink, InDenOptionen) {
+    TAufruf aufruf;
+    std::string text;
+    ASSERT_EQ(ArgumenteLesen({"--hinweis-link", "https://eigene.de/?a=1&b=2"}, aufruf, text),
+              Weiter);
+    EXPECT_EQ(aufruf.Optionen.HinweisLink, "https://eigene.de/?a=1&b=2");
+    EXPECT_EQ(ArgumenteLesen({"--hinweis-link="}, aufruf, text), ExitAufruf);
+    EXPECT_EQ(text, "--hinweis-link verlangt eine Adresse, sie ist leer");
 }
 
 } // namespace

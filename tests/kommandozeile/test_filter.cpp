@@ -90,8 +90,31 @@ INSTANTIATE_TEST_SUITE_P(
                     "<p>\xE4 &#97;&#64;&#98;&#46;&#100;&#101;</p>\r\n<a href='&#109;&#97;&#105;"
                     "&#108;&#116;&#111;&#58;&#99;&#64;&#100;&#46;&#100;&#101;'>\nx</a>\r"},
         TFilterFall{"ModusMailOhneAdresse", {"-m", "mail"}, "<p>a\nb</p>", "<p>a\nb</p>"},
-        TFilterFall{"Version", {"--version"}, "", "Seitenmantel 1.2.1\n"}),
+        TFilterFall{"HinweisLink",
+                    {"--hinweis-link", "https://eigene.de/"},
+                    "x",
+                    "<script language=\"JavaScript\" type=\"text/javascript\"><!-- \r\n"
+                    "document.write(unescape(\"x\"));//-->\r\n</script>"
+                    "<noscript>Auf dieser Seite wurde der Quelltext mit <a "
+                    "href=\"https://eigene.de/\">Seitenmantel</a> versteckt.<br> Bitte aktivieren "
+                    "Sie JavaScript, um sich die Seite anzusehen.<br> Vielen Dank f&uuml;r Ihr "
+                    "Verst&auml;ndnis!</noscript>"},
+        TFilterFall{"Version",
+                    {"--version"},
+                    "",
+                    "seitenmantel-cli (Seitenmantel) 1.2.1\nSeitenmantel-Projekt. Seitenmantel ist "
+                    "Freeware und darf kostenlos benutzt werden;\nVerkauf und Veränderung des "
+                    "Programms sind nicht gestattet.\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Eine Option ohne Wirkung im Modus: eine Warnung, die Arbeit geschieht trotzdem.
+TEST(Filter, WarnungFuerWirkungsloseOption) {
+    const auto lauf = Starten({"-m", "html", "-n", "1"}, "<p>a</p>");
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(lauf.ausgabe, "<p>&#97;</p>");
+    EXPECT_EQ(lauf.fehler,
+              "seitenmantel-cli: Warnung: --jeden wirkt nur im Modus js; übergangen\n");
+}
 
 TEST(Filter, HilfeAufDieStandardausgabe) {
     const auto lauf = Starten({"--help"});
@@ -231,7 +254,8 @@ TEST_F(EingeblendeteEingabe, AbLesepositionBisZumEnde) {
         AlsStandardeingabe(1001);
         const auto eingabe = plattform::StandardeingabeLesen("gekuerzt\n", 1);
         const bool gleich = eingabe && eingabe->Text() == std::string_view(inhalt_).substr(1001);
-        const bool amEnde = ::lseek(STDIN_FILENO, 0, SEEK_CUR) == static_cast<off_t>(inhalt_.size());
+        const bool amEnde =
+            ::lseek(STDIN_FILENO, 0, SEEK_CUR) == static_cast<off_t>(inhalt_.size());
         ::_exit(gleich && amEnde ? 0 : 1);
     }
     int status = 0;

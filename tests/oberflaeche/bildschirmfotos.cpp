@@ -3,6 +3,7 @@
 // Optionen (auch mit aufgeklappter Zeichensatzliste), Über, Dateidialog, Fortschritt, Meldungen und
 // das Programmsymbol.
 #include "oberflaeche/anwendung.h"
+#include "oberflaeche/bericht.h"
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/hauptform.h"
 #include "oberflaeche/optionen.h"
@@ -61,6 +62,8 @@ void ModalFotografieren(const std::function<QString(QWidget&)>& name,
             kasten->done(QMessageBox::Ok);
         } else if (auto* dialog = qobject_cast<QFileDialog*>(fenster)) {
             dialog->reject();
+        } else if (auto* bericht = qobject_cast<TBerichtForm*>(fenster)) {
+            bericht->accept();
         }
     });
     faenger.start(5);
@@ -96,17 +99,25 @@ void ListeFotografieren(QComboBox& liste, const QString& name) {
 
 void SymbolFotografieren() {
     const QIcon symbol = QApplication::windowIcon();
-    QImage bild(560, 300, QImage::Format_ARGB32);
+    QImage bild(860, 420, QImage::Format_ARGB32);
     bild.fill(QColor(0xef, 0xef, 0xef));
     QPainter maler(&bild);
     int x = 8;
-    for (const int groesse : {16, 32, 48, 64, 128}) {
+    for (const int groesse : {16, 24, 32, 48, 64, 128, 256}) {
         maler.drawPixmap(x, 8, symbol.pixmap(groesse, groesse));
         x += groesse + 12;
     }
-    // 16 und 32 Pixel achtfach und vierfach vergrößert, Pixel für Pixel.
-    maler.drawImage(QRect(8, 150, 128, 128), symbol.pixmap(16, 16).toImage());
-    maler.drawImage(QRect(150, 150, 128, 128), symbol.pixmap(32, 32).toImage());
+    // 16, 24 und 32 Pixel vergrößert, Pixel für Pixel; daneben 16 Pixel in
+    // einer dunklen Leiste, wie in einer Taskleiste.
+    maler.drawImage(QRect(8, 280, 128, 128), symbol.pixmap(16, 16).toImage());
+    maler.drawImage(QRect(150, 280, 120, 120), symbol.pixmap(24, 24).toImage());
+    maler.drawImage(QRect(284, 280, 128, 128), symbol.pixmap(32, 32).toImage());
+    maler.fillRect(QRect(430, 280, 200, 28), QColor(0x30, 0x30, 0x36));
+    for (int i = 0; i < 4; ++i)
+        maler.drawPixmap(438 + i * 48, 286, symbol.pixmap(16, 16));
+    maler.fillRect(QRect(430, 320, 200, 28), QColor(0xe8, 0xe8, 0xe8));
+    for (int i = 0; i < 4; ++i)
+        maler.drawPixmap(438 + i * 48, 326, symbol.pixmap(16, 16));
     maler.end();
     const QString pfad = ziel + QStringLiteral("/symbol.png");
     gut = bild.save(pfad) && gut;
@@ -164,6 +175,7 @@ int main(int argc, char** argv) {
         MenueFotografieren(*HauptForm.MMHilfe, HauptForm.mapToGlobal(QPoint(80, 20)),
                            QStringLiteral("menue-hilfe"));
 
+        HauptForm.OptionForm.EdHinweisLink->setText(QStringLiteral("https://example.org/"));
         ModalFotografieren([](QWidget&) { return QStringLiteral("optionen"); },
                            [&] {
                                QTimer::singleShot(50, &HauptForm.OptionForm, &QDialog::close);
@@ -190,39 +202,73 @@ int main(int argc, char** argv) {
                                HauptForm.MMUeber->trigger();
                            });
         ModalFotografieren([](QWidget&) { return QStringLiteral("dateidialog"); },
-                           [&] { HauptForm.EchterDialog(); });
+                           [&] {
+                               // Im Ordner der Seiten, damit Größen zu sehen sind.
+                               const QString vorher = QDir::currentPath();
+                               QDir::setCurrent(ordner.path());
+                               HauptForm.EchterDialog();
+                               QDir::setCurrent(vorher);
+                           });
 
+        // Die Dateiläufe in der Vorgabe, der JavaScript-Codierung.
+        HauptForm.OptionForm.RBJavaScriptCodierungVer1->setChecked(true);
         HauptForm.PageControl->setCurrentIndex(0);
         HauptForm.LBDateien->clear();
         HauptForm.LBDateien->addItems(dateien);
+        const auto art = [](QWidget& fenster, const QString& meldung, const QString& bericht,
+                            const QString& fortschritt) {
+            if (qobject_cast<QMessageBox*>(&fenster)) return meldung;
+            if (qobject_cast<TBerichtForm*>(&fenster)) return bericht;
+            return fortschritt;
+        };
+        // Abbrechen: der Fortschritt, nachdem "Abbrechen" gedrückt ist, dann der Bericht.
         ModalFotografieren(
-            [](QWidget& fenster) {
-                return qobject_cast<QMessageBox*>(&fenster) ? QStringLiteral("meldung-fertig")
-                                                            : QStringLiteral("fortschritt");
+            [&](QWidget& fenster) {
+                if (!qobject_cast<QMessageBox*>(&fenster) &&
+                    !qobject_cast<TBerichtForm*>(&fenster)) {
+                    Speichern(fenster, QStringLiteral("fortschritt"));
+                    for (QPushButton* knopf : fenster.findChildren<QPushButton*>())
+                        knopf->click();
+                    QApplication::processEvents();
+                    return QStringLiteral("fortschritt-abbrechen");
+                }
+                return art(fenster, QString(), QStringLiteral("bericht-abgebrochen"), QString());
             },
             [&] { HauptForm.BDateienKonvertieren->click(); });
         ModalFotografieren(
-            [](QWidget& fenster) {
-                return qobject_cast<QMessageBox*>(&fenster)
-                           ? QStringLiteral("meldung-zurueckgesetzt")
-                           : QStringLiteral("fortschritt-zuruecksetzen");
+            [&](QWidget& fenster) {
+                return art(fenster, QStringLiteral("meldung-fertig"),
+                           QStringLiteral("bericht-uebersprungen"), QString());
+            },
+            [&] { HauptForm.BDateienKonvertieren->click(); });
+        ModalFotografieren(
+            [&](QWidget& fenster) {
+                return art(fenster, QString(), QStringLiteral("bericht-zurueckgesetzt"),
+                           QStringLiteral("fortschritt-zuruecksetzen"));
             },
             [&] { HauptForm.BDateienZuruecksetzen->click(); });
         HauptForm.LBDateien->clear();
+        HauptForm.LBDateien->addItems(dateien.mid(0, 2));
         HauptForm.LBDateien->addItem(ordner.filePath(QStringLiteral("fehlt.htm")));
+        HauptForm.LBDateien->addItems(dateien.mid(2, 3));
         ModalFotografieren(
-            [](QWidget& fenster) {
-                return qobject_cast<QMessageBox*>(&fenster) ? QStringLiteral("meldung-fehler")
-                                                            : QString();
+            [&](QWidget& fenster) {
+                return art(fenster, QString(), QStringLiteral("bericht-konvertieren-fehler"),
+                           QString());
             },
             [&] { HauptForm.BDateienKonvertieren->click(); });
+        // 300 Seiten ohne Sicherungskopie: der Bericht bleibt auf dem Bildschirm.
+        HauptForm.LBDateien->clear();
+        for (int i = 0; i < 300; ++i)
+            HauptForm.LBDateien->addItem(ordner.filePath(QStringLiteral("ohne%1.htm").arg(i)));
         ModalFotografieren(
-            [](QWidget& fenster) {
-                return qobject_cast<QMessageBox*>(&fenster)
-                           ? QStringLiteral("meldung-zuruecksetzen-fehler")
-                           : QString();
+            [&](QWidget& fenster) {
+                return art(fenster, QString(), QStringLiteral("bericht-zuruecksetzen-fehler"),
+                           QString());
             },
             [&] { HauptForm.BDateienZuruecksetzen->click(); });
+        HauptForm.LBDateien->clear();
+        HauptForm.LBDateien->addItems(dateien.mid(0, 3));
 
         // Kleinste Fenstergröße: nichts darf sich überdecken.
         HauptForm.resize(HauptForm.minimumSizeHint());

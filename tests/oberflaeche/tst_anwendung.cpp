@@ -7,14 +7,19 @@
 #include "oberflaeche/richedit.h"
 #include "oberflaeche/ueber.h"
 
+#include <QDateTime>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -24,6 +29,10 @@
 #include <stdexcept>
 
 namespace {
+
+// LC_ALL, bevor die Anwendung entstand.
+QByteArray umgebungVorher;
+bool umgebungGesetzt = false;
 
 class TWerfer : public QObject {
   public:
@@ -84,6 +93,7 @@ class TAnwendungTest : public QObject {
     void FehlerAusEreignis();
     void QtSprichtDeutsch_data();
     void QtSprichtDeutsch();
+    void DeutschInJederUmgebung();
     void EineSchrift();
     void Symbol();
 };
@@ -138,6 +148,36 @@ void TAnwendungTest::QtSprichtDeutsch() {
     QCOMPARE(Texte(TQtTeil(teil)), erwartet);
 }
 
+// ctest startet diesen Test mit LANG und LC_ALL auf C.UTF-8, wie eine Shell
+// oft eingestellt ist: Größen und Daten im Dateidialog sind trotzdem deutsch,
+// und Programme, die das Programm startet, bekommen die Umgebung unverändert.
+void TAnwendungTest::DeutschInJederUmgebung() {
+    QCOMPARE(QLocale::system().name(), QStringLiteral("de_DE"));
+    QCOMPARE(QLocale().name(), QStringLiteral("de_DE"));
+    QCOMPARE(qEnvironmentVariableIsSet("LC_ALL"), umgebungGesetzt);
+    QCOMPARE(qgetenv("LC_ALL"), umgebungVorher);
+
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString pfad = ordner.filePath(QStringLiteral("seite.htm"));
+    QFile datei(pfad);
+    QVERIFY(datei.open(QIODevice::WriteOnly));
+    datei.write(QByteArray(12493, 'x'));
+    QVERIFY(datei.flush());
+    QVERIFY(datei.setFileTime(QDateTime(QDate(2026, 12, 17), QTime(14, 5)),
+                              QFileDevice::FileModificationTime));
+    datei.close();
+    QFileDialog dialog(nullptr, QString(), ordner.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setViewMode(QFileDialog::Detail);
+    auto* modell = dialog.findChild<QFileSystemModel*>();
+    QVERIFY(modell);
+    QTRY_COMPARE(modell->data(modell->index(pfad).siblingAtColumn(1)).toString(),
+                 QStringLiteral("12,20 KiB"));
+    QCOMPARE(modell->data(modell->index(pfad).siblingAtColumn(3)).toString(),
+             QStringLiteral("17.12.26 14:05"));
+}
+
 // Menüs, Meldungen, Dialoge und der Fortschritt sind eigene Fenster und erben
 // die Schrift des Hauptfensters nicht von selbst.
 void TAnwendungTest::EineSchrift() {
@@ -168,8 +208,9 @@ void TAnwendungTest::Symbol() {
     const QWidget* fenster[] = {&form, &form.OptionForm, &form.UeberForm, &kasten};
     for (const QWidget* w : fenster) {
         const QIcon symbol = w->windowIcon();
-        QVERIFY(symbol.availableSizes().contains(QSize(16, 16)));
-        QVERIFY(symbol.availableSizes().contains(QSize(256, 256)));
+        for (const int groesse : {16, 24, 32, 48, 64, 128, 256})
+            QVERIFY2(symbol.availableSizes().contains(QSize(groesse, groesse)),
+                     qPrintable(QString::number(groesse)));
     }
     // Lesbar heißt hier: ein eigenes Bild mit mehreren Farben, keine leere Fläche.
     const QImage klein = form.windowIcon().pixmap(16, 16).toImage();
@@ -178,9 +219,22 @@ void TAnwendungTest::Symbol() {
         for (int x = 0; x < klein.width(); ++x)
             farben.insert(klein.pixel(x, y));
     QVERIFY(farben.size() >= 5);
+    // Auf ganzen Pixeln gezeichnet: keine halbdurchsichtigen Kantenpixel, die
+    // das kleine Symbol verwischen.
+    for (const int groesse : {16, 24}) {
+        const QImage bild = form.windowIcon().pixmap(groesse, groesse).toImage();
+        for (int y = 0; y < bild.height(); ++y)
+            for (int x = 0; x < bild.width(); ++x) {
+                const int alpha = qAlpha(bild.pixel(x, y));
+                QVERIFY2(alpha == 0 || alpha == 255,
+                         qPrintable(QStringLiteral("%1: %2,%3").arg(groesse).arg(x).arg(y)));
+            }
+    }
 }
 
 int main(int argc, char** argv) {
+    umgebungGesetzt = qEnvironmentVariableIsSet("LC_ALL");
+    umgebungVorher = qgetenv("LC_ALL");
     TAnwendung anwendung(argc, argv);
     TAnwendungTest test;
     return QTest::qExec(&test, argc, argv);

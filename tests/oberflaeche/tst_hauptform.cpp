@@ -2,10 +2,12 @@
 // Registerwechsel und die Dateiliste mit ihrem Lauf.
 #include "codierung/maillink.h"
 #include "codierung/seite.h"
+#include "oberflaeche/bericht.h"
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/hauptform.h"
 #include "oberflaeche/optionen.h"
 #include "oberflaeche/richedit.h"
+#include "oberflaeche/shell.h"
 #include "oberflaeche/spinedit.h"
 
 #include <QAction>
@@ -14,21 +16,29 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -51,29 +61,75 @@ class TPruefForm : public THauptForm {
 struct TMeldung {
     QString titel;
     QString text;
-    QMessageBox::Icon symbol;
-    bool knopfFrei; // Zustand von "&Konvertieren", während die Meldung steht
+    QMessageBox::Icon symbol = QMessageBox::NoIcon;
+    bool knopfFrei = false; // Zustand von "&Konvertieren", während die Meldung steht
+    QStringList zeilen;     // die Liste eines Berichts
+    bool bericht = false;
+    QRect rahmen; // Lage auf dem Bildschirm, mit Rahmen
+    bool rollbar = false;
 };
 
-// Schließt jeden Meldungskasten, sobald er modal erscheint, und merkt ihn sich.
+// Schließt jeden Meldungskasten und jeden Bericht, sobald er modal erscheint,
+// und merkt ihn sich. beimFortschritt läuft einmal, wenn das Fortschrittsfenster
+// eines Laufs erscheint.
 class TMeldungsfaenger {
   public:
-    explicit TMeldungsfaenger(const QPushButton* knopf) : knopf_(knopf) {
+    explicit TMeldungsfaenger(const QPushButton* knopf,
+                              std::function<void(QDialog&)> beimFortschritt = {})
+        : knopf_(knopf), beimFortschritt_(std::move(beimFortschritt)) {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* kasten = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!kasten) return;
-            Meldungen.append(
-                {kasten->windowTitle(), kasten->text(), kasten->icon(), knopf_->isEnabled()});
-            kasten->done(QMessageBox::Ok);
+            QWidget* fenster = QApplication::activeModalWidget();
+            if (auto* kasten = qobject_cast<QMessageBox*>(fenster)) {
+                TMeldung m;
+                m.titel = kasten->windowTitle();
+                m.text = kasten->text();
+                m.symbol = kasten->icon();
+                m.knopfFrei = knopf_->isEnabled();
+                Meldungen.append(m);
+                if (QAbstractButton* knopf = kasten->button(Antwort);
+                    kasten->icon() == QMessageBox::Question && knopf)
+                    knopf->click();
+                else
+                    kasten->done(QMessageBox::Ok);
+            } else if (auto* bericht = qobject_cast<TBerichtForm*>(fenster)) {
+                TMeldung m;
+                m.titel = bericht->windowTitle();
+                m.text = bericht->LText->text();
+                m.symbol = bericht->Art();
+                m.knopfFrei = knopf_->isEnabled();
+                for (int i = 0; i < bericht->LBZeilen->count(); ++i)
+                    m.zeilen << bericht->LBZeilen->item(i)->text();
+                m.bericht = true;
+                m.rahmen = bericht->frameGeometry();
+                m.rollbar = bericht->LBZeilen->verticalScrollBar()->maximum() > 0;
+                Meldungen.append(m);
+                bericht->accept();
+            } else if (auto* dialog = qobject_cast<QDialog*>(fenster);
+                       dialog && beimFortschritt_ && !fortschrittGesehen_) {
+                fortschrittGesehen_ = true;
+                beimFortschritt_(*dialog);
+            }
         });
         timer_.start(10);
     }
     QList<TMeldung> Meldungen;
+    // Was auf eine Frage geantwortet wird.
+    QMessageBox::StandardButton Antwort = QMessageBox::No;
 
   private:
     const QPushButton* knopf_;
+    std::function<void(QDialog&)> beimFortschritt_;
+    bool fortschrittGesehen_ = false;
     QTimer timer_;
 };
+
+// Das Fortschrittsfenster hat genau einen Knopf: "Abbrechen".
+QPushButton* AbbrechenKnopf(QDialog& fortschritt) {
+    const auto knoepfe = fortschritt.findChildren<QPushButton*>();
+    return knoepfe.size() == 1 && knoepfe.first()->text() == QStringLiteral("Abbrechen")
+               ? knoepfe.first()
+               : nullptr;
+}
 
 QByteArray Lesen(const QString& pfad) {
     QFile datei(pfad);
@@ -113,6 +169,12 @@ class THauptFormTest : public QObject {
     void Registerwechsel_data();
     void Registerwechsel();
     void AltKNurVordersteSeite();
+    void OptionenVonDerEMailSeite();
+    void ImBrowserAnsehen_data();
+    void ImBrowserAnsehen();
+    void TastenkuerzelEMail_data();
+    void TastenkuerzelEMail();
+    void TastenkuerzelEindeutig();
     void MenueOptionenZeigtEigenenDialog();
     void Dateidialog();
     void DateienWaehlen_data();
@@ -120,12 +182,20 @@ class THauptFormTest : public QObject {
     void Entfernen_data();
     void Entfernen();
     void Ablegen();
+    void AblegenImKlartext_data();
+    void AblegenImKlartext();
+    void EinfuegenNimmtDenText();
     void LeereListe();
     void DateilaufMitFehler();
     void Zuruecksetzen();
     void ZuruecksetzenMitFehlern();
     void Dateilauf_data();
     void Dateilauf();
+    void BerichtPasstAufDenBildschirm();
+    void AbbrechenNachDerLaufendenDatei();
+    void ZuruecksetzenAbbrechen();
+    void SchliessenWaehrendDesLaufs_data();
+    void SchliessenWaehrendDesLaufs();
 
   private:
     void Zeigen();
@@ -269,7 +339,7 @@ void THauptFormTest::MailLink() {
 void THauptFormTest::BetreffUnterDerAdresse() {
     form->PageControl->setCurrentWidget(form->TabSheetEMail);
     Zeigen();
-    QCOMPARE(form->LabelBetreff->text(), QStringLiteral("Betreff"));
+    QCOMPARE(form->LabelBetreff->text(), QStringLiteral("&Betreff"));
     QVERIFY(form->EdBetreff->y() > form->EdEmail->y() + form->EdEmail->height());
     QVERIFY(form->EdBetreff->y() + form->EdBetreff->height() < form->CBManuelleBeschreibung->y());
     QCOMPARE(form->EdBetreff->width(), form->EdEmail->width());
@@ -364,7 +434,7 @@ void THauptFormTest::Kopieren() {
 void THauptFormTest::Registerwechsel_data() {
     QTest::addColumn<QList<int>>("tasten"); // Alt + Buchstabe, nacheinander
     QTest::addColumn<bool>("optionenFrei");
-    QTest::newRow("e-Mail") << QList<int>{Qt::Key_E} << false;
+    QTest::newRow("e-Mail") << QList<int>{Qt::Key_E} << true;
     QTest::newRow("e-Mail, dann Text") << QList<int>{Qt::Key_E, Qt::Key_T} << true;
     QTest::newRow("e-Mail, dann Dateien") << QList<int>{Qt::Key_E, Qt::Key_D} << true;
     QTest::newRow("Text") << QList<int>{Qt::Key_T} << true;
@@ -388,6 +458,118 @@ void THauptFormTest::AltKNurVordersteSeite() {
     // Ein Kürzel drückt den Knopf sichtbar und löst ihn erst danach aus.
     QTRY_VERIFY(!form->REdCode->toPlainText().isEmpty());
     QVERIFY(faenger.Meldungen.isEmpty());
+}
+
+void THauptFormTest::ImBrowserAnsehen_data() {
+    QTest::addColumn<bool>("menue");
+    QTest::newRow("Knopf") << false;
+    QTest::newRow("Menü") << true;
+}
+
+// Das Ergebnis geht als Datei an den Browser der Arbeitsumgebung (ohne
+// Ergebnis wird erst konvertiert); die Dateien verschwinden mit dem Programm.
+void THauptFormTest::ImBrowserAnsehen() {
+    QFETCH(bool, menue);
+    QList<QUrl> geoeffnet;
+    ShellUmleiten([&](const QUrl& ziel) { geoeffnet.append(ziel); });
+    const auto zuruecksetzen = qScopeGuard([] { ShellUmleiten({}); });
+    form->REdKlar->setPlainText(QStringLiteral("<p>Grüße</p>"));
+    const auto ansehen = [&] {
+        if (menue)
+            form->MMImBrowserAnsehen->trigger();
+        else
+            form->BTextAnsehen->click();
+    };
+    ansehen();
+    QCOMPARE(geoeffnet.size(), 1);
+    QVERIFY(geoeffnet[0].isLocalFile());
+    const QString erste = geoeffnet[0].toLocalFile();
+    QVERIFY(erste.endsWith(QStringLiteral(".htm")));
+    QVERIFY(Lesen(erste).startsWith("<script"));
+    QCOMPARE(QString::fromLatin1(Lesen(erste)), form->REdCode->Text());
+    // Was im Ergebnis geändert wird, zeigt der nächste Aufruf.
+    form->REdCode->TextSetzen(QStringLiteral("<p>geändert</p>"));
+    ansehen();
+    QCOMPARE(geoeffnet.size(), 2);
+    QCOMPARE(Lesen(geoeffnet[1].toLocalFile()), QByteArray("<p>ge\xE4ndert</p>"));
+    QVERIFY(QFile::exists(erste));
+    form.reset();
+    QVERIFY(!QFile::exists(erste));
+    QVERIFY(!QFile::exists(geoeffnet[1].toLocalFile()));
+}
+
+// Der Zeichensatz der Optionen gilt auch für den Mail-Link: Alt+O öffnet sie
+// auch von der e-Mail-Seite.
+void THauptFormTest::OptionenVonDerEMailSeite() {
+    Zeigen();
+    QTest::keyClick(form.get(), Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(form->PageControl->currentWidget(), form->TabSheetEMail);
+    QWidget* gezeigt = nullptr;
+    QTimer::singleShot(0, [&] {
+        gezeigt = QApplication::activeModalWidget();
+        optionen->BOptionenSchliessen->click();
+    });
+    QTest::keyClick(form.get(), Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(gezeigt, static_cast<QWidget*>(&form->OptionForm));
+}
+
+void THauptFormTest::TastenkuerzelEMail_data() {
+    QTest::addColumn<int>("taste");
+    QTest::addColumn<QString>("ziel"); // Objekt, das den Fokus bekommt
+    QTest::newRow("Adresse") << int(Qt::Key_M) << "EdEmail";
+    QTest::newRow("Betreff") << int(Qt::Key_B) << "EdBetreff";
+    QTest::newRow("Beschreibungstext") << int(Qt::Key_S) << "EdBeschreibungstext";
+    QTest::newRow("Beschreibung = Mailadresse") << int(Qt::Key_A) << "CBManuelleBeschreibung";
+    QTest::newRow("Beschreibung auch codieren") << int(Qt::Key_C) << "CBBeschrCodieren";
+    QTest::newRow("Kopieren") << int(Qt::Key_I) << "REdMailcodiert";
+}
+
+// Alt und der unterstrichene Buchstabe: ein Feld bekommt den Fokus, ein
+// Schalter wechselt, "Kopieren" kopiert und gibt dem Ergebnis den Fokus.
+void THauptFormTest::TastenkuerzelEMail() {
+    QFETCH(int, taste);
+    QFETCH(QString, ziel);
+    const std::map<QString, QWidget*> elemente{
+        {"EdEmail", form->EdEmail},
+        {"EdBetreff", form->EdBetreff},
+        {"EdBeschreibungstext", form->EdBeschreibungstext},
+        {"CBManuelleBeschreibung", form->CBManuelleBeschreibung},
+        {"CBBeschrCodieren", form->CBBeschrCodieren},
+        {"REdMailcodiert", form->REdMailcodiert}};
+    form->PageControl->setCurrentWidget(form->TabSheetEMail);
+    Zeigen();
+    auto* schalter = qobject_cast<QCheckBox*>(elemente.at(ziel));
+    const bool vorher = schalter && schalter->isChecked();
+    QTest::keyClick(form.get(), Qt::Key(taste), Qt::AltModifier);
+    QTRY_COMPARE(QApplication::focusWidget(), elemente.at(ziel));
+    // Ein Kürzel drückt den Schalter sichtbar und schaltet ihn erst danach um.
+    if (schalter) QTRY_COMPARE(schalter->isChecked(), !vorher);
+}
+
+// Auf der e-Mail-Seite hat jede Beschriftung, jeder Schalter und Knopf einen
+// eigenen Buchstaben, der weder eine Registerkarte noch das Menü meint.
+void THauptFormTest::TastenkuerzelEindeutig() {
+    QString belegt = QStringLiteral("DTEPOH");
+    QStringList texte;
+    for (QWidget* w : form->TabSheetEMail->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(w))
+            text = label->text();
+        else if (auto* knopf = qobject_cast<QAbstractButton*>(w))
+            text = knopf->text();
+        else
+            continue;
+        texte << text;
+        const qsizetype stelle = text.indexOf(u'&');
+        QVERIFY2(stelle >= 0 && stelle + 1 < text.size(), qPrintable(text));
+        const QChar buchstabe = text[stelle + 1].toUpper();
+        // "&Konvertieren" gibt es auf jeder Seite einmal; nur die vorderste zählt.
+        if (buchstabe == u'K') continue;
+        QVERIFY2(!belegt.contains(buchstabe), qPrintable(text));
+        belegt += buchstabe;
+        if (auto* label = qobject_cast<QLabel*>(w)) QVERIFY2(label->buddy(), qPrintable(text));
+    }
+    QCOMPARE(texte.size(), 7);
 }
 
 // Der Dialog des Menüs ist der, dessen Einstellungen die Umwandlung liest.
@@ -487,24 +669,114 @@ void THauptFormTest::Entfernen() {
     QCOMPARE(eintraege, bleiben);
 }
 
+// Dateien wie gewählt; ein Ordner mit seinen Seiten nach den Regeln von
+// "seitenmantel-cli -r", und was dabei übergangen wurde, in einem Bericht.
 void THauptFormTest::Ablegen() {
     QTemporaryDir ordner;
     QVERIFY(ordner.isValid());
+    QDir wurzel(ordner.path());
+    for (const char* unter : {"web/sub", "web/.git", "web/node_modules"})
+        QVERIFY(wurzel.mkpath(QString::fromLatin1(unter)));
     const QString a = ordner.filePath(QStringLiteral("a.htm"));
     const QString b = ordner.filePath(QStringLiteral("b.txt"));
     Schreiben(a, "x");
     Schreiben(b, "y");
+    for (const char* datei : {"web/z.html", "web/sub/y.HTM", "web/.git/x.htm",
+                              "web/node_modules/w.htm", "web/notiz.txt"})
+        Schreiben(ordner.filePath(QString::fromLatin1(datei)), "<p>x</p>");
+    QVERIFY(QFile::link(a, ordner.filePath(QStringLiteral("web/link.htm"))));
+    const QString web = ordner.filePath(QStringLiteral("web"));
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienKonvertieren);
     QMimeData daten;
-    daten.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(ordner.path()),
+    daten.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(web),
                    QUrl(QStringLiteral("https://example.org/c.htm")), QUrl::fromLocalFile(b)});
     QVERIFY(form->LBDateien->Ablegen(&daten));
-    QCOMPARE(form->LBDateien->count(), 2);
-    QCOMPARE(form->LBDateien->item(0)->text(), a);
-    QCOMPARE(form->LBDateien->item(1)->text(), b);
-    QMimeData ordnerAllein;
-    ordnerAllein.setUrls({QUrl::fromLocalFile(ordner.path())});
-    QVERIFY(!form->LBDateien->Ablegen(&ordnerAllein));
-    QCOMPARE(form->LBDateien->count(), 2);
+    QStringList eintraege;
+    for (int i = 0; i < form->LBDateien->count(); ++i)
+        eintraege << form->LBDateien->item(i)->text();
+    QCOMPARE(eintraege, (QStringList{a, web + QStringLiteral("/sub/y.HTM"),
+                                     web + QStringLiteral("/z.html"), b}));
+    QTRY_COMPARE(faenger.Meldungen.size(), 1);
+    QCOMPARE(faenger.Meldungen[0].text, QStringLiteral("Beim Ablegen übergangen:"));
+    QCOMPARE(faenger.Meldungen[0].zeilen,
+             QStringList{QStringLiteral("Link %1/link.htm übersprungen").arg(web)});
+
+    // Ein Ordner ohne Seiten wird nicht stillschweigend übergangen.
+    const QString leer = ordner.filePath(QStringLiteral("web/sub/leer"));
+    QVERIFY(wurzel.mkpath(leer));
+    QMimeData nurOrdner;
+    nurOrdner.setUrls({QUrl::fromLocalFile(leer)});
+    QVERIFY(!form->LBDateien->Ablegen(&nurOrdner));
+    QCOMPARE(form->LBDateien->count(), 4);
+    QTRY_COMPARE(faenger.Meldungen.size(), 2);
+    QCOMPARE(
+        faenger.Meldungen[1].zeilen,
+        QStringList{QStringLiteral("Ordner %1: keine Seiten (*.htm, *.html) darin").arg(leer)});
+}
+
+void THauptFormTest::AblegenImKlartext_data() {
+    QTest::addColumn<QString>("vorher");
+    QTest::addColumn<bool>("ja");
+    QTest::addColumn<QByteArray>("datei");
+    QTest::addColumn<QString>("nachher");
+    QTest::addColumn<int>("fragen");
+    const QString gruesse = QStringLiteral("<p>Grüße</p>\r\n<p>x</p>");
+    QTest::newRow("leer, UTF-8") << "" << false
+                                 << QByteArray("<p>Gr\xC3\xBC\xC3\x9F"
+                                               "e</p>\n<p>x</p>")
+                                 << gruesse << 0;
+    QTest::newRow("leer, Windows-1252") << "" << false
+                                        << QByteArray("<p>Gr\xFC\xDF"
+                                                      "e</p>\r<p>x</p>")
+                                        << gruesse << 0;
+    QTest::newRow("leer, BOM") << "" << false << QByteArray("\xEF\xBB\xBFx") << "x" << 0;
+    QTest::newRow("voll, Nein") << "alt" << false << QByteArray("neu") << "alt" << 1;
+    QTest::newRow("voll, Ja") << "alt" << true << QByteArray("neu") << "neu" << 1;
+}
+
+// Eine Seite aus dem Dateimanager auf dem Klartext: ihr Text statt einer
+// Zeile "file:///...", und was dort steht, wird nur nach Rückfrage ersetzt.
+void THauptFormTest::AblegenImKlartext() {
+    QFETCH(QString, vorher);
+    QFETCH(bool, ja);
+    QFETCH(QByteArray, datei);
+    QFETCH(QString, nachher);
+    QFETCH(int, fragen);
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString pfad = ordner.filePath(QStringLiteral("seite.htm"));
+    Schreiben(pfad, datei);
+    form->PageControl->setCurrentWidget(form->TabSheetText);
+    form->REdKlar->TextSetzen(vorher);
+    Zeigen();
+    TMeldungsfaenger faenger(form->BTextCodieren);
+    faenger.Antwort = ja ? QMessageBox::Yes : QMessageBox::No;
+    QMimeData daten;
+    daten.setUrls({QUrl::fromLocalFile(pfad)});
+    daten.setText(QUrl::fromLocalFile(pfad).toString());
+    // Wie der Dateimanager: erst über den Editor ziehen, dann ablegen.
+    QDragEnterEvent hinein(QPoint(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->REdKlar->viewport(), &hinein);
+    QVERIFY(hinein.isAccepted());
+    QDragMoveEvent ueber(QPoint(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->REdKlar->viewport(), &ueber);
+    QDropEvent ablegen(QPointF(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->REdKlar->viewport(), &ablegen);
+    QCOMPARE(faenger.Meldungen.size(), fragen);
+    QCOMPARE(form->REdKlar->Text(), nachher);
+}
+
+// Aus dem Browser kommt eine Seite als HTML und als Text; der Editor nimmt den Text.
+void THauptFormTest::EinfuegenNimmtDenText() {
+    auto* daten = new QMimeData;
+    daten->setHtml(QStringLiteral("<b style=\"color:red\">fett</b>"));
+    daten->setText(QStringLiteral("<b>fett</b>"));
+    QApplication::clipboard()->setMimeData(daten);
+    form->BBTextEinfuegen->click();
+    QCOMPARE(form->REdKlar->Text(), QStringLiteral("<b>fett</b>"));
+    QVERIFY(
+        !form->REdKlar->document()->begin().charFormat().hasProperty(QTextFormat::ForegroundBrush));
 }
 
 void THauptFormTest::LeereListe() {
@@ -536,7 +808,12 @@ void THauptFormTest::DateilaufMitFehler() {
     QCOMPARE(faenger.Meldungen.size(), 1);
     const TMeldung& m = faenger.Meldungen.first();
     QCOMPARE(m.titel, QStringLiteral("Seiten-Mantel"));
-    QCOMPARE(m.text, QStringLiteral("Datei %1 kann nicht geöffnet werden.").arg(fehlt));
+    // Der erste Fehler beendet den Lauf; der Bericht sagt, wie weit er kam
+    // und welche Dateien übrig sind.
+    QCOMPARE(m.text, QStringLiteral("Datei %1 kann nicht geöffnet werden.\n\n"
+                                    "Konvertiert: 1 von 3 Dateien. Nicht konvertiert:")
+                         .arg(fehlt));
+    QCOMPARE(m.zeilen, (QStringList{fehlt, c}));
     QCOMPARE(m.symbol, QMessageBox::Critical);
     QVERIFY(form->BDateienKonvertieren->isEnabled());
     QVERIFY(Lesen(a) != "<p>a</p>\r\n");
@@ -594,23 +871,25 @@ void THauptFormTest::Zuruecksetzen() {
     form->LBDateien->addItem(a);
     TMeldungsfaenger faenger(form->BDateienZuruecksetzen);
     form->BDateienKonvertieren->click();
+    // Ein zweiter Lauf codiert die Seite nicht noch einmal; der Bericht nennt sie.
     form->BDateienKonvertieren->click();
-    const QByteArray erste = Lesen(ordner.filePath(QStringLiteral("a.~~htm")));
+    QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~~htm"))));
 
     form->BDateienZuruecksetzen->click();
-    QCOMPARE(Lesen(a), erste);
-    QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~~htm"))));
-    form->BDateienZuruecksetzen->click();
-    QCOMPARE(Lesen(a), QByteArray("<p>\xE4</p>\r\n"));
+    QCOMPARE(Lesen(a), QByteArray("<p>\xE4</p>\n"));
     QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
 
-    QCOMPARE(faenger.Meldungen.size(), 4);
-    for (const int i : {2, 3}) {
-        const TMeldung& m = faenger.Meldungen.at(i);
-        QCOMPARE(m.titel, QStringLiteral("Information"));
-        QCOMPARE(m.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!"));
-        QVERIFY(!m.knopfFrei);
-    }
+    QCOMPARE(faenger.Meldungen.size(), 3);
+    QCOMPARE(faenger.Meldungen[1].text,
+             QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!"));
+    QCOMPARE(faenger.Meldungen[1].zeilen,
+             QStringList{QStringLiteral("Datei %1 ist schon ein Ergebnis der JavaScript-Codierung; "
+                                        "übersprungen")
+                             .arg(a)});
+    const TMeldung& m = faenger.Meldungen[2];
+    QCOMPARE(m.titel, QStringLiteral("Information"));
+    QCOMPARE(m.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!"));
+    QVERIFY(!m.knopfFrei);
     QVERIFY(form->BDateienZuruecksetzen->isEnabled());
 }
 
@@ -622,8 +901,8 @@ void THauptFormTest::ZuruecksetzenMitFehlern() {
     const QString a = ordner.filePath(QStringLiteral("a.htm"));
     const QString b = ordner.filePath(QStringLiteral("b.htm"));
     const QString c = ordner.filePath(QStringLiteral("c.htm"));
-    Schreiben(a, "neu a");
-    Schreiben(ordner.filePath(QStringLiteral("a.~htm")), "alt a");
+    Schreiben(a, QByteArray::fromStdString(SeiteCodieren("alt a\r\n", TCodierOptionen{})));
+    Schreiben(ordner.filePath(QStringLiteral("a.~htm")), "alt a\r\n");
     Schreiben(b, "neu b");
     Schreiben(c, "neu c");
     QVERIFY(QDir(ordner.path()).mkdir(QStringLiteral("c.~htm")));
@@ -636,15 +915,181 @@ void THauptFormTest::ZuruecksetzenMitFehlern() {
     QCOMPARE(faenger.Meldungen.size(), 1);
     const TMeldung& m = faenger.Meldungen.first();
     QCOMPARE(m.titel, QStringLiteral("Seiten-Mantel"));
-    QCOMPARE(m.text, QStringLiteral("Datei %1 hat keine Sicherungskopie.\n"
-                                    "Sicherungskopie %2 ist keine Datei.")
-                         .arg(b, ordner.filePath(QStringLiteral("c.~htm"))));
+    QCOMPARE(m.text, QStringLiteral("2 von 3 Dateien konnten nicht zurückgesetzt werden."));
+    QCOMPARE(m.zeilen.mid(0, 2),
+             (QStringList{QStringLiteral("Datei %1 hat keine Sicherungskopie.").arg(b),
+                          QStringLiteral("Sicherungskopie %1 ist keine Datei.")
+                              .arg(ordner.filePath(QStringLiteral("c.~htm")))}));
+    QCOMPARE(m.zeilen.size(), 3);
+    QVERIFY2(m.zeilen[2].startsWith(QStringLiteral("Datei %1: ").arg(a)), qPrintable(m.zeilen[2]));
     QCOMPARE(m.symbol, QMessageBox::Critical);
-    QCOMPARE(Lesen(a), QByteArray("alt a"));
+    QCOMPARE(Lesen(a), QByteArray("alt a\r\n"));
     QCOMPARE(Lesen(b), QByteArray("neu b"));
     QCOMPARE(Lesen(c), QByteArray("neu c"));
     QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
     QVERIFY(form->BDateienZuruecksetzen->isEnabled());
+}
+
+// Zurücksetzen über 300 Dateien ohne Sicherungskopie: ein Bericht, dessen
+// Liste scrollt, nie höher als der Bildschirm.
+void THauptFormTest::BerichtPasstAufDenBildschirm() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    QStringList pfade;
+    for (int i = 0; i < 300; ++i)
+        pfade << ordner.filePath(QStringLiteral("s%1.htm").arg(i));
+    form->LBDateien->addItems(pfade);
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienZuruecksetzen);
+
+    form->BDateienZuruecksetzen->click();
+
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    const TMeldung& m = faenger.Meldungen.first();
+    QVERIFY(m.bericht);
+    QCOMPARE(m.text, QStringLiteral("300 von 300 Dateien konnten nicht zurückgesetzt werden."));
+    QCOMPARE(m.zeilen.size(), 300);
+    QCOMPARE(m.zeilen.last(),
+             QStringLiteral("Datei %1 hat keine Sicherungskopie.").arg(pfade.last()));
+    QVERIFY(m.rollbar);
+    const QRect bildschirm = form->screen()->availableGeometry();
+    QVERIFY2(bildschirm.contains(m.rahmen),
+             qPrintable(QStringLiteral("%1x%2").arg(m.rahmen.width()).arg(m.rahmen.height())));
+}
+
+namespace {
+
+// Seiten, die lange genug brauchen, dass "Abbrechen" mitten im Lauf ankommt.
+QStringList GrosseSeiten(const QTemporaryDir& ordner, int anzahl, const QByteArray& inhalt) {
+    QStringList pfade;
+    for (int i = 0; i < anzahl; ++i) {
+        pfade << ordner.filePath(QStringLiteral("s%1.htm").arg(i, 3, 10, QLatin1Char('0')));
+        Schreiben(pfade.last(), inhalt);
+    }
+    return pfade;
+}
+
+const QByteArray GrosserInhalt = QByteArray("<p>Gr\xFC\xDF"
+                                            "e aus dem Lauf</p>\r\n")
+                                     .repeated(20000);
+
+} // namespace
+
+// "Abbrechen" hält den Lauf nach der laufenden Datei an: jede Datei davor ist
+// ganz umgewandelt, mit Sicherungskopie, jede danach unberührt, und der
+// Bericht nennt genau die übrigen.
+void THauptFormTest::AbbrechenNachDerLaufendenDatei() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QStringList pfade = GrosseSeiten(ordner, 40, GrosserInhalt);
+    form->LBDateien->addItems(pfade);
+    Zeigen();
+    bool knopfGefunden = false;
+    TMeldungsfaenger faenger(form->BDateienKonvertieren, [&](QDialog& fortschritt) {
+        QPushButton* abbrechen = AbbrechenKnopf(fortschritt);
+        knopfGefunden = abbrechen != nullptr;
+        if (abbrechen) abbrechen->click();
+    });
+
+    form->BDateienKonvertieren->click();
+
+    QVERIFY(knopfGefunden);
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    const TMeldung& m = faenger.Meldungen.first();
+    int fertig = 0;
+    while (fertig < pfade.size() && Lesen(pfade[fertig]) != GrosserInhalt)
+        ++fertig;
+    QVERIFY2(fertig < pfade.size(), "Der Lauf hätte vor dem Ende anhalten sollen");
+    for (int i = 0; i < pfade.size(); ++i) {
+        const QString kopie =
+            QString(pfade[i]).replace(QStringLiteral(".htm"), QStringLiteral(".~htm"));
+        if (i < fertig) {
+            QVERIFY(Lesen(pfade[i]).startsWith("<script"));
+            QCOMPARE(Lesen(kopie), GrosserInhalt);
+        } else {
+            QCOMPARE(Lesen(pfade[i]), GrosserInhalt);
+            QVERIFY(!QFile::exists(kopie));
+        }
+    }
+    QCOMPARE(m.titel, QStringLiteral("Information"));
+    QCOMPARE(m.text,
+             QStringLiteral("Abgebrochen. Konvertiert: %1 von 40 Dateien. Nicht konvertiert:")
+                 .arg(fertig));
+    QCOMPARE(m.zeilen, pfade.mid(fertig));
+    QVERIFY(form->BDateienKonvertieren->isEnabled());
+}
+
+void THauptFormTest::ZuruecksetzenAbbrechen() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    // Jede Seite das Ergebnis ihrer Kopie, sonst bliebe sie als geändert stehen.
+    const QStringList pfade = GrosseSeiten(
+        ordner, 1500, QByteArray::fromStdString(SeiteCodieren("alt\r\n", TCodierOptionen{})));
+    for (const QString& pfad : pfade)
+        Schreiben(QString(pfad).replace(QStringLiteral(".htm"), QStringLiteral(".~htm")),
+                  "alt\r\n");
+    form->LBDateien->addItems(pfade);
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienZuruecksetzen, [](QDialog& fortschritt) {
+        if (QPushButton* abbrechen = AbbrechenKnopf(fortschritt)) abbrechen->click();
+    });
+
+    form->BDateienZuruecksetzen->click();
+
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    int fertig = 0;
+    while (fertig < pfade.size() && Lesen(pfade[fertig]) == "alt\r\n")
+        ++fertig;
+    QVERIFY(fertig < pfade.size());
+    for (int i = fertig; i < pfade.size(); ++i)
+        QVERIFY(Lesen(pfade[i]).startsWith("<script"));
+    const TMeldung& m = faenger.Meldungen.first();
+    QCOMPARE(m.text,
+             QStringLiteral("Abgebrochen nach %1 von 1500 Dateien. Nicht bearbeitet:").arg(fertig));
+    QCOMPARE(m.zeilen.mid(0, pfade.size() - fertig), pfade.mid(fertig));
+    QCOMPARE(m.zeilen.size(), pfade.size());
+}
+
+void THauptFormTest::SchliessenWaehrendDesLaufs_data() {
+    QTest::addColumn<bool>("beenden");
+    QTest::newRow("Ja: nach der laufenden Datei") << true;
+    QTest::newRow("Nein: der Lauf geht weiter") << false;
+}
+
+// Das Fenster zu schließen fragt erst; mit Ja endet der Lauf nach der
+// laufenden Datei und danach das Programm, mit Nein läuft alles weiter.
+void THauptFormTest::SchliessenWaehrendDesLaufs() {
+    QFETCH(bool, beenden);
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QStringList pfade = GrosseSeiten(ordner, beenden ? 40 : 3, GrosserInhalt);
+    form->LBDateien->addItems(pfade);
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienKonvertieren, [this](QDialog&) {
+        QTimer::singleShot(0, form.get(), &QWidget::close);
+    });
+    faenger.Antwort = beenden ? QMessageBox::Yes : QMessageBox::No;
+
+    form->BDateienKonvertieren->click();
+
+    QVERIFY(faenger.Meldungen.size() >= 2);
+    QCOMPARE(faenger.Meldungen.first().symbol, QMessageBox::Question);
+    QCOMPARE(
+        faenger.Meldungen.first().text,
+        QStringLiteral("Die Dateien werden noch bearbeitet. Nach der laufenden Datei abbrechen "
+                       "und das Programm beenden?"));
+    if (beenden) {
+        QVERIFY2(faenger.Meldungen.last().text.startsWith(QStringLiteral("Abgebrochen.")),
+                 qPrintable(faenger.Meldungen.last().text));
+        QTRY_VERIFY(!form->isVisible());
+    } else {
+        QCOMPARE(faenger.Meldungen.last().text,
+                 QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!"));
+        for (const QString& pfad : pfade)
+            QVERIFY(Lesen(pfad).startsWith("<script"));
+        QTest::qWait(50);
+        QVERIFY(form->isVisible());
+    }
 }
 
 QTEST_MAIN(THauptFormTest)

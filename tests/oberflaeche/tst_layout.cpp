@@ -137,6 +137,9 @@ void TLayoutTest::VerborgeneSeitenHabenDieGroesseDerVorderen() {
     QCOMPARE(code.bottom() + 1, vorn.height());
 }
 
+// Die Editoren nehmen nur Klartext: eine formatierte Seite kommt ohne
+// Schriften, Farben, fett und kursiv an, und die Neuformatierung ändert daran
+// nichts mehr.
 void TLayoutTest::EingefuegtesWirdEinheitlich() {
     form->PageControl->setCurrentWidget(form->TabSheetText);
     auto* daten = new QMimeData;
@@ -146,23 +149,24 @@ void TLayoutTest::EingefuegtesWirdEinheitlich() {
     QApplication::clipboard()->setMimeData(daten);
     form->BBTextEinfuegen->click();
     QVERIFY(form->TimerKlartext->isActive());
+    const QString text = form->REdKlar->toPlainText();
+    QVERIFY2(text.startsWith(QStringLiteral("abcdef\n")), qPrintable(text));
+    for (const TFormat& s : Stuecke(*form->REdKlar)) {
+        QVERIFY(!s.format.hasProperty(QTextFormat::ForegroundBrush));
+        QVERIFY(!s.format.hasProperty(QTextFormat::FontPointSize));
+        QVERIFY(s.format.fontWeight() != QFont::Bold);
+        QVERIFY(!s.format.fontItalic());
+    }
     QTextCursor cursor = form->REdKlar->textCursor();
     cursor.setPosition(1);
     cursor.setPosition(4, QTextCursor::KeepAnchor);
     form->REdKlar->setTextCursor(cursor);
-    QVERIFY(!Einheitlich(*form->REdKlar));
-    const QString text = form->REdKlar->toPlainText();
-    QVERIFY(text.startsWith(QStringLiteral("abcdef\n")));
 
     form->TimerKlartextTimer();
 
     QVERIFY(Einheitlich(*form->REdKlar));
     QVERIFY(!form->TimerKlartext->isActive());
     QCOMPARE(form->REdKlar->toPlainText(), text);
-    for (const TFormat& s : Stuecke(*form->REdKlar)) {
-        QCOMPARE(s.format.fontWeight() == QFont::Bold, s.text == QStringLiteral("cd"));
-        QCOMPARE(s.format.fontItalic(), s.text == QStringLiteral("ef"));
-    }
     QCOMPARE(form->REdKlar->textCursor().position(), 1);
     QVERIFY(!form->REdKlar->textCursor().hasSelection());
 }

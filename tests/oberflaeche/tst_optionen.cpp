@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
@@ -27,6 +28,8 @@ class TOptionenTest : public QObject {
     void Modi_data();
     void Modi();
     void KaestchenBehaltenWertInJedemModus();
+    void HinweisLink_data();
+    void HinweisLink();
     void Zeichensatz_data();
     void Zeichensatz();
     void Leseregel_data();
@@ -81,10 +84,11 @@ void TOptionenTest::Anfangszustand() {
 // Der vierte Modus hat eine eigene Zeile unter den Schaltern der HTML-Codierung;
 // Zeichensatz und "Schließen" rücken um sie nach unten, nichts überlappt.
 void TOptionenTest::ZeileFuerDenViertenModus() {
-    QCOMPARE(form->size(), QSize(215, 211));
+    QCOMPARE(form->size(), QSize(215, 241));
     const QWidget* reihe[] = {form->RBHTMLCodierung,      form->CBZeilenumbruchBleibt,
                               form->CBKommentareLoeschen, form->RBMailAdressen,
-                              form->CBZeichensatz,        form->BOptionenSchliessen};
+                              form->CBZeichensatz,        form->EdHinweisLink,
+                              form->BOptionenSchliessen};
     for (std::size_t i = 0; i + 1 < std::size(reihe); ++i)
         QVERIFY2(reihe[i]->geometry().bottom() < reihe[i + 1]->y(),
                  qPrintable(reihe[i + 1]->objectName() + QString::number(i)));
@@ -130,6 +134,28 @@ void TOptionenTest::Modi() {
     QCOMPARE(form->CBZeilenumbruchBleibt->isEnabled(), htmlTeilFrei);
     QCOMPARE(form->CBKommentareLoeschen->isEnabled(), htmlTeilFrei);
     QVERIFY(form->CBZeichensatz->isEnabled());
+    // Nur die Skript-Codierungen schreiben den Hinweis mit dem Link.
+    const bool skript = o.Codierung == cdJavaScript || o.Codierung == cdJavaScriptVer2;
+    QCOMPARE(form->EdHinweisLink->isEnabled(), skript);
+    QCOMPARE(form->LHinweisLink->isEnabled(), skript);
+}
+
+void TOptionenTest::HinweisLink_data() {
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<QByteArray>("link");
+    QTest::newRow("leer: die Vorgabe") << "" << QByteArray();
+    QTest::newRow("eigene Seite") << "https://www.beispiel.de/"
+                                  << QByteArray("https://www.beispiel.de/");
+    QTest::newRow("Leerraum außen weg") << "  https://a.de/x  " << QByteArray("https://a.de/x");
+    QTest::newRow("Umlaut als UTF-8") << "https://bär.de/" << QByteArray("https://b\xC3\xA4r.de/");
+}
+
+void TOptionenTest::HinweisLink() {
+    QFETCH(QString, eingabe);
+    QFETCH(QByteArray, link);
+    QCOMPARE(form->LHinweisLink->buddy(), static_cast<QWidget*>(form->EdHinweisLink));
+    form->EdHinweisLink->setText(eingabe);
+    QCOMPARE(QByteArray::fromStdString(form->AktuelleOptionen().HinweisLink), link);
 }
 
 void TOptionenTest::KaestchenBehaltenWertInJedemModus() {

@@ -19,6 +19,10 @@ QString AusUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Eine beim Bauen eingestellte Homepage und Mailadresse; die Vorgabe ist keine.
+constexpr std::string_view Homepage = "https://seitenmantel.example.org/";
+constexpr std::string_view Mail = "kontakt@seitenmantel.example.org";
+
 const QString Verweis =
     QStringLiteral("Zum Sinn und Zweck sowie zur Funktionsweise siehe Datei liesmich.txt");
 } // namespace
@@ -34,6 +38,8 @@ class UeberTest : public QObject {
     void texte();
     void hinweis();
     void autorzeile();
+    void ohneAdressen_data();
+    void ohneAdressen();
     void schrift();
     void ohneSchema_data();
     void ohneSchema();
@@ -70,23 +76,23 @@ void UeberTest::texte_data() {
                                   << "Seitenmantel 1.2.1";
     QTest::newRow("Mail-Beschriftung") << "Label1"
                                        << "Mail:";
-    QTest::newRow("Mailadresse") << "LMailadresse" << AusUtf8(KontaktMailadresse);
+    QTest::newRow("Mailadresse") << "LMailadresse" << AusUtf8(Mail);
     // Unabhängig von OhneSchema ermittelt: QUrl ohne Schema lässt "//" vorn stehen.
     QTest::newRow("Homepage ohne Schema")
-        << "LHomepage" << QUrl(AusUtf8(HomepageURL)).toString(QUrl::RemoveScheme).mid(2);
+        << "LHomepage" << QUrl(AusUtf8(Homepage)).toString(QUrl::RemoveScheme).mid(2);
 }
 
 void UeberTest::texte() {
     QFETCH(QString, name);
     QFETCH(QString, text);
-    TUeberForm form;
+    TUeberForm form(nullptr, Homepage, Mail);
     auto* label = form.findChild<QLabel*>(name);
     QVERIFY(label);
     QCOMPARE(label->text(), text);
 }
 
 void UeberTest::hinweis() {
-    TUeberForm form;
+    TUeberForm form(nullptr, Homepage, Mail);
     const QStringList teile = form.LFreeware->text().split(QStringLiteral("\r\n\r\n\r\n"));
     QCOMPARE(teile.size(), 2);
     QCOMPARE(teile[1], Verweis);
@@ -101,15 +107,45 @@ void UeberTest::hinweis() {
 }
 
 void UeberTest::autorzeile() {
-    TUeberForm form;
+    TUeberForm form(nullptr, Homepage, Mail);
     const QString zeile = form.Label2->text();
     QVERIFY2(zeile.startsWith(QStringLiteral("Autor: ")), qPrintable(zeile));
     QVERIFY2(zeile.endsWith(QStringLiteral(", Homepage:")), qPrintable(zeile));
     QVERIFY(zeile.size() > QStringLiteral("Autor: , Homepage:").size());
 }
 
+void UeberTest::ohneAdressen_data() {
+    QTest::addColumn<QString>("homepage");
+    QTest::addColumn<QString>("mail");
+    QTest::newRow("keine") << ""
+                           << "";
+    QTest::newRow("nur Homepage") << "https://a.de/"
+                                  << "";
+    QTest::newRow("nur Mail") << ""
+                              << "a@b.de";
+}
+
+// Was nicht eingestellt ist, zeigt der Dialog nicht, auch keinen Platzhalter;
+// das Übrige bleibt, wie es ist.
+void UeberTest::ohneAdressen() {
+    QFETCH(QString, homepage);
+    QFETCH(QString, mail);
+    const std::string h = homepage.toStdString();
+    const std::string m = mail.toStdString();
+    TUeberForm form(nullptr, h, m);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.LHomepage->isVisible(), !homepage.isEmpty());
+    QCOMPARE(form.Label1->isVisible(), !mail.isEmpty());
+    QCOMPARE(form.LMailadresse->isVisible(), !mail.isEmpty());
+    QCOMPARE(form.Label2->text(), homepage.isEmpty()
+                                      ? QStringLiteral("Autor: Seitenmantel-Projekt")
+                                      : QStringLiteral("Autor: Seitenmantel-Projekt, Homepage:"));
+    QVERIFY(form.LFreeware->geometry().bottom() < form.Label2->y());
+}
+
 void UeberTest::schrift() {
-    TUeberForm form;
+    TUeberForm form(nullptr, Homepage, Mail);
     QVERIFY(form.LProgname->font().bold());
     QVERIFY(form.LProgname->font().pixelSize() > form.LFreeware->font().pixelSize());
     for (QLabel* label : {form.LFreeware, form.Label2, form.LHomepage, form.LMailadresse})
@@ -152,16 +188,16 @@ void UeberTest::links_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("ziel");
     // Die Homepage mit Schema, obwohl die Beschriftung es nicht zeigt.
-    QTest::newRow("Homepage") << "LHomepage" << AusUtf8(HomepageURL);
+    QTest::newRow("Homepage") << "LHomepage" << AusUtf8(Homepage);
     QTest::newRow("Mail") << "LMailadresse"
-                          << QStringLiteral("mailto:") + AusUtf8(KontaktMailadresse) +
+                          << QStringLiteral("mailto:") + AusUtf8(Mail) +
                                  QStringLiteral("?subject=Seitenmantel");
 }
 
 void UeberTest::links() {
     QFETCH(QString, name);
     QFETCH(QString, ziel);
-    TUeberForm form;
+    TUeberForm form(nullptr, Homepage, Mail);
     auto* label = form.findChild<QLabel*>(name);
     QVERIFY(label);
     QTest::mouseClick(label, Qt::LeftButton);
@@ -183,7 +219,7 @@ void UeberTest::keinLinkKlick_data() {
 void UeberTest::keinLinkKlick() {
     QFETCH(QString, name);
     QFETCH(Qt::MouseButton, taste);
-    TUeberForm form;
+    TUeberForm form(nullptr, Homepage, Mail);
     auto* label = form.findChild<QLabel*>(name);
     QVERIFY(label);
     QTest::mouseClick(label, taste);
@@ -191,7 +227,7 @@ void UeberTest::keinLinkKlick() {
 }
 
 void UeberTest::schliessenUndWiederOeffnen() {
-    TUeberForm form;
+    TUeberForm form(nullptr, Homepage, Mail);
     const auto texte = [&form] {
         QStringList ergebnis;
         for (QLabel* label : form.Panel->findChildren<QLabel*>())
@@ -226,7 +262,7 @@ void UeberTest::lage_data() {
 void UeberTest::lage() {
     QFETCH(QString, name);
     QFETCH(QPoint, ort);
-    TUeberForm form;
+    TUeberForm form(nullptr, Homepage, Mail);
     auto* w = form.findChild<QWidget*>(name);
     QVERIFY(w);
     const int zuwachs = form.LFreeware->height() - 121;
@@ -236,7 +272,7 @@ void UeberTest::lage() {
 }
 
 void UeberTest::nichtsAbgeschnitten() {
-    TUeberForm form;
+    TUeberForm form(nullptr, Homepage, Mail);
     QVERIFY(form.width() >= 301 && form.height() >= 238);
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QCOMPARE(form.Panel->width(), form.width());
@@ -319,7 +355,7 @@ void UeberTest::menueUeber() {
 }
 
 void UeberTest::bildschirmfoto() {
-    TUeberForm form;
+    TUeberForm form(nullptr, Homepage, Mail);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const QImage bild = form.grab().toImage();
