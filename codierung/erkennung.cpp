@@ -1,5 +1,6 @@
 #include "codierung/erkennung.h"
 
+#include "codierung/javascript.h"
 #include "codierung/pruefung.h"
 #include "codierung/seite.h"
 #include "codierung/textmodell.h"
@@ -95,8 +96,11 @@ bool IstErgebnisVon(const std::string& text, std::string_view ergebnis) {
         if (SkripteDekodieren(ergebnis.substr(anfang), *art, dekodiert).empty()) {
             optionen.Codierung = *art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
             if (*art == TSkriptArt::Escape) optionen.WieOft = WieOftAblesen(dekodiert);
+            // Der Link im Hinweis ist eine Option des Laufs wie die anderen.
+            optionen.HinweisLink = HinweisLinkAblesen(ergebnis).value_or(std::string());
             if (CodierungPruefen(text, optionen, ergebnis).empty()) return true;
             optionen.WieOft = 0;
+            optionen.HinweisLink.clear();
         }
     }
     optionen.Codierung = cdMail;

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <tmmintrin.h>
@@ -378,6 +379,31 @@ std::string NoscriptHinweis(std::string_view link) {
 const std::string& NoscriptHinweis() {
     static const std::string hinweis = NoscriptHinweis(HomepageURL);
     return hinweis;
+}
+
+std::optional<std::string> HinweisLinkAblesen(std::string_view ergebnis) {
+    constexpr std::string_view vor =
+        "<noscript>Auf dieser Seite wurde der Quelltext mit <a href=\"";
+    constexpr std::string_view nach = "\">Seitenmantel</a> versteckt.<br>";
+    const std::size_t anfang = ergebnis.rfind(vor);
+    if (anfang == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = ergebnis.substr(anfang + vor.size());
+    const std::size_t ende = rest.find(nach);
+    if (ende == std::string_view::npos) return std::nullopt;
+    // Rückweg der beiden Referenzen, die NoscriptHinweis schreibt.
+    std::string link;
+    for (std::size_t i = 0; i < ende;) {
+        if (rest.substr(i, 6) == "&quot;") {
+            link += '"';
+            i += 6;
+        } else if (rest.substr(i, 5) == "&amp;") {
+            link += '&';
+            i += 5;
+        } else {
+            link += rest[i++];
+        }
+    }
+    return link;
 }
 
 std::string NoscriptHinweis(const TCodierOptionen& optionen) {

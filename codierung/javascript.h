@@ -4,6 +4,7 @@
 #include "codierung/optionen.h"
 #include "codierung/senke.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,10 @@ std::string NoscriptHinweis(std::string_view link);
 const std::string& NoscriptHinweis();
 // Der Hinweis einer Umwandlung: mit optionen.HinweisLink, sonst mit der Homepage.
 std::string NoscriptHinweis(const TCodierOptionen& optionen);
+// Das Ziel des Links im letzten Hinweis des Ergebnisses; nichts, wenn dort
+// keiner mit Link steht. So lässt sich ein Ergebnis prüfen, dessen Optionen
+// niemand mehr kennt.
+std::optional<std::string> HinweisLinkAblesen(std::string_view ergebnis);
 
 std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen);
 // Dasselbe Ergebnis blockweise nach senke.

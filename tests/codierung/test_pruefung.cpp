@@ -1,5 +1,6 @@
 #include "codierung/pruefung.h"
 
+#include "codierung/erkennung.h"
 #include "codierung/fremdzeichensatz.h"
 #include "codierung/javascript.h"
 #include "codierung/seite.h"
@@ -220,6 +221,19 @@ TEST(Pruefung, HinweisLinkInBeidenSkriptCodierungen) {
         EXPECT_EQ(CodierungPruefen(Seite, mitLink, ergebnis), "") << modus;
         EXPECT_NE(CodierungPruefen(Seite, ohne, ergebnis), "") << modus;
         EXPECT_NE(CodierungPruefen(Seite, mitLink, SeiteCodieren(Seite, ohne)), "") << modus;
+        // Das Zurücksetzen kennt die Optionen des Laufs nicht; es liest den Link ab.
+        EXPECT_TRUE(IstCodierungVon(Seite, ergebnis)) << modus;
+        EXPECT_FALSE(IstCodierungVon(Seite + "x", ergebnis)) << modus;
+    }
+}
+
+TEST(Pruefung, HinweisLinkAblesen) {
+    for (const std::string link : {"https://eigene.de/", "https://a.de/?x=\"1\"&y=2", ""}) {
+        const std::string ergebnis = "<script>...</script>" + NoscriptHinweis(link);
+        if (link.empty())
+            EXPECT_EQ(HinweisLinkAblesen(ergebnis), std::nullopt);
+        else
+            EXPECT_EQ(HinweisLinkAblesen(ergebnis), link);
     }
 }
 
