@@ -189,6 +189,8 @@ class THauptFormTest : public QObject {
     void DateilaufMitFehler();
     void Zuruecksetzen();
     void ZuruecksetzenMitFehlern();
+    void ZuruecksetzenGeaendert_data();
+    void ZuruecksetzenGeaendert();
     void Dateilauf_data();
     void Dateilauf();
     void BerichtPasstAufDenBildschirm();
@@ -928,6 +930,59 @@ void THauptFormTest::ZuruecksetzenMitFehlern() {
     QCOMPARE(Lesen(c), QByteArray("neu c"));
     QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
     QVERIFY(form->BDateienZuruecksetzen->isEnabled());
+}
+
+void THauptFormTest::ZuruecksetzenGeaendert_data() {
+    QTest::addColumn<bool>("ja");
+    QTest::newRow("Nein: die neuere Seite bleibt") << false;
+    QTest::newRow("Ja: zurück, die neuere Seite als weitere Kopie") << true;
+}
+
+// Eine Seite, die nach dem Umwandeln jemand geändert hat, setzt das
+// Zurücksetzen nur nach Rückfrage zurück, und nichts geht verloren.
+void THauptFormTest::ZuruecksetzenGeaendert() {
+    QFETCH(bool, ja);
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString a = ordner.filePath(QStringLiteral("a.htm"));
+    const QString b = ordner.filePath(QStringLiteral("b.htm"));
+    Schreiben(a, "<p>a</p>\n");
+    Schreiben(b, "<p>b</p>\n");
+    form->LBDateien->addItems({a, b});
+    Zeigen();
+    TMeldungsfaenger faenger(form->BDateienZuruecksetzen);
+    faenger.Antwort = ja ? QMessageBox::Yes : QMessageBox::No;
+    form->BDateienKonvertieren->click();
+    Schreiben(a, "<p>neuere Arbeit</p>\n");
+
+    form->BDateienZuruecksetzen->click();
+
+    QCOMPARE(faenger.Meldungen.size(), 3);
+    QCOMPARE(faenger.Meldungen[1].symbol, QMessageBox::Question);
+    QCOMPARE(faenger.Meldungen[1].text,
+             QStringLiteral("Die Seite %1 wurde nach dem Umwandeln geändert. Trotzdem "
+                            "zurücksetzen? Die geänderte Seite bleibt dann als weitere "
+                            "Sicherungskopie erhalten.")
+                 .arg(a));
+    QCOMPARE(Lesen(b), QByteArray("<p>b</p>\n"));
+    const TMeldung& bericht = faenger.Meldungen[2];
+    if (ja) {
+        QCOMPARE(Lesen(a), QByteArray("<p>a</p>\n"));
+        QStringList kopien = QDir(ordner.path()).entryList({QStringLiteral("a.*")}, QDir::Files);
+        kopien.removeOne(QStringLiteral("a.htm"));
+        QCOMPARE(kopien.size(), 1);
+        QCOMPARE(Lesen(ordner.filePath(kopien[0])), QByteArray("<p>neuere Arbeit</p>\n"));
+        QCOMPARE(bericht.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!"));
+    } else {
+        QCOMPARE(Lesen(a), QByteArray("<p>neuere Arbeit</p>\n"));
+        QVERIFY(QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
+        QCOMPARE(bericht.text,
+                 QStringLiteral("1 von 2 Dateien konnte nicht zurückgesetzt werden."));
+        QCOMPARE(bericht.zeilen.value(0),
+                 QStringLiteral("Datei %1 wurde nach dem Umwandeln geändert; sie bleibt mit ihren "
+                                "Sicherungskopien, wie sie ist.")
+                     .arg(a));
+    }
 }
 
 // Zurücksetzen über 300 Dateien ohne Sicherungskopie: ein Bericht, dessen
