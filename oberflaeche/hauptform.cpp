@@ -573,7 +573,9 @@ void THauptForm::BDateienZuruecksetzenClick() {
     const std::vector<std::string> pfade = ListenPfade();
     QList<TBerichtForm::TZeile> zeilen;
     int fehler = 0;
-    const std::size_t fertig = DateienZuruecksetzen(pfade, zeilen, fehler);
+    std::vector<std::pair<std::string, QString>> geaendert;
+    const std::size_t fertig = DateienZuruecksetzen(pfade, zeilen, fehler, false, &geaendert);
+    if (!geaendert.empty()) GeaenderteZuruecksetzen(geaendert, zeilen, fehler);
     QString text = fehler == 0
                        ? MeldungZurueckgesetzt
                        : QStringLiteral("%1 von %2 Dateien konnten nicht zurückgesetzt werden.")
@@ -587,6 +589,36 @@ void THauptForm::BDateienZuruecksetzenClick() {
     }
     Berichten(fehler == 0 ? QMessageBox::Information : QMessageBox::Critical,
               fehler == 0 ? QStringLiteral("Information") : AnwendungsTitel, text, zeilen);
+}
+
+// Seiten, die nach dem Umwandeln geändert wurden, setzt nur zurück, wer es nach
+// einer Rückfrage will; die geänderte Fassung bleibt als weitere Kopie.
+void THauptForm::GeaenderteZuruecksetzen(
+    const std::vector<std::pair<std::string, QString>>& geaendert,
+    QList<TBerichtForm::TZeile>& zeilen, int& fehler) {
+    const QString frage =
+        (geaendert.size() == 1
+             ? QStringLiteral("Eine Datei wurde nach dem Umwandeln geändert:\n%1\n\n")
+                   .arg(QFile::decodeName(QByteArray::fromStdString(geaendert.front().first)))
+             : QStringLiteral("%1 Dateien wurden nach dem Umwandeln geändert.\n\n")
+                   .arg(geaendert.size())) +
+        QStringLiteral("Trotzdem zurücksetzen? Die geänderte Fassung bleibt jeweils als weitere "
+                       "Sicherungskopie erhalten.");
+    if (QMessageBox::question(this, AnwendungsTitel, frage, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) == QMessageBox::Yes) {
+        std::vector<std::string> pfade;
+        for (const auto& [pfad, meldung] : geaendert)
+            pfade.push_back(pfad);
+        QList<TBerichtForm::TZeile> erzwungen;
+        DateienZuruecksetzen(pfade, erzwungen, fehler, true);
+        zeilen += erzwungen;
+        return;
+    }
+    QList<TBerichtForm::TZeile> gelassen;
+    for (const auto& [pfad, meldung] : geaendert)
+        gelassen.append({meldung, true});
+    zeilen = gelassen + zeilen;
+    fehler += static_cast<int>(geaendert.size());
 }
 
 void THauptForm::Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,
@@ -634,8 +666,9 @@ void DateiMelden(TFortschritt& fortschritt, std::size_t i) {
 
 } // namespace
 
-std::size_t THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade,
-                                             QList<TBerichtForm::TZeile>& zeilen, int& fehler) {
+std::size_t THauptForm::DateienZuruecksetzen(
+    const std::vector<std::string>& pfade, QList<TBerichtForm::TZeile>& zeilen, int& fehler,
+    bool erzwingen, std::vector<std::pair<std::string, QString>>* geaendert) {
     if (pfade.empty()) return 0;
     const auto laufend = Laufen();
     TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("zurückgesetzt"),
@@ -649,9 +682,17 @@ std::size_t THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfa
         for (; i < pfade.size() && !abbrechen_; ++i) {
             DateiMelden(fortschritt, i);
             try {
-                const TZuruecksetzen z = DateiZuruecksetzen(pfade[i], false);
+                const TZuruecksetzen z = DateiZuruecksetzen(pfade[i], false, false, erzwingen);
                 erfolge.append(
                     {QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z)), false});
+            } catch (const EDateiGeaendert& e) {
+                const QString meldung = QString::fromStdString(e.what()) + u'.';
+                if (geaendert) {
+                    geaendert->emplace_back(pfade[i], meldung);
+                } else {
+                    zeilen.append({meldung, true});
+                    ++fehler;
+                }
             } catch (const EDateiFehler& e) {
                 zeilen.append({QString::fromStdString(e.what()) + u'.', true});
                 ++fehler;

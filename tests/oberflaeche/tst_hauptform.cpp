@@ -2,6 +2,7 @@
 // Registerwechsel und die Dateiliste mit ihrem Lauf.
 #include "codierung/maillink.h"
 #include "codierung/seite.h"
+#include "dateien/dateifehler.h"
 #include "oberflaeche/bericht.h"
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/hauptform.h"
@@ -189,6 +190,8 @@ class THauptFormTest : public QObject {
     void DateilaufMitFehler();
     void Zuruecksetzen();
     void ZuruecksetzenMitFehlern();
+    void ZuruecksetzenGeaendert_data();
+    void ZuruecksetzenGeaendert();
     void Dateilauf_data();
     void Dateilauf();
     void BerichtPasstAufDenBildschirm();
@@ -928,6 +931,53 @@ void THauptFormTest::ZuruecksetzenMitFehlern() {
     QCOMPARE(Lesen(c), QByteArray("neu c"));
     QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
     QVERIFY(form->BDateienZuruecksetzen->isEnabled());
+}
+
+void THauptFormTest::ZuruecksetzenGeaendert_data() {
+    QTest::addColumn<bool>("trotzdem");
+    QTest::newRow("Nein") << false;
+    QTest::newRow("Ja") << true;
+}
+
+// Eine nach dem Umwandeln bearbeitete Seite setzt das Fenster nur nach einer
+// Rückfrage zurück; dann bleibt die bearbeitete Fassung als Kopie, sonst
+// bleibt alles, wie es ist, und der Bericht nennt die Seite.
+void THauptFormTest::ZuruecksetzenGeaendert() {
+    QFETCH(bool, trotzdem);
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString a = ordner.filePath(QStringLiteral("a.htm"));
+    const QString kopie = ordner.filePath(QStringLiteral("a.~htm"));
+    Schreiben(a, "<p>Original</p>\n");
+    form->LBDateien->addItem(a);
+    TMeldungsfaenger faenger(form->BDateienZuruecksetzen);
+    faenger.Antwort = trotzdem ? QMessageBox::Yes : QMessageBox::No;
+    form->BDateienKonvertieren->click();
+    Schreiben(a, "<p>bearbeitet</p>\n");
+
+    form->BDateienZuruecksetzen->click();
+
+    QCOMPARE(faenger.Meldungen.size(), 3);
+    const TMeldung& frage = faenger.Meldungen[1];
+    QCOMPARE(frage.symbol, QMessageBox::Question);
+    QVERIFY2(frage.text.contains(a), qPrintable(frage.text));
+    const TMeldung& bericht = faenger.Meldungen[2];
+    if (trotzdem) {
+        QCOMPARE(Lesen(a), QByteArray("<p>Original</p>\n"));
+        QCOMPARE(Lesen(kopie), QByteArray("<p>bearbeitet</p>\n"));
+        QCOMPARE(bericht.symbol, QMessageBox::Information);
+        QCOMPARE(bericht.zeilen.size(), 1);
+        QVERIFY2(bericht.zeilen[0].contains(QStringLiteral("die geänderte Seite steht in %1").arg(kopie)),
+                 qPrintable(bericht.zeilen[0]));
+    } else {
+        QCOMPARE(Lesen(a), QByteArray("<p>bearbeitet</p>\n"));
+        QCOMPARE(Lesen(kopie), QByteArray("<p>Original</p>\n"));
+        QCOMPARE(bericht.symbol, QMessageBox::Critical);
+        QCOMPARE(bericht.zeilen,
+                 QStringList{QString::fromStdString(MeldungNachUmwandelnGeaendert(
+                                 QFile::encodeName(a).toStdString())) +
+                             u'.'});
+    }
 }
 
 // Zurücksetzen über 300 Dateien ohne Sicherungskopie: ein Bericht, dessen
