@@ -571,26 +571,57 @@ void THauptForm::BDateienZuruecksetzenClick() {
     const auto freigeben = qScopeGuard([this] { BDateienZuruecksetzen->setEnabled(true); });
     const auto schliessen = qScopeGuard([this] { NachLaufSchliessen(); });
     const std::vector<std::string> pfade = ListenPfade();
-    TZuruecksetzlauf lauf = DateienZuruecksetzen(pfade, false);
-    GeaenderteZuruecksetzen(lauf);
-    const qsizetype fehler = lauf.Fehler.size();
+    QList<TBerichtForm::TZeile> zeilen;
+    int fehler = 0;
+    std::vector<std::pair<std::string, QString>> geaendert;
+    const std::size_t fertig = DateienZuruecksetzen(pfade, zeilen, fehler, false, &geaendert);
+    if (!geaendert.empty()) GeaenderteZuruecksetzen(geaendert, zeilen, fehler);
     QString text =
         fehler == 0 ? MeldungZurueckgesetzt
                     : QStringLiteral("%1 von %2 Dateien %3 nicht zurückgesetzt werden.")
                           .arg(fehler)
                           .arg(pfade.size())
                           .arg(fehler == 1 ? QStringLiteral("konnte") : QStringLiteral("konnten"));
-    // Die Meldungen der gescheiterten Dateien zuerst, dann die zurückgesetzten.
-    QList<TBerichtForm::TZeile> zeilen = lauf.Fehler + lauf.Erfolge;
-    if (lauf.Bearbeitet < pfade.size()) {
-        text = QStringLiteral("Abgebrochen nach %1 von %2 Dateien. ")
-                   .arg(lauf.Bearbeitet)
-                   .arg(pfade.size()) +
-               (fehler == 0 ? QString() : text + u' ') + QStringLiteral("Nicht bearbeitet:");
-        zeilen = Rest(pfade, lauf.Bearbeitet) + zeilen;
+    if (fertig < pfade.size()) {
+        text =
+            QStringLiteral("Abgebrochen nach %1 von %2 Dateien. ").arg(fertig).arg(pfade.size()) +
+            (fehler == 0 ? QString() : text + u' ') + QStringLiteral("Nicht bearbeitet:");
+        zeilen = Rest(pfade, fertig) + zeilen;
     }
     Berichten(fehler == 0 ? QMessageBox::Information : QMessageBox::Critical,
               fehler == 0 ? QStringLiteral("Information") : AnwendungsTitel, text, zeilen);
+}
+
+// Seiten, die nach dem Umwandeln geändert wurden, setzt nur zurück, wer es nach
+// einer Rückfrage will; die geänderte Fassung bleibt als weitere Kopie.
+void THauptForm::GeaenderteZuruecksetzen(
+    const std::vector<std::pair<std::string, QString>>& geaendert,
+    QList<TBerichtForm::TZeile>& zeilen, int& fehler) {
+    // Nach "Abbrechen" oder beim Schließen fragt nichts mehr; die Seiten bleiben.
+    const QString frage =
+        (geaendert.size() == 1
+             ? QStringLiteral("Eine Datei wurde nach dem Umwandeln geändert:\n%1\n\n")
+                   .arg(QFile::decodeName(QByteArray::fromStdString(geaendert.front().first)))
+             : QStringLiteral("%1 Dateien wurden nach dem Umwandeln geändert.\n\n")
+                   .arg(geaendert.size())) +
+        QStringLiteral("Trotzdem zurücksetzen? Die geänderte Fassung bleibt jeweils als weitere "
+                       "Sicherungskopie erhalten.");
+    if (!abbrechen_ &&
+        QMessageBox::question(this, AnwendungsTitel, frage, QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) == QMessageBox::Yes) {
+        std::vector<std::string> pfade;
+        for (const auto& [pfad, meldung] : geaendert)
+            pfade.push_back(pfad);
+        QList<TBerichtForm::TZeile> erzwungen;
+        DateienZuruecksetzen(pfade, erzwungen, fehler, true);
+        zeilen += erzwungen;
+        return;
+    }
+    QList<TBerichtForm::TZeile> gelassen;
+    for (const auto& [pfad, meldung] : geaendert)
+        gelassen.append({meldung, true});
+    zeilen = gelassen + zeilen;
+    fehler += static_cast<int>(geaendert.size());
 }
 
 void THauptForm::Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,
@@ -638,64 +669,42 @@ void DateiMelden(TFortschritt& fortschritt, std::size_t i) {
 
 } // namespace
 
-THauptForm::TZuruecksetzlauf THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade,
-                                                              bool erzwingen) {
-    TZuruecksetzlauf lauf;
-    if (pfade.empty()) return lauf;
+std::size_t
+THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade,
+                                 QList<TBerichtForm::TZeile>& zeilen, int& fehler, bool erzwingen,
+                                 std::vector<std::pair<std::string, QString>>* geaendert) {
+    if (pfade.empty()) return 0;
     const auto laufend = Laufen();
     TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("zurückgesetzt"),
                              abbrechen_);
+    std::size_t i = 0;
+    // Die Meldungen der gescheiterten Dateien zuerst, dann die zurückgesetzten.
+    QList<TBerichtForm::TZeile> erfolge;
     // Eine Datei, die scheitert, hält die übrigen nicht auf; etwa zu wenig
     // Speicher beendet den Lauf.
     ImHintergrund(fortschritt, [&] {
-        for (; lauf.Bearbeitet < pfade.size() && !abbrechen_; ++lauf.Bearbeitet) {
-            const std::string& pfad = pfade[lauf.Bearbeitet];
-            DateiMelden(fortschritt, lauf.Bearbeitet);
+        for (; i < pfade.size() && !abbrechen_; ++i) {
+            DateiMelden(fortschritt, i);
             try {
-                const TZuruecksetzen z = DateiZuruecksetzen(pfad, false, false, erzwingen);
-                lauf.Erfolge.append(
-                    {QString::fromStdString(ZuruecksetzenBeschreiben(pfad, z)), false});
+                const TZuruecksetzen z = DateiZuruecksetzen(pfade[i], false, false, erzwingen);
+                erfolge.append(
+                    {QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z)), false});
             } catch (const EDateiGeaendert& e) {
-                lauf.Geaendert.push_back(pfad);
-                lauf.GeaendertMeldungen.append({QString::fromStdString(e.what()) + u'.', true});
+                const QString meldung = QString::fromStdString(e.what()) + u'.';
+                if (geaendert) {
+                    geaendert->emplace_back(pfade[i], meldung);
+                } else {
+                    zeilen.append({meldung, true});
+                    ++fehler;
+                }
             } catch (const EDateiFehler& e) {
-                lauf.Fehler.append({QString::fromStdString(e.what()) + u'.', true});
+                zeilen.append({QString::fromStdString(e.what()) + u'.', true});
+                ++fehler;
             }
         }
     });
-    return lauf;
-}
-
-// Seiten, die nach dem Umwandeln geändert wurden, setzt nur zurück, wer es
-// bestätigt; die neuere Seite bleibt dann als weitere Sicherungskopie.
-void THauptForm::GeaenderteZuruecksetzen(TZuruecksetzlauf& lauf) {
-    if (lauf.Geaendert.empty()) return;
-    // Nach "Abbrechen" oder beim Schließen fragt nichts mehr.
-    if (abbrechen_) {
-        lauf.Fehler += lauf.GeaendertMeldungen;
-        return;
-    }
-    const auto antwort = QMessageBox::question(
-        this, AnwendungsTitel,
-        lauf.Geaendert.size() == 1
-            ? QStringLiteral("Die Seite %1 wurde nach dem Umwandeln geändert. Trotzdem "
-                             "zurücksetzen? Die geänderte Seite bleibt dann als weitere "
-                             "Sicherungskopie erhalten.")
-                  .arg(QFile::decodeName(QByteArray::fromStdString(lauf.Geaendert.front())))
-            : QStringLiteral("%1 Seiten wurden nach dem Umwandeln geändert. Trotzdem "
-                             "zurücksetzen? Jede geänderte Seite bleibt dann als weitere "
-                             "Sicherungskopie erhalten.")
-                  .arg(lauf.Geaendert.size()),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (antwort != QMessageBox::Yes) {
-        lauf.Fehler += lauf.GeaendertMeldungen;
-        return;
-    }
-    const TZuruecksetzlauf erzwungen = DateienZuruecksetzen(lauf.Geaendert, true);
-    lauf.Erfolge += erzwungen.Erfolge;
-    lauf.Fehler += erzwungen.Fehler + erzwungen.GeaendertMeldungen;
-    // Was "Abbrechen" im zweiten Lauf übrig ließ, bleibt, wie es war.
-    lauf.Fehler += lauf.GeaendertMeldungen.mid(static_cast<qsizetype>(erzwungen.Bearbeitet));
+    zeilen += erfolge;
+    return i;
 }
 
 THauptForm::TDateilauf THauptForm::DateienKonvertieren(const std::vector<std::string>& pfade,

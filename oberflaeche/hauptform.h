@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -141,20 +142,18 @@ class THauptForm : public QMainWindow {
     // derweil neu und zeigt den Fortschritt, nimmt aber keine Eingaben an.
     TDateilauf DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                                    const TCodierOptionen& optionen);
-    // Ausgang eines Zurücksetzlaufs: Bearbeitet Dateien kamen dran, bevor er
-    // endete oder abgebrochen wurde; je Datei eine Zeile. Geändert sind die
-    // Seiten, die nach dem Umwandeln geändert wurden und darum blieben.
-    struct TZuruecksetzlauf {
-        std::size_t Bearbeitet = 0;
-        QList<TBerichtForm::TZeile> Erfolge;
-        QList<TBerichtForm::TZeile> Fehler;
-        std::vector<std::string> Geaendert;
-        QList<TBerichtForm::TZeile> GeaendertMeldungen;
-    };
     // Ebenso das Zurücksetzen jeder Datei aus ihrer neuesten Sicherungskopie;
-    // eine Datei, die scheitert, hält die anderen nicht auf.
-    TZuruecksetzlauf DateienZuruecksetzen(const std::vector<std::string>& pfade, bool erzwingen);
-    void GeaenderteZuruecksetzen(TZuruecksetzlauf& lauf);
+    // eine Datei, die scheitert, hält die anderen nicht auf. Hängt je Datei eine
+    // Zeile an (die gescheiterten zuerst) und gibt zurück, wie viele Dateien
+    // bearbeitet wurden, bevor der Lauf endete oder abgebrochen wurde. Seiten,
+    // die nach dem Umwandeln geändert wurden, kommen mit ihrer Meldung nach
+    // geaendert statt in die Zeilen; erzwingen setzt auch sie zurück.
+    std::size_t DateienZuruecksetzen(const std::vector<std::string>& pfade,
+                                     QList<TBerichtForm::TZeile>& zeilen, int& fehler,
+                                     bool erzwingen = false,
+                                     std::vector<std::pair<std::string, QString>>* geaendert = nullptr);
+    void GeaenderteZuruecksetzen(const std::vector<std::pair<std::string, QString>>& geaendert,
+                                 QList<TBerichtForm::TZeile>& zeilen, int& fehler);
     void Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,
                    const QList<TBerichtForm::TZeile>& zeilen);
     // Für die Dauer eines Laufs, bis das Ergebnis freigegeben wird.

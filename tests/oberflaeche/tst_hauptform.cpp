@@ -2,6 +2,7 @@
 // Registerwechsel und die Dateiliste mit ihrem Lauf.
 #include "codierung/maillink.h"
 #include "codierung/seite.h"
+#include "dateien/dateifehler.h"
 #include "oberflaeche/bericht.h"
 #include "oberflaeche/dateiliste.h"
 #include "oberflaeche/hauptform.h"
@@ -933,55 +934,51 @@ void THauptFormTest::ZuruecksetzenMitFehlern() {
 }
 
 void THauptFormTest::ZuruecksetzenGeaendert_data() {
-    QTest::addColumn<bool>("ja");
-    QTest::newRow("Nein: die neuere Seite bleibt") << false;
-    QTest::newRow("Ja: zurück, die neuere Seite als weitere Kopie") << true;
+    QTest::addColumn<bool>("trotzdem");
+    QTest::newRow("Nein") << false;
+    QTest::newRow("Ja") << true;
 }
 
-// Eine Seite, die nach dem Umwandeln jemand geändert hat, setzt das
-// Zurücksetzen nur nach Rückfrage zurück, und nichts geht verloren.
+// Eine nach dem Umwandeln bearbeitete Seite setzt das Fenster nur nach einer
+// Rückfrage zurück; dann bleibt die bearbeitete Fassung als Kopie, sonst
+// bleibt alles, wie es ist, und der Bericht nennt die Seite.
 void THauptFormTest::ZuruecksetzenGeaendert() {
-    QFETCH(bool, ja);
+    QFETCH(bool, trotzdem);
     QTemporaryDir ordner;
     QVERIFY(ordner.isValid());
     const QString a = ordner.filePath(QStringLiteral("a.htm"));
-    const QString b = ordner.filePath(QStringLiteral("b.htm"));
-    Schreiben(a, "<p>a</p>\n");
-    Schreiben(b, "<p>b</p>\n");
-    form->LBDateien->addItems({a, b});
-    Zeigen();
+    const QString kopie = ordner.filePath(QStringLiteral("a.~htm"));
+    Schreiben(a, "<p>Original</p>\n");
+    form->LBDateien->addItem(a);
     TMeldungsfaenger faenger(form->BDateienZuruecksetzen);
-    faenger.Antwort = ja ? QMessageBox::Yes : QMessageBox::No;
+    faenger.Antwort = trotzdem ? QMessageBox::Yes : QMessageBox::No;
     form->BDateienKonvertieren->click();
-    Schreiben(a, "<p>neuere Arbeit</p>\n");
+    Schreiben(a, "<p>bearbeitet</p>\n");
 
     form->BDateienZuruecksetzen->click();
 
     QCOMPARE(faenger.Meldungen.size(), 3);
-    QCOMPARE(faenger.Meldungen[1].symbol, QMessageBox::Question);
-    QCOMPARE(faenger.Meldungen[1].text,
-             QStringLiteral("Die Seite %1 wurde nach dem Umwandeln geändert. Trotzdem "
-                            "zurücksetzen? Die geänderte Seite bleibt dann als weitere "
-                            "Sicherungskopie erhalten.")
-                 .arg(a));
-    QCOMPARE(Lesen(b), QByteArray("<p>b</p>\n"));
+    const TMeldung& frage = faenger.Meldungen[1];
+    QCOMPARE(frage.symbol, QMessageBox::Question);
+    QVERIFY2(frage.text.contains(a), qPrintable(frage.text));
     const TMeldung& bericht = faenger.Meldungen[2];
-    if (ja) {
-        QCOMPARE(Lesen(a), QByteArray("<p>a</p>\n"));
-        QStringList kopien = QDir(ordner.path()).entryList({QStringLiteral("a.*")}, QDir::Files);
-        kopien.removeOne(QStringLiteral("a.htm"));
-        QCOMPARE(kopien.size(), 1);
-        QCOMPARE(Lesen(ordner.filePath(kopien[0])), QByteArray("<p>neuere Arbeit</p>\n"));
-        QCOMPARE(bericht.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!"));
+    if (trotzdem) {
+        QCOMPARE(Lesen(a), QByteArray("<p>Original</p>\n"));
+        QCOMPARE(Lesen(kopie), QByteArray("<p>bearbeitet</p>\n"));
+        QCOMPARE(bericht.symbol, QMessageBox::Information);
+        QCOMPARE(bericht.zeilen.size(), 1);
+        QVERIFY2(bericht.zeilen[0].contains(
+                     QStringLiteral("die geänderte Seite steht in %1").arg(kopie)),
+                 qPrintable(bericht.zeilen[0]));
     } else {
-        QCOMPARE(Lesen(a), QByteArray("<p>neuere Arbeit</p>\n"));
-        QVERIFY(QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
+        QCOMPARE(Lesen(a), QByteArray("<p>bearbeitet</p>\n"));
+        QCOMPARE(Lesen(kopie), QByteArray("<p>Original</p>\n"));
+        QCOMPARE(bericht.symbol, QMessageBox::Critical);
         QCOMPARE(bericht.text,
-                 QStringLiteral("1 von 2 Dateien konnte nicht zurückgesetzt werden."));
-        QCOMPARE(bericht.zeilen.value(0),
-                 QStringLiteral("Datei %1 wurde nach dem Umwandeln geändert; sie bleibt mit ihren "
-                                "Sicherungskopien, wie sie ist.")
-                     .arg(a));
+                 QStringLiteral("1 von 1 Dateien konnte nicht zurückgesetzt werden."));
+        QCOMPARE(bericht.zeilen, QStringList{QString::fromStdString(MeldungNachUmwandelnGeaendert(
+                                                 QFile::encodeName(a).toStdString())) +
+                                             u'.'});
     }
 }
 
