@@ -147,8 +147,10 @@ void TAdressSucher::Bytes(std::size_t p, std::size_t q) {
         hrefWert_ = false;
         return;
     }
+    // Rohtext zeigt Referenzen, wie sie dastehen; in textarea bleibt der Wert.
     const intern::TVorformat v = Vorformat();
-    const bool roh = v == intern::TVorformat::Textarea || v == intern::TVorformat::Xmp;
+    const bool roh = v == intern::TVorformat::Textarea || v == intern::TVorformat::Xmp ||
+                     Roh() == intern::TRoh::Rohtext || Roh() == intern::TRoh::Plaintext;
     while (p < q) {
         if (tag_ != TTag::Aus) {
             p = TagBytes(p, q);
