@@ -60,8 +60,8 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
     const intern::TBereich& Noscript() const { return Eigener(0); }
 
     bool Weglassen() const {
-        return kommentar.an || zeilenKommentar || skriptKommentar.an || Noscript().an ||
-               stilKommentar.an;
+        return kommentar.an || zeilenKommentar || (skriptKommentar.an && !SkriptDoppelt()) ||
+               Noscript().an || stilKommentar.an;
     }
     void UmbruchAnhaengen() {
         aus_.Platz(2);
@@ -123,6 +123,10 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
     // Ein Zeilenkommentar, hinter dem auf der Zeile noch "</script>" steht, endet
     // direkt vor diesem End-Tag: er wird ein Blockkommentar bis dorthin.
     void ZeilenkommentarOeffnen(std::size_t p) {
+        if (SkriptDoppelt()) {
+            zeilenKommentarBehalten = true;
+            return;
+        }
         zeilenKommentar = true;
         const std::size_t q = skriptEnde_.Ab(p);
         if (q != std::string_view::npos) {

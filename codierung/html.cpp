@@ -118,7 +118,8 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     TAusgabeArt Art() const {
         const bool roh = Roh() == intern::TRoh::Rohtext || Roh() == intern::TRoh::Plaintext;
         if (loeschen_) {
-            if (kommentar.an || zeilenKommentar || skriptKommentar.an || stilKommentar.an)
+            if (kommentar.an || zeilenKommentar || (skriptKommentar.an && !SkriptDoppelt()) ||
+                stilKommentar.an)
                 return TAusgabeArt::Weglassen;
             if (Entity().an || Tag().an || skript.an || stil.an || roh)
                 return TAusgabeArt::Kopieren;
@@ -324,6 +325,10 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     // Ein "//", hinter dem auf der Zeile noch "-->" folgt, ist kein
     // Zeilenkommentar: so überlebt das übliche "//-->" das Löschen.
     void ZeilenkommentarOeffnen(std::size_t p) {
+        if (SkriptDoppelt()) {
+            zeilenKommentarBehalten = true;
+            return;
+        }
         if (!schlussGesucht_) {
             letzterKommentarSchluss_ = intern::LetztesVorkommen(zeile_, "-->");
             schlussGesucht_ = true;

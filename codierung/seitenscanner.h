@@ -298,6 +298,9 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     TVorformat Vorformat() const { return vorformat_; }
     // Der Inhalt beginnt hinter dem ">" seines Start-Tags.
     TRoh Roh() const { return rohStart_ ? TRoh::Keins : roh_; }
+    // Kann das Skript doppelt maskiert werden? Dann hängt sein Ende an jedem
+    // "<!--", "-->" und "<script" darin: Kein Kommentar darf wegfallen.
+    bool SkriptDoppelt() const { return skript.an && skriptDoppelt_; }
     TBereich& Eigener(std::size_t i) { return eigene_[i]; }
     const TBereich& Eigener(std::size_t i) const { return eigene_[i]; }
 
@@ -390,6 +393,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void ElementEndet(TBereich& b, std::size_t p, std::size_t name);
     void MaskeSetzen(TMaske m) { maske_ = m; }
     bool Ausbruch(std::size_t n) const;
+    bool DoppeltMaskierbar(std::size_t ab) const;
     void SchraegTests(std::size_t p, bool code);
     void SternTests(std::size_t p, bool code);
     void MinusTests(std::size_t p);
@@ -421,6 +425,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     bool rohStart_ = false;                 // noch im Start-Tag des Rohtexts
     TMaske maske_ = TMaske::Keine;
     std::size_t fremd_ = 0;           // Tiefe in svg und math
+    bool skriptDoppelt_ = false;      // siehe SkriptDoppelt
     std::size_t kommentarAb_ = 0;     // ab hier kann der offene Kommentar enden
     TBereich* endTagOffen_ = nullptr; // Skript oder Stil, dessen End-Tag noch kein ">" hat
     const char* textAnfang_ = nullptr;
@@ -756,6 +761,7 @@ void TSeitenScanner<D, E>::ElementEndet(TBereich& b, std::size_t p, std::size_t 
         }
         js_.Zuruecksetzen();
         MaskeSetzen(TMaske::Keine);
+        zeilenKommentarBehalten = false;
         d().SkriptEndet();
     }
     const std::size_t gt = zeile_.find('>', p + 2 + name);
@@ -815,6 +821,7 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::si
         StartTagOeffnen(p, true);
         MaskeSetzen(TMaske::Keine);
         skript.an = true;
+        skriptDoppelt_ = DoppeltMaskierbar(zeilenAnfang_ + p + 7);
         break;
     case TElement::Stil:
         StartTagOeffnen(p, false);
@@ -838,6 +845,22 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::si
     }
     rohElement_ = art;
     rohStart_ = roh_ != TRoh::Keins;
+}
+
+// Steht hinter ab (im Text) vor dem nächsten "</script" ein "<!--" und dahinter
+// "<script"? Nur dann kann das Skript doppelt maskiert werden. Jedes Skript
+// wird so höchstens bis zu seinem ersten End-Tag einmal mehr gelesen.
+template <class D, std::size_t E>
+bool TSeitenScanner<D, E>::DoppeltMaskierbar(std::size_t ab) const {
+    const std::string_view rest(textAnfang_ + ab,
+                                static_cast<std::size_t>(textEnde_ - textAnfang_) - ab);
+    bool maskiert = false;
+    for (std::size_t p = 0; (p = rest.find('<', p)) != std::string_view::npos; ++p) {
+        if (EndTagIst(rest, p, "script")) return false;
+        if (TeilIst(rest, p, "<!--", false)) maskiert = true;
+        if (maskiert && NameIst(rest, p + 1, "script")) return true;
+    }
+    return false;
 }
 
 // Ein Element, das fremden Inhalt beendet (die Liste des Baumaufbaus).

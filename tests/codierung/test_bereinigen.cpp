@@ -123,12 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
                       "<script>'<noscript>'</script>y</noscript>z"},
         TBereinigFall{"NoscriptImKommentar", "<!--<noscript>-->a</noscript>b", "a</noscript>b"},
         // Werbung alter Art: "<!--" maskiert, darin "<script" doppelt; dort endet
-        // das Skript am ersten End-Tag nicht, und die Zeichenkette läuft weiter.
-        TBereinigFall{
-            "DoppeltMaskiert",
-            "<script><!--\r\ndocument.write(\"<script>a//b</script>\"); // c\r\n"
-            "//--></script><p>d</p>",
-            "<script>\r\ndocument.write(\"<script>a//b</script>\"); \r\n</script><p>d</p>"}));
+        // das Skript am ersten End-Tag nicht. Sein Ende hängt an jedem "<!--"
+        // und "-->": In ihm bleiben alle Kommentare, in den anderen nicht.
+        TBereinigFall{"DoppeltMaskiert",
+                      "<script><!--\r\ndocument.write(\"<script>a//b</script>\"); /* c */\r\n"
+                      "//--></script><p>d</p><!--e--><script>f//g\r\n</script>",
+                      "<script><!--\r\ndocument.write(\"<script>a//b</script>\"); /* c */\r\n"
+                      "//--></script><p>d</p><script>f\r\n</script>"},
+        TBereinigFall{"NurMaskiert", "<script><!--\r\na(); // b\r\n//--></script>",
+                      "<script>\r\na(); \r\n</script>"}));
 
 // Im Code liest der Scanner Literale, Klammern, "*" und "/" am Stück. Ob ein
 // "/" einen regulären Ausdruck beginnt, hängt am Zeichen davor; hier steht
