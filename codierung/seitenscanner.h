@@ -297,7 +297,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     }
     TVorformat Vorformat() const { return vorformat_; }
     // Der Inhalt beginnt hinter dem ">" seines Start-Tags.
-    TRoh Roh() const { return rohStart_ ? TRoh::Keins : roh_; }
+    TRoh Roh() const { return rohStart_.an ? TRoh::Keins : roh_; }
     // Kann das Skript doppelt maskiert werden? Dann hängt sein Ende an jedem
     // "<!--", "-->" und "<script" darin: Kein Kommentar darf wegfallen.
     bool SkriptDoppelt() const { return skript.an && skriptDoppelt_; }
@@ -335,7 +335,9 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         return 0;
     }
     // Außerhalb von Skripten, Stilen, Kommentaren und Rohtext: wo Tags Tags sind.
-    bool ImMarkup() const { return !skript.an && !stil.an && !kommentar.an && roh_ == TRoh::Keins; }
+    bool ImMarkup() const {
+        return !skript.an && !stil.an && !kommentar.an && !bogus_.an && roh_ == TRoh::Keins;
+    }
     // So viele Bytes ab p darf ein Vektorzugriff lesen: bis zum Ende der Seite.
     std::size_t Lesbar(std::size_t p) const {
         return static_cast<std::size_t>(textEnde_ - zeile_.data()) - p;
@@ -372,6 +374,8 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         f(stilKommentar);
         f(startTag_);
         f(literal_);
+        f(rohStart_);
+        f(bogus_);
         for (TBereich& b : eigene_)
             f(b);
     }
@@ -394,6 +398,16 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void MaskeSetzen(TMaske m) { maske_ = m; }
     bool Ausbruch(std::size_t n) const;
     bool DoppeltMaskierbar(std::size_t ab) const;
+    // Eine Ebene svg oder math; "<svg/>" bleibt leer.
+    void FremdBeginnen(std::size_t p, TElement art) {
+        const std::size_t gt = zeile_.find('>', p);
+        if (gt != std::string_view::npos && zeile_[gt - 1] == '/') return;
+        if (fremd_ < 64) {
+            const std::uint64_t bit = std::uint64_t{1} << fremd_;
+            fremdMath_ = art == TElement::Math ? fremdMath_ | bit : fremdMath_ & ~bit;
+        }
+        ++fremd_;
+    }
     void SchraegTests(std::size_t p, bool code);
     void SternTests(std::size_t p, bool code);
     void MinusTests(std::size_t p);
@@ -409,7 +423,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         return CodeAmStueck(p);
     }
     [[gnu::noinline]] std::size_t AmStueckVersuchen(std::size_t p) {
-        if (skript.an || stil.an || kommentar.an || startTag_.an || literal_.an ||
+        if (skript.an || stil.an || kommentar.an || startTag_.an || literal_.an || bogus_.an ||
             roh_ != TRoh::Keins || naechstesEnde_ != KeinEnde)
             return p;
         return d().FliesstextAmStueck(p);
@@ -422,9 +436,11 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     TVorformat vorformat_ = TVorformat::Keins;
     TRoh roh_ = TRoh::Keins;
     TElement rohElement_ = TElement::Keins; // dessen End-Tag den Rohtext beendet
-    bool rohStart_ = false;                 // noch im Start-Tag des Rohtexts
+    TBereich rohStart_;                     // das Start-Tag des Rohtexts
+    TBereich bogus_; // "<!x", "<?", "</1": ein Kommentar bis ">", den niemand löscht
     TMaske maske_ = TMaske::Keine;
     std::size_t fremd_ = 0;           // Tiefe in svg und math
+    std::uint64_t fremdMath_ = 0;     // Bit k: Ebene k ist math, sonst svg
     bool skriptDoppelt_ = false;      // siehe SkriptDoppelt
     std::size_t kommentarAb_ = 0;     // ab hier kann der offene Kommentar enden
     TBereich* endTagOffen_ = nullptr; // Skript oder Stil, dessen End-Tag noch kein ">" hat
@@ -546,7 +562,7 @@ template <class D, std::size_t E> TKlassen TSeitenScanner<D, E>::Aktiv(bool code
         if (maske_ != TMaske::Keine) aktiv |= kMinus;
     } else if (kommentar.an) {
         aktiv |= kMinus;
-    } else if (rohStart_) {
+    } else if (rohStart_.an && !rohStart_.EndeSteht()) {
         aktiv |= kGroesser;
     }
     return aktiv;
@@ -649,6 +665,11 @@ template <class D, std::size_t E> std::size_t TSeitenScanner<D, E>::CodeAmStueck
 
 // Start-Tags und Literale, die über das Zeilenende reichen, gehen hier weiter.
 template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeilenanfangImSkript() {
+    if (bogus_.an && !bogus_.EndeSteht()) {
+        if (const std::size_t gt = zeile_.find('>'); gt != std::string_view::npos)
+            EndetVor(bogus_, gt + 1);
+        return;
+    }
     if (endTagOffen_) {
         if (const std::size_t gt = zeile_.find('>'); gt != std::string_view::npos) {
             TBereich& b = *endTagOffen_;
@@ -681,7 +702,7 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::Tests(std::size_t p
         if (code) js_.ZeichenMerken(c);
         break;
     case '>':
-        rohStart_ = false;
+        if (rohStart_.an && !rohStart_.EndeSteht()) EndetNach(rohStart_, p, 1);
         if (code) js_.ZeichenMerken(c);
         break;
     case '\'':
@@ -707,7 +728,7 @@ void TSeitenScanner<D, E>::KleinerTests(std::size_t p, bool code) {
     // Wie im Tokenizer: Im Kommentar und im Start-Tag eines Skripts oder Stils
     // beginnt nichts; in Skripten, Stilen und Rohtext zählt nur das eigene
     // End-Tag (in Skripten auch die Maske).
-    if (kommentar.an || startTag_.an) return;
+    if (kommentar.an || startTag_.an || bogus_.an) return;
     if (skript.an) {
         if (!Endet(skript)) SkriptTests(p, code);
         return;
@@ -777,8 +798,21 @@ void TSeitenScanner<D, E>::ElementEndet(TBereich& b, std::size_t p, std::size_t 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::size_t p) {
     if (p + 1 >= zeile_.size()) return;
     const char n = zeile_[p + 1];
+    const auto buchstabe = [this](std::size_t i) {
+        return i < zeile_.size() && (zeile_[i] | 0x20) >= 'a' && (zeile_[i] | 0x20) <= 'z';
+    };
+    // Der Tokenizer liest "<!" ohne "--", "<?" und "</" ohne Buchstaben als
+    // Kommentar bis zum nächsten ">" ("</>" ganz ohne Folgen).
+    if ((n == '!' && !TeilIst(zeile_, p, "<!--", false)) || n == '?' ||
+        (n == '/' && !buchstabe(p + 2) && !TeilIst(zeile_, p, "</>", false))) {
+        bogus_.an = true;
+        if (const std::size_t gt = zeile_.find('>', p + 2); gt != std::string_view::npos)
+            EndetVor(bogus_, gt + 1);
+        else
+            EndeAufheben(bogus_);
+        return;
+    }
     if (n == '!') {
-        if (!TeilIst(zeile_, p, "<!--", false)) return;
         kommentar.an = true;
         if (const std::size_t e = KommentarSofortZu(p))
             EndetVor(kommentar, e);
@@ -790,12 +824,19 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::si
     const TElement art = ElementName(p + (ende ? 2 : 1));
     if (ende) {
         if (art == TElement::Svg || art == TElement::Math) {
-            if (fremd_ > 0) --fremd_;
+            // Das End-Tag schließt die nächste offene Ebene seiner Art, sonst nichts.
+            const bool math = art == TElement::Math;
+            for (std::size_t k = std::min<std::size_t>(fremd_, 64); k-- > 0;)
+                if (((fremdMath_ >> k) & 1) == math) {
+                    fremd_ = k;
+                    break;
+                }
             return;
         }
+        if (fremd_ > 0 && (NameIst(zeile_, p + 2, "p") || NameIst(zeile_, p + 2, "br"))) fremd_ = 0;
     } else if (fremd_ > 0) {
         if (art == TElement::Svg || art == TElement::Math) {
-            ++fremd_;
+            FremdBeginnen(p, art);
             return;
         }
         if (!Ausbruch(p + 1)) return;
@@ -835,16 +876,11 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::si
     case TElement::Textarea: roh_ = TRoh::Rcdata; break;
     case TElement::Plaintext: roh_ = TRoh::Plaintext; break;
     case TElement::Svg:
-    case TElement::Math: {
-        // "<svg/>" bleibt leer.
-        const std::size_t gt = zeile_.find('>', p);
-        if (gt == std::string_view::npos || zeile_[gt - 1] != '/') ++fremd_;
-        break;
-    }
+    case TElement::Math: FremdBeginnen(p, art); break;
     default: break;
     }
     rohElement_ = art;
-    rohStart_ = roh_ != TRoh::Keins;
+    rohStart_.an = roh_ != TRoh::Keins;
 }
 
 // Steht hinter ab (im Text) vor dem nächsten "</script" ein "<!--" und dahinter
@@ -883,8 +919,11 @@ template <class D, std::size_t E> bool TSeitenScanner<D, E>::Ausbruch(std::size_
 template <class D, std::size_t E> bool TSeitenScanner<D, E>::SchlichtesTag(std::size_t p) const {
     if (p + 2 >= zeile_.size() || fremd_ > 0) return false;
     switch (zeile_[p + 1]) {
-    case '!': return false;
-    case '/': return ElementName(p + 2) == TElement::Keins;
+    case '!':
+    case '?': return false;
+    case '/':
+        return (zeile_[p + 2] | 0x20) >= 'a' && (zeile_[p + 2] | 0x20) <= 'z' &&
+               ElementName(p + 2) == TElement::Keins;
     default: return ElementName(p + 1) == TElement::Keins;
     }
 }
