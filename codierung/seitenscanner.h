@@ -398,15 +398,29 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void MaskeSetzen(TMaske m) { maske_ = m; }
     bool Ausbruch(std::size_t n) const;
     bool DoppeltMaskierbar(std::size_t ab) const;
-    // Eine Ebene svg oder math; "<svg/>" bleibt leer.
-    void FremdBeginnen(std::size_t p, TElement art) {
+    // Ebenen in svg und math: fremder Inhalt oder, in title, desc und
+    // foreignObject von svg und in mi, mo, mn, ms, mtext von math, wieder HTML.
+    enum class TFremd : std::uint8_t { Svg, Math, SvgHtml, MathHtml };
+    TFremd Oben() const { return fremd_ <= fremdArt_.size() ? fremdArt_[fremd_ - 1] : TFremd::Svg; }
+    bool Fremd() const { return fremd_ > 0 && (Oben() == TFremd::Svg || Oben() == TFremd::Math); }
+    // "<svg/>" bleibt leer.
+    // math heißt die Ebene, die mit "<math" begann (in svg ist sie svg).
+    void FremdBeginnen(std::size_t p, TFremd art, bool math = false) {
         const std::size_t gt = zeile_.find('>', p);
         if (gt != std::string_view::npos && zeile_[gt - 1] == '/') return;
-        if (fremd_ < 64) {
-            const std::uint64_t bit = std::uint64_t{1} << fremd_;
-            fremdMath_ = art == TElement::Math ? fremdMath_ | bit : fremdMath_ & ~bit;
+        if (fremd_ < fremdArt_.size()) {
+            fremdArt_[fremd_] = art;
+            fremdMathName_[fremd_] = math;
         }
         ++fremd_;
+    }
+    bool FremdEndTag(std::size_t n);
+    bool HtmlEbene(std::size_t n, TFremd oben) const {
+        if (oben == TFremd::Svg)
+            return NameIst(zeile_, n, "title") || NameIst(zeile_, n, "desc") ||
+                   NameIst(zeile_, n, "foreignobject");
+        return NameIst(zeile_, n, "mi") || NameIst(zeile_, n, "mo") || NameIst(zeile_, n, "mn") ||
+               NameIst(zeile_, n, "ms") || NameIst(zeile_, n, "mtext");
     }
     void SchraegTests(std::size_t p, bool code);
     void SternTests(std::size_t p, bool code);
@@ -439,8 +453,9 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     TBereich rohStart_;                     // das Start-Tag des Rohtexts
     TBereich bogus_; // "<!x", "<?", "</1": ein Kommentar bis ">", den niemand löscht
     TMaske maske_ = TMaske::Keine;
-    std::size_t fremd_ = 0;           // Tiefe in svg und math
-    std::uint64_t fremdMath_ = 0;     // Bit k: Ebene k ist math, sonst svg
+    std::size_t fremd_ = 0;             // Tiefe in svg und math
+    std::array<TFremd, 64> fremdArt_{}; // die Ebenen, soweit gemerkt
+    std::array<bool, 64> fremdMathName_{};
     bool skriptDoppelt_ = false;      // siehe SkriptDoppelt
     std::size_t kommentarAb_ = 0;     // ab hier kann der offene Kommentar enden
     TBereich* endTagOffen_ = nullptr; // Skript oder Stil, dessen End-Tag noch kein ">" hat
@@ -741,7 +756,10 @@ void TSeitenScanner<D, E>::KleinerTests(std::size_t p, bool code) {
         if (roh_ != TRoh::Plaintext && p + 1 < zeile_.size() && zeile_[p + 1] == '/' &&
             ElementName(p + 2) == rohElement_) {
             roh_ = TRoh::Keins;
-            MarkupTests(p);
+            // Das End-Tag schließt nur dieses Element, keine Ebene von svg oder math.
+            if ((rohElement_ == TElement::Xmp && vorformat_ == TVorformat::Xmp) ||
+                (rohElement_ == TElement::Textarea && vorformat_ == TVorformat::Textarea))
+                vorformat_ = TVorformat::Keins;
         }
         return;
     }
@@ -823,20 +841,25 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::si
     const bool ende = n == '/';
     const TElement art = ElementName(p + (ende ? 2 : 1));
     if (ende) {
+        if (fremd_ > 0 && FremdEndTag(p + 2)) return;
+        if (Fremd()) {
+            // "</p>" und "</br>" verlassen fremden Inhalt, ebenso das End-Tag
+            // eines offenen HTML-Elements davor (von denen hier nur pre und
+            // listing bekannt sind).
+            const bool offen = (art == TElement::Pre && vorformat_ == TVorformat::Pre) ||
+                               (art == TElement::Listing && vorformat_ == TVorformat::Listing);
+            if (!offen && !NameIst(zeile_, p + 2, "p") && !NameIst(zeile_, p + 2, "br")) return;
+            fremd_ = 0;
+        }
+    } else if (Fremd()) {
+        const TFremd oben = Oben();
+        // Im fremden Inhalt bleibt auch "<svg" und "<math" in dessen Namensraum.
         if (art == TElement::Svg || art == TElement::Math) {
-            // Das End-Tag schließt die nächste offene Ebene seiner Art, sonst nichts.
-            const bool math = art == TElement::Math;
-            for (std::size_t k = std::min<std::size_t>(fremd_, 64); k-- > 0;)
-                if (((fremdMath_ >> k) & 1) == math) {
-                    fremd_ = k;
-                    break;
-                }
+            FremdBeginnen(p, oben, art == TElement::Math);
             return;
         }
-        if (fremd_ > 0 && (NameIst(zeile_, p + 2, "p") || NameIst(zeile_, p + 2, "br"))) fremd_ = 0;
-    } else if (fremd_ > 0) {
-        if (art == TElement::Svg || art == TElement::Math) {
-            FremdBeginnen(p, art);
+        if (HtmlEbene(p + 1, oben)) {
+            FremdBeginnen(p, oben == TFremd::Svg ? TFremd::SvgHtml : TFremd::MathHtml);
             return;
         }
         if (!Ausbruch(p + 1)) return;
@@ -875,8 +898,8 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::si
     case TElement::Title:
     case TElement::Textarea: roh_ = TRoh::Rcdata; break;
     case TElement::Plaintext: roh_ = TRoh::Plaintext; break;
-    case TElement::Svg:
-    case TElement::Math: FremdBeginnen(p, art); break;
+    case TElement::Svg: FremdBeginnen(p, TFremd::Svg); break;
+    case TElement::Math: FremdBeginnen(p, TFremd::Math, true); break;
     default: break;
     }
     rohElement_ = art;
@@ -897,6 +920,28 @@ bool TSeitenScanner<D, E>::DoppeltMaskierbar(std::size_t ab) const {
         if (maskiert && NameIst(rest, p + 1, "script")) return true;
     }
     return false;
+}
+
+// Ein End-Tag in svg oder math: Es schließt eine HTML-Ebene mit ihrem Namen und
+// fremden Inhalt bis zur nächsten Ebene seiner Art, aber nicht über HTML
+// hinweg. Falsch, wenn es sie nicht angeht.
+template <class D, std::size_t E> bool TSeitenScanner<D, E>::FremdEndTag(std::size_t n) {
+    const TFremd oben = Oben();
+    if (oben == TFremd::SvgHtml || oben == TFremd::MathHtml) {
+        if (!HtmlEbene(n, oben == TFremd::SvgHtml ? TFremd::Svg : TFremd::Math)) return false;
+        --fremd_;
+        return true;
+    }
+    const bool svg = NameIst(zeile_, n, "svg");
+    if (!svg && !NameIst(zeile_, n, "math")) return false;
+    for (std::size_t k = std::min(fremd_, fremdArt_.size()); k-- > 0;) {
+        if (fremdArt_[k] != TFremd::Svg && fremdArt_[k] != TFremd::Math) break;
+        if (fremdMathName_[k] != svg) {
+            fremd_ = k;
+            break;
+        }
+    }
+    return true;
 }
 
 // Ein Element, das fremden Inhalt beendet (die Liste des Baumaufbaus).

@@ -77,9 +77,11 @@ const FORMEN = [
 
 // Stücke, aus denen zufällige Seiten entstehen: Tags, Kommentar- und Skriptformen, Text. Keins
 // setzt ein Tag fort, das ein anderes begonnen hat: In einem Tag ("<a title='<!--'>",
-// "</p <script>") lesen die Scanner noch wie außerhalb.
+// "</p <script>") lesen die Scanner noch wie außerhalb. End-Tags wie "</div>" fehlen: In svg
+// und math schließen sie fremden Inhalt, wenn das Element davor offen ist, und das verfolgen die
+// Scanner nur für pre und listing.
 const STUECKE = [
-  'Text ', 'a', '\n', ' ', '<p>', '</p>', '<b>', '<div>', '</div>', '<br>', '<a href="x">', '</a>',
+  'Text ', 'a', '\n', ' ', '<p>', '</p>', '<b>', '<div>', '<br>', '<a href="x">',
   '<!--', '-->', '--!>', '--', '-', '<!-->', '<!--->', '<!--!>', '>', '< ', '/', '</ ', '</>',
   '<?x ', '<!x ', '<!DOCTYPE html>',
   '<script>', '</script>', '</script >', '</SCRIPT\n>', '</script x>', '<script type="text/javascript">',
