@@ -210,6 +210,12 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
                     p += static_cast<std::size_t>(laenge);
                     continue;
                 }
+                if (Utf8 && z[p] >= 0x80) {
+                    // Was kein Zeichen ergibt, zeigt der Browser als U+FFFD.
+                    w = DezimalReferenz(w, 0xFFFD);
+                    p += static_cast<std::size_t>(Utf8Ersatzlaenge(z + p, z + ende));
+                    continue;
+                }
                 tabelle(w, p);
                 ++p;
             }

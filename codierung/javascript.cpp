@@ -164,8 +164,9 @@ constexpr std::array<std::array<unsigned char, 32>, 17> Reste = [] {
     const __m128i ueber =
         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(volle + 16)), stand);
     const __m128i voll = _mm_or_si128(_mm_andnot_si128(ab16, unter), _mm_and_si128(ab16, ueber));
-    zaehler = Reste[static_cast<std::size_t>(betrag)]
-                   [static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(stand, 12)) >> 24 & 0xFF)];
+    zaehler =
+        Reste[static_cast<std::size_t>(betrag)]
+             [static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(stand, 12)) >> 24 & 0xFF)];
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(voll, bz)));
 }
 
@@ -258,12 +259,9 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
                     p += n;
                     return;
                 }
-                // Ein Byte, das zu keiner gültigen UTF-8-Folge gehört, bleibt ein
-                // Zeichen mit seinem Bytewert.
-                *w++ = '%';
-                *w++ = HexZiffer[c >> 4];
-                *w++ = HexZiffer[c & 15];
-                ++p;
+                // Was zu keiner gültigen UTF-8-Folge gehört, zeigt der Browser als U+FFFD.
+                w = CodeEinheit(w, 0xFFFD);
+                p += Utf8Ersatzlaenge(p, ende);
                 return;
             }
             // Ohne Sprung: der Zähler läuft bei Buchstaben und Ziffern, und wer

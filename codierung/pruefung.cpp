@@ -310,8 +310,12 @@ inline char32_t NaechstesZeichen(const unsigned char*& p, const unsigned char* e
         p += n;
         return folge;
     }
-    ++p;
-    return c;
+    if (c < 0x80) {
+        ++p;
+        return c;
+    }
+    p += Utf8Ersatzlaenge(p, ende);
+    return 0xFFFD;
 }
 
 // Die Leser geben jede UTF-16-Einheit an eine Senke S:

@@ -80,6 +80,36 @@ inline int Utf8Folge(const unsigned char* p, const unsigned char* ende, char32_t
     return laenge;
 }
 
+// Wie viele Bytes ab p, wo keine gültige Folge beginnt, der Browser als ein
+// U+FFFD liest: das längste Stück, mit dem eine Folge noch gültig beginnen
+// könnte ("\xE2\x82" vor einem ASCII-Byte: eines für beide), mindestens 1.
+inline int Utf8Ersatzlaenge(const unsigned char* p, const unsigned char* ende) {
+    const unsigned char c = *p;
+    int laenge;
+    unsigned char von = 0x80;
+    unsigned char bis = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        laenge = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        laenge = 3;
+        if (c == 0xE0) von = 0xA0;
+        if (c == 0xED) bis = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        laenge = 4;
+        if (c == 0xF0) von = 0x90;
+        if (c == 0xF4) bis = 0x8F;
+    } else {
+        return 1;
+    }
+    int n = 1;
+    for (; n < laenge && p + n < ende; ++n) {
+        if (p[n] < von || p[n] > bis) break;
+        von = 0x80;
+        bis = 0xBF;
+    }
+    return n;
+}
+
 // Unicode-Codepunkt eines Windows-1252-Bytes; 0 für die fünf undefinierten
 // Bytes 0x81, 0x8D, 0x8F, 0x90, 0x9D.
 constexpr char32_t Windows1252Codepunkt(unsigned char c) {

@@ -205,6 +205,11 @@ std::string EscapesByteFuerByte(const std::string& text, int wieOft, bool utf8) 
             p += n;
             continue;
         }
+        if (utf8 && c >= 0x80) {
+            einheit(0xFFFD);
+            p += Utf8Ersatzlaenge(p, ende);
+            continue;
+        }
         ++p;
         const bool bz = std::isalnum(c) && c < 0x80;
         if (bz && betrag > 0 && ++zaehler == betrag)
@@ -280,13 +285,15 @@ TEST(JsCodieren, Utf8BomBleibtVornVorDoctype) {
                             NoscriptHinweis());
 }
 
-TEST(JsCodieren, Utf8UngueltigeFolgenBleibenBytes) {
+TEST(JsCodieren, Utf8UngueltigeFolgenWerdenErsatzzeichen) {
     // Erzwungenes UTF-8: ein abgeschnittenes "ä" und ein einzelnes Folgebyte.
-    EXPECT_EQ(Codiert("a\xC3", 0, zsUTF8), Skript("a%C3") + NoscriptHinweis());
-    EXPECT_EQ(Codiert("\xA4\xC3\xA4", 0, zsUTF8), Skript("%A4%u00E4") + NoscriptHinweis());
-    // Überlange Form und Surrogat sind ungültig.
+    EXPECT_EQ(Codiert("a\xC3", 0, zsUTF8), Skript("a%uFFFD") + NoscriptHinweis());
+    EXPECT_EQ(Codiert("\xA4\xC3\xA4", 0, zsUTF8), Skript("%uFFFD%u00E4") + NoscriptHinweis());
+    // Ein abgeschnittenes "€" ist ein Ersatzzeichen; überlange Form und Surrogat
+    // eines je Byte.
+    EXPECT_EQ(Codiert("\xE2\x82x", 0, zsUTF8), Skript("%uFFFDx") + NoscriptHinweis());
     EXPECT_EQ(Codiert("\xC0\xAF\xED\xA0\x80", 0, zsUTF8),
-              Skript("%C0%AF%ED%A0%80") + NoscriptHinweis());
+              Skript("%uFFFD%uFFFD%uFFFD%uFFFD%uFFFD") + NoscriptHinweis());
 }
 
 TEST(JsCodieren, Utf8ZeichenZaehlenNichtAlsBuchstaben) {

@@ -105,11 +105,14 @@ TEST(HtmlUtf8, JederZweiByteCodepunktNachASCII) {
     }
 }
 
-TEST(HtmlUtf8, UngueltigeBytesBleibenEinzeln) {
+// Was in UTF-8 kein Zeichen ergibt, zeigt der Browser als U+FFFD: das längste
+// Stück, mit dem eine Folge gültig beginnen könnte, als eines.
+TEST(HtmlUtf8, UngueltigeBytesWerdenErsatzzeichen) {
     TCodierOptionen o;
     o.Zeichensatz = zsUTF8;
-    EXPECT_EQ(HTMLCodieren("\xC3\xA4\xC3", o), "&#228;&#195;");
-    EXPECT_EQ(HTMLCodieren("\xE2\x82x", o), "&#226;&#130;&#120;");
+    EXPECT_EQ(HTMLCodieren("\xC3\xA4\xC3", o), "&#228;&#65533;");
+    EXPECT_EQ(HTMLCodieren("\xE2\x82x", o), "&#65533;&#120;");
+    EXPECT_EQ(HTMLCodieren("\xED\xA0\x80\xFF", o), "&#65533;&#65533;&#65533;&#65533;");
     // Als Windows-1252 gelesen sind es zwei Zeichen.
     o.Zeichensatz = zsWindows1252;
     EXPECT_EQ(HTMLCodieren("\xC3\xA4", o), "&#195;&#164;");
