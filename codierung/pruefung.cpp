@@ -670,7 +670,7 @@ std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bo
     // Eingefügt nur, wenn ohne sie keine Angabe zu sehen wäre; 1024 Bytes reichen.
     std::string ohne(ergebnis.substr(0, stelle));
     ohne += ergebnis.substr(stelle + angabe.size(), 1024);
-    if (!SichtbarerZeichensatz(ohne).empty()) return {0, 0};
+    if (!ZeichensatzInSicht(ohne).empty()) return {0, 0};
     return {stelle, angabe.size()};
 }
 

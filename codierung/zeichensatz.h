@@ -23,10 +23,16 @@ bool GueltigesUtf8(std::string_view text);
 // Name des Zeichensatzes, den das erste meta-Tag mit "charset=" angibt, oder leer.
 std::string_view DeklarierterZeichensatz(std::string_view text);
 
-// Ebenso, aber nur aus einem meta-Tag, das in den ersten 1024 Bytes beginnt:
-// So weit sucht der Browser, bevor er zu lesen beginnt. Hinter einem NUL endet
-// die Seite nach den Zeilenregeln.
+// Der Zeichensatz, den die Seite dem Browser angibt, wie Chromium ihn vor dem
+// Lesen sucht: Kommentare, Skripte und Rohtext überspringt er, content zählt
+// nur neben http-equiv; im Kopf gilt ein meta-Tag an jeder Stelle, dahinter
+// nur, wenn es in den ersten 1024 Bytes beginnt. Hinter einem NUL endet die
+// Seite nach den Zeilenregeln.
 std::string_view SichtbarerZeichensatz(std::string_view text);
+
+// Ebenso, aber nur in den ersten 1024 Bytes, wo jeder Browser sucht: Steht die
+// Angabe eines Ergebnisses dort, muss keine nach vorn.
+std::string_view ZeichensatzInSicht(std::string_view text);
 
 // So weit sucht ein Browser die Zeichensatz-Angabe.
 inline constexpr std::size_t ZeichensatzSichtweite = 1024;
@@ -42,7 +48,8 @@ void ZeichensatzVornHalten(std::string_view original, std::string& ergebnis);
 std::string ZeichensatzAngabe(std::string_view name);
 std::optional<std::size_t> ZeichensatzAngabeStelle(std::string_view anfang);
 
-// Name hinter "charset=" in einem meta-Tag (von "<meta" bis vor ">"), oder leer.
+// Name des Zeichensatzes in einem meta-Tag (von "<meta" bis vor ">"): aus
+// charset oder, neben http-equiv="content-type", aus content; sonst leer.
 std::string_view ZeichensatzImTag(std::string_view tag);
 
 // Länge (2 bis 4) einer vollständigen, gültigen UTF-8-Folge ab p mit ihrem
