@@ -149,8 +149,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "<meta charset=\"iso-8859-1\">\r\n" +
                     Skript("%3CMETA%20HTTP%2DEQUIV%3D%22Content%2DType%22%20CONTENT%3D%22text%"
                            "2Fhtml%3B%20charset%3Diso%2D8859%2D1%22%3E")},
-        TJsFall{"NurImRumpfZaehltNicht", "<p>x</p><body><meta charset=latin1>", 0,
-                Skript("%3Cp%3Ex%3C%2Fp%3E") + Skript("%3Cbody%3E%3Cmeta%20charset%3Dlatin1%3E")}));
+        // Im Rumpf zählt eine Angabe in den ersten 1024 Bytes wie im Browser,
+        // dahinter nicht.
+        TJsFall{"ImRumpfInSicht", "<p>x</p><body><meta charset=latin1>", 0,
+                "<meta charset=\"latin1\">\r\n" + Skript("%3Cp%3Ex%3C%2Fp%3E") +
+                    Skript("%3Cbody%3E%3Cmeta%20charset%3Dlatin1%3E")},
+        TJsFall{"ImRumpfAusserSicht",
+                "<p>x</p><body>" + std::string(1100, 'y') + "<meta charset=latin1>", 0,
+                Skript("%3Cp%3Ex%3C%2Fp%3E") + Skript("%3Cbody%3E" + std::string(1100, 'y') +
+                                                      "%3Cmeta%20charset%3Dlatin1%3E")}));
 
 // Die Bytes 0x80 bis 0x9F sind in Windows-1252 Zeichen; unescape("%80") gäbe
 // aber U+0080. Belegte Bytes werden deshalb "%uXXXX" ihres Zeichens.
