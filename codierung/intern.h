@@ -91,4 +91,40 @@ inline std::size_t FindeEndTag(std::string_view zeile, std::size_t ab, std::stri
     return std::string_view::npos;
 }
 
+// Ende des Tags ab p ("<" vor einem Buchstaben): hinter seinem ">", Werte in
+// Anführungszeichen eingeschlossen; npos, wenn die Seite vorher endet.
+inline std::size_t TagEnde(std::string_view text, std::size_t p) {
+    bool wert = false; // hinter "=": ein Anführungszeichen beginnt einen Wert
+    for (++p; p < text.size(); ++p) {
+        const char c = text[p];
+        if (c == '>') return p + 1;
+        if (wert && (c == '"' || c == '\'')) {
+            p = text.find(c, p + 1);
+            if (p == std::string_view::npos) return p;
+            wert = false;
+            continue;
+        }
+        if (c == '=') {
+            wert = true;
+        } else if (!IstLeerraum(c)) {
+            wert = false;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// Wo das Tag beginnt, das am Ende von b offen bleibt, wenn sein letztes "<"
+// (bei kleiner, ohne ">" dahinter) noch im Wert eines Attributs davor steht:
+// "<p title="a<b" bleibt ganz offen.
+inline std::size_t OffenerTagAnfang(std::string_view b, std::size_t kleiner) {
+    while (kleiner > 0) {
+        const std::size_t k = b.rfind('<', kleiner - 1);
+        if (k == std::string_view::npos || k + 1 >= b.size()) break;
+        const char n = b[k + 1] == '/' && k + 2 < b.size() ? b[k + 2] : b[k + 1];
+        if ((n | 0x20) < 'a' || (n | 0x20) > 'z' || TagEnde(b, k) != std::string_view::npos) break;
+        kleiner = k;
+    }
+    return kleiner;
+}
+
 } // namespace intern

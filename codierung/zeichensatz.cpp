@@ -165,28 +165,6 @@ bool NameIn(std::string_view name, std::initializer_list<std::string_view> liste
     return false;
 }
 
-// Ende des Tags ab p ("<" vor einem Buchstaben): hinter seinem ">", Werte in
-// Anführungszeichen eingeschlossen; npos, wenn die Seite vorher endet.
-std::size_t TagEnde(std::string_view text, std::size_t p) {
-    bool wert = false; // hinter "=": ein Anführungszeichen beginnt einen Wert
-    for (++p; p < text.size(); ++p) {
-        const char c = text[p];
-        if (c == '>') return p + 1;
-        if (wert && (c == '"' || c == '\'')) {
-            p = text.find(c, p + 1);
-            if (p == std::string_view::npos) return p;
-            wert = false;
-            continue;
-        }
-        if (c == '=') {
-            wert = true;
-        } else if (!IstLeerraum(c)) {
-            wert = false;
-        }
-    }
-    return std::string_view::npos;
-}
-
 // Die Angabe, wie Chromium sie vor dem Lesen sucht: Der Tokenizer liest die
 // Seite, Kommentare und den Inhalt von Skripten, Stilen und Rohtext überspringt
 // er. Ein meta-Tag zählt, solange der Kopf läuft, dahinter nur, bis 1024
@@ -222,7 +200,7 @@ std::string_view BrowserAngabe(std::string_view text, bool kopfZaehlt) {
             if (gt == npos) return {};
             ende = gt + 1;
         } else if (buchstabe || endTag) {
-            ende = TagEnde(text, q);
+            ende = intern::TagEnde(text, q);
             if (ende == npos) return {};
             const std::size_t a = q + (endTag ? 2 : 1);
             std::size_t e = a;

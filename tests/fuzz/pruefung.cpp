@@ -2,6 +2,7 @@
 
 #include "codierung/codierung.h"
 #include "codierung/fremdzeichensatz.h"
+#include "codierung/intern.h"
 #include "codierung/pruefung.h"
 
 #include <algorithm>
@@ -320,7 +321,7 @@ std::string_view OhneOffenesTag(std::string_view b) {
     const std::size_t skript = klein.rfind("<script", kleiner);
     if (skript != std::string::npos && klein.find("</script", skript) == std::string::npos)
         return b;
-    return b.substr(0, kleiner);
+    return b.substr(0, intern::OffenerTagAnfang(b, kleiner));
 }
 
 // Länge einer führenden Dokumenttyp-Deklaration samt Leerraum und
