@@ -400,7 +400,8 @@ std::string SkriptAusgabePruefen(std::string_view text, TCodierOptionen optionen
     const std::size_t body = FindeKlein(rest, "<body");
     const std::string_view kopf = rest.substr(0, body == std::string_view::npos ? 0 : body);
     const std::string_view rumpf = rest.substr(kopf.size());
-    const std::string_view name = DeklarierterZeichensatz(kopf.empty() ? rumpf : kopf);
+    // Die Angabe, die der Browser im Original findet, auch aus dem Rumpf.
+    const std::string_view name = SichtbarerZeichensatz(text);
 
     std::string vorspann(bom);
     if (!doctype.empty()) {
