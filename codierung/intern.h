@@ -113,18 +113,4 @@ inline std::size_t TagEnde(std::string_view text, std::size_t p) {
     return std::string_view::npos;
 }
 
-// Wo das Tag beginnt, das am Ende von b offen bleibt, wenn sein letztes "<"
-// (bei kleiner, ohne ">" dahinter) noch im Wert eines Attributs davor steht:
-// "<p title="a<b" bleibt ganz offen.
-inline std::size_t OffenerTagAnfang(std::string_view b, std::size_t kleiner) {
-    while (kleiner > 0) {
-        const std::size_t k = b.rfind('<', kleiner - 1);
-        if (k == std::string_view::npos || k + 1 >= b.size()) break;
-        const char n = b[k + 1] == '/' && k + 2 < b.size() ? b[k + 2] : b[k + 1];
-        if ((n | 0x20) < 'a' || (n | 0x20) > 'z' || TagEnde(b, k) != std::string_view::npos) break;
-        kleiner = k;
-    }
-    return kleiner;
-}
-
 } // namespace intern

@@ -43,7 +43,7 @@ std::string_view OhneOffenesTag(std::string_view b) {
     const std::size_t skript = klein.rfind("<script", kleiner);
     if (skript != std::string::npos && klein.find("</script", skript) == std::string::npos)
         return b;
-    return b.substr(0, intern::OffenerTagAnfang(b, kleiner));
+    return b.substr(0, kleiner);
 }
 
 // Führende Dokumenttyp-Deklaration b[anfang, ende), mit einer XML-Deklaration
@@ -98,7 +98,7 @@ class TSchwanz {
         const std::size_t name = b.substr(kleiner + 1, 1) == "/" ? kleiner + 2 : kleiner + 1;
         if (name >= b.size()) return ende ? b.size() : kleiner;
         if (!IstBuchstabe(b[name])) return b.size();
-        return ende && skriptOffen_ ? b.size() : intern::OffenerTagAnfang(b, kleiner);
+        return ende && skriptOffen_ ? b.size() : kleiner;
     }
     void Abgenommen(std::size_t n) { gesehen_ = n < gesehen_ ? gesehen_ - n : 0; }
 

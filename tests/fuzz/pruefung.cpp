@@ -2,7 +2,6 @@
 
 #include "codierung/codierung.h"
 #include "codierung/fremdzeichensatz.h"
-#include "codierung/intern.h"
 #include "codierung/pruefung.h"
 
 #include <algorithm>
@@ -321,7 +320,7 @@ std::string_view OhneOffenesTag(std::string_view b) {
     const std::size_t skript = klein.rfind("<script", kleiner);
     if (skript != std::string::npos && klein.find("</script", skript) == std::string::npos)
         return b;
-    return b.substr(0, intern::OffenerTagAnfang(b, kleiner));
+    return b.substr(0, kleiner);
 }
 
 // Länge einer führenden Dokumenttyp-Deklaration samt Leerraum und
