@@ -167,8 +167,8 @@ bool NameIn(std::string_view name, std::initializer_list<std::string_view> liste
 
 // Die Angabe, wie Chromium sie vor dem Lesen sucht: Der Tokenizer liest die
 // Seite, Kommentare und den Inhalt von Skripten, Stilen und Rohtext überspringt
-// er. Ein meta-Tag zählt, solange der Kopf läuft, dahinter nur, bis 1024
-// Bytes gelesen sind. Den Kopf beendet jedes Tag, das nicht hineingehört.
+// er; noscript liest er wie ohne Skripte, als Markup. Ein meta-Tag zählt, solange der Kopf läuft,
+// dahinter nur, bis 1024 Bytes gelesen sind. Den Kopf beendet jedes Tag, das nicht hineingehört.
 // Mit kopfZaehlt false nur in den ersten 1024 Bytes: so weit sieht jeder
 // Browser, auch wenn der Kopf weitergeht.
 std::string_view BrowserAngabe(std::string_view text, bool kopfZaehlt) {
@@ -217,7 +217,7 @@ std::string_view BrowserAngabe(std::string_view text, bool kopfZaehlt) {
                 imKopf = false;
             if (!endTag && NameIn(name, {"plaintext"})) return {};
             if (!endTag && NameIn(name, {"script", "style", "xmp", "iframe", "noembed", "noframes",
-                                         "noscript", "title", "textarea"})) {
+                                         "title", "textarea"})) {
                 const std::size_t schluss = intern::FindeEndTag(text, ende, name);
                 if (schluss == npos) return {};
                 ende = schluss;

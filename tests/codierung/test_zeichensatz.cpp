@@ -271,6 +271,10 @@ TEST(SichtbarerZeichensatz, WieDerBrowser) {
         {"SpaetImKopf", "<head><title>" + lang + "</title><meta charset=koi8-r>", "koi8-r"},
         {"SpaetImRumpf", "<body><p>" + lang + "</p><meta charset=koi8-r>", ""},
         {"FruehImRumpf", "<body><p>x</p><meta charset=koi8-r>", "koi8-r"},
+        // noscript liest der Browser dabei als Markup: ein Bild darin beendet den Kopf.
+        {"HinterNoscriptMitBild",
+         "<head><noscript><img src=x></noscript><title>" + lang + "</title><meta charset=koi8-r>",
+         ""},
     };
     for (const TFall& f : faelle)
         EXPECT_EQ(SichtbarerZeichensatz(f.text), f.erwartet) << f.name;
