@@ -11,7 +11,7 @@
 
 namespace {
 
-// Nächstes "</script>" (beliebige Groß/kleinschreibung) ab einer Position.
+// Nächstes End-Tag "</script" (beliebige Groß/kleinschreibung) ab einer Position.
 // Merkt sich den letzten Fund, damit viele "//" auf einer langen Zeile sie
 // nicht jedes Mal neu durchsuchen.
 class TSkriptEndeSuche {
@@ -25,7 +25,7 @@ class TSkriptEndeSuche {
             return fund_;
         gesucht_ = true;
         gesuchtAb_ = p;
-        fund_ = intern::FindeKlein(zeile_, p, "</script>");
+        fund_ = intern::FindeEndTag(zeile_, p, "script");
         return fund_;
     }
 
@@ -60,8 +60,8 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
     const intern::TBereich& Noscript() const { return Eigener(0); }
 
     bool Weglassen() const {
-        return kommentar.an || zeilenKommentar || skriptKommentar.an || Noscript().an ||
-               stilKommentar.an;
+        return kommentar.an || zeilenKommentar || (skriptKommentar.an && !SkriptDoppelt()) ||
+               Noscript().an || stilKommentar.an;
     }
     void UmbruchAnhaengen() {
         aus_.Platz(2);
@@ -110,17 +110,23 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
     }
 
     void VorTests(std::size_t) {}
+    // noscript beginnt nur, wo Tags Tags sind, nicht in einer Zeichenkette
+    // eines Skripts oder in einem Kommentar.
     void NachTests(std::size_t p) {
         if (zeile_[p] != '<' || p + 1 == zeile_.size()) return;
         const char n = KleinASCII(zeile_[p + 1]);
         if (n != 'n' && n != '/') return;
-        if (TeilIst(zeile_, p, "<noscript>", true)) Noscript().an = true;
+        if (ImMarkup() && TeilIst(zeile_, p, "<noscript>", true)) Noscript().an = true;
         if (Noscript().an && TeilIst(zeile_, p, "</noscript>", true)) EndetNach(Noscript(), p, 11);
     }
 
     // Ein Zeilenkommentar, hinter dem auf der Zeile noch "</script>" steht, endet
     // direkt vor diesem End-Tag: er wird ein Blockkommentar bis dorthin.
     void ZeilenkommentarOeffnen(std::size_t p) {
+        if (SkriptDoppelt()) {
+            zeilenKommentarBehalten = true;
+            return;
+        }
         zeilenKommentar = true;
         const std::size_t q = skriptEnde_.Ab(p);
         if (q != std::string_view::npos) {

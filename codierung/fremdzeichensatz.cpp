@@ -7,6 +7,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <memory>
@@ -225,6 +226,21 @@ std::string Umwandeln(UConverter* nach, UConverter* von, std::string_view text, 
 } // namespace
 
 std::string NachUtf8(std::string_view text, const std::string& zeichensatz) {
+    if (zeichensatz == "windows-1252") {
+        // Ohne ICU-Wandler (die Codierer lesen es selbst); die fünf freien
+        // Bytes liest der Browser als Steuerzeichen gleichen Werts.
+        std::string utf8;
+        utf8.reserve(text.size() * 3);
+        for (const char c : text) {
+            const auto b = static_cast<unsigned char>(c);
+            const char32_t cp = Windows1252Codepunkt(b) != 0 ? Windows1252Codepunkt(b) : b;
+            char folge[U8_MAX_LENGTH];
+            std::size_t n = 0;
+            U8_APPEND_UNSAFE(folge, n, cp);
+            utf8.append(folge, n);
+        }
+        return utf8;
+    }
     TWandler von = Oeffnen(KodierungNamens(zeichensatz).icu);
     TWandler nach = Oeffnen("UTF-8");
     UErrorCode fehler = U_ZERO_ERROR;

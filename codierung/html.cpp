@@ -114,14 +114,18 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
   private:
     friend class intern::TSeitenScanner<THtmlCodierer, 2>;
 
+    // Rohtext zeigt der Browser, wie er dasteht: Referenzen darin blieben sichtbar.
     TAusgabeArt Art() const {
+        const bool roh = Roh() == intern::TRoh::Rohtext || Roh() == intern::TRoh::Plaintext;
         if (loeschen_) {
-            if (kommentar.an || zeilenKommentar || skriptKommentar.an || stilKommentar.an)
+            if (kommentar.an || zeilenKommentar || (skriptKommentar.an && !SkriptDoppelt()) ||
+                stilKommentar.an)
                 return TAusgabeArt::Weglassen;
-            if (Entity().an || Tag().an || skript.an || stil.an) return TAusgabeArt::Kopieren;
+            if (Entity().an || Tag().an || skript.an || stil.an || roh)
+                return TAusgabeArt::Kopieren;
             return TAusgabeArt::Referenz;
         }
-        if (Entity().an || Tag().an || skript.an || kommentar.an || stil.an)
+        if (Entity().an || Tag().an || skript.an || kommentar.an || stil.an || roh)
             return TAusgabeArt::Kopieren;
         return TAusgabeArt::Referenz;
     }
@@ -130,7 +134,8 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     const intern::TBereich& Entity() const { return Eigener(0); }
     intern::TBereich& Tag() { return Eigener(1); }
     const intern::TBereich& Tag() const { return Eigener(1); }
-    bool TagMoeglich() const { return !skript.an && !kommentar.an; }
+    // In RCDATA und Rohtext ist "<" Text.
+    bool TagMoeglich() const { return !skript.an && !kommentar.an && Roh() == intern::TRoh::Keins; }
 
     intern::TKlassen EigeneTestklassen() const {
         // Ohne Verzweigung: die Flags stehen als 0 oder 1 da.
@@ -203,6 +208,12 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
                         w = DezimalReferenz(w, cp);
                     }
                     p += static_cast<std::size_t>(laenge);
+                    continue;
+                }
+                if (Utf8 && z[p] >= 0x80) {
+                    // Was kein Zeichen ergibt, zeigt der Browser als U+FFFD.
+                    w = DezimalReferenz(w, 0xFFFD);
+                    p += static_cast<std::size_t>(Utf8Ersatzlaenge(z + p, z + ende));
                     continue;
                 }
                 tabelle(w, p);
@@ -284,7 +295,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
             }
             if (!tag && !referenz) return p + 1;
             p = Suchen(p + 1, static_cast<TKlassen>(kKleiner | kUnd | referenz * kEntityEnde |
-                                                     tag * kGroesser));
+                                                    tag * kGroesser));
             if (p == zeile_.size()) return 0;
         }
     }
@@ -302,20 +313,37 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         if ((c == ';' || c == ' ') && Entity().an) EndetNach(Entity(), p, 1);
     }
     void NachTests(std::size_t p) {
+        // Das Start-Tag von RCDATA und Rohtext endet, wo ihr Inhalt beginnt.
+        if (zeile_[p] == '>' && Tag().an && !skript.an && !kommentar.an) {
+            EndetNach(Tag(), p, 1);
+            return;
+        }
         if (!TagMoeglich()) return;
-        if (zeile_[p] == '<') Tag().an = true;
+        if (zeile_[p] == '<') {
+            Tag().an = true;
+            // Nur so beginnt im Browser ein Tag; sonst ist "<" Text.
+            const unsigned char n = p + 1 < zeile_.size() ? zeile_[p + 1] : ' ';
+            tagEcht_ = ((n | 0x20) >= 'a' && (n | 0x20) <= 'z') || n == '/' || n == '!' || n == '?';
+        }
         if (Tag().an && zeile_[p] == '>') EndetNach(Tag(), p, 1);
     }
 
     // Ein "//", hinter dem auf der Zeile noch "-->" folgt, ist kein
     // Zeilenkommentar: so überlebt das übliche "//-->" das Löschen.
     void ZeilenkommentarOeffnen(std::size_t p) {
+        if (SkriptDoppelt()) {
+            zeilenKommentarBehalten = true;
+            return;
+        }
         if (!schlussGesucht_) {
             letzterKommentarSchluss_ = intern::LetztesVorkommen(zeile_, "-->");
             schlussGesucht_ = true;
         }
         zeilenKommentar =
             !(letzterKommentarSchluss_ != std::string_view::npos && letzterKommentarSchluss_ >= p);
+        // Was stehen bleibt, ist für den Browser trotzdem Kommentar: In ihm
+        // beginnt kein Blockkommentar und kein Literal.
+        zeilenKommentarBehalten = !zeilenKommentar;
     }
     // Beim Löschen endet ein Zeilenkommentar vor dem End-Tag, damit das Skript
     // geschlossen bleibt.
@@ -329,6 +357,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     intern::TAusgabe* const klartext_;
     intern::TAusgabe aus_;
     bool ersteZeile_ = true;
+    bool tagEcht_ = false; // beginnt das offene Tag wie ein Tag im Browser?
     std::size_t letzterKommentarSchluss_ = std::string_view::npos;
     bool schlussGesucht_ = false;
 };
@@ -338,9 +367,15 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
 // Zeilenumbrüche steht er dort als Referenz (nur in xmp gilt keine).
 void THtmlCodierer::ZeileBeginnen() {
     const bool skriptOderStil = skript.an || stil.an;
-    const intern::TVorformat vorformat = Vorformat();
-    if (!ersteZeile_ && !skriptOderStil && vorformat != intern::TVorformat::Keins && !aus_.Leer()) {
-        Anhaengen(umbruchBleibt_ || vorformat == intern::TVorformat::Xmp ? "\r\n" : "&#10;");
+    // Ein Umbruch in einem Tag ist Leerraum, auch in vorformatiertem Text.
+    const intern::TVorformat vorformat =
+        Tag().an && !Tag().EndeSteht() && tagEcht_ ? intern::TVorformat::Keins : Vorformat();
+    // Hinter dem End-Tag eines Skripts am Zeilenende zählt schon jede Zeile.
+    const bool endete = (skript.an && skript.EndeSteht()) || (stil.an && stil.EndeSteht());
+    if (!ersteZeile_ && (!skriptOderStil || endete) && vorformat != intern::TVorformat::Keins &&
+        !aus_.Leer()) {
+        Anhaengen(umbruchBleibt_ || vorformat == intern::TVorformat::Xmp || endete ? "\r\n"
+                                                                                   : "&#10;");
     } else if ((umbruchBleibt_ || skriptOderStil) && !aus_.Leer() && aus_.Letztes() != '\n') {
         Anhaengen("\r\n");
     } else if (!ersteZeile_ && (aus_.Leer() || aus_.Letztes() != '\n')) {

@@ -64,4 +64,53 @@ inline std::size_t LetztesVorkommen(std::string_view text, std::string_view toke
 #endif
 }
 
+// Endet ein Tag-Name vor diesem Zeichen? Das Zeilenende zählt als Leerraum.
+constexpr bool NamensTrenner(char c) {
+    return IstLeerraum(c) || c == '/' || c == '>';
+}
+
+// Steht ab p der Name (klein geschrieben) als ganzer Tag-Name, ASCII-Groß/klein egal?
+inline bool NameIst(std::string_view zeile, std::size_t p, std::string_view name) {
+    const std::size_t e = p + name.size();
+    return TeilIst(zeile, p, name, true) && (e == zeile.size() || NamensTrenner(zeile[e]));
+}
+
+// Beginnt ab p das End-Tag des Elements: "</script>", "</SCRIPT >", "</script foo>".
+inline bool EndTagIst(std::string_view zeile, std::size_t p, std::string_view name) {
+    return p + 1 < zeile.size() && zeile[p] == '<' && zeile[p + 1] == '/' &&
+           NameIst(zeile, p + 2, name);
+}
+inline bool SkriptEndTag(std::string_view zeile, std::size_t p) {
+    return EndTagIst(zeile, p, "script");
+}
+
+// Erstes End-Tag des Elements ab Index ab, oder npos.
+inline std::size_t FindeEndTag(std::string_view zeile, std::size_t ab, std::string_view name) {
+    for (std::size_t p = ab; (p = FindeKlein(zeile, p, "</")) != std::string_view::npos; ++p)
+        if (NameIst(zeile, p + 2, name)) return p;
+    return std::string_view::npos;
+}
+
+// Ende des Tags ab p ("<" vor einem Buchstaben): hinter seinem ">", Werte in
+// Anführungszeichen eingeschlossen; npos, wenn die Seite vorher endet.
+inline std::size_t TagEnde(std::string_view text, std::size_t p) {
+    bool wert = false; // hinter "=": ein Anführungszeichen beginnt einen Wert
+    for (++p; p < text.size(); ++p) {
+        const char c = text[p];
+        if (c == '>') return p + 1;
+        if (wert && (c == '"' || c == '\'')) {
+            p = text.find(c, p + 1);
+            if (p == std::string_view::npos) return p;
+            wert = false;
+            continue;
+        }
+        if (c == '=') {
+            wert = true;
+        } else if (!IstLeerraum(c)) {
+            wert = false;
+        }
+    }
+    return std::string_view::npos;
+}
+
 } // namespace intern

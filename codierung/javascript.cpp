@@ -260,12 +260,9 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
                     p += n;
                     return;
                 }
-                // Ein Byte, das zu keiner gültigen UTF-8-Folge gehört, bleibt ein
-                // Zeichen mit seinem Bytewert.
-                *w++ = '%';
-                *w++ = HexZiffer[c >> 4];
-                *w++ = HexZiffer[c & 15];
-                ++p;
+                // Was zu keiner gültigen UTF-8-Folge gehört, zeigt der Browser als U+FFFD.
+                w = CodeEinheit(w, 0xFFFD);
+                p += Utf8Ersatzlaenge(p, ende);
                 return;
             }
             // Ohne Sprung: der Zähler läuft bei Buchstaben und Ziffern, und wer

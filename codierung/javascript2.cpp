@@ -125,6 +125,13 @@ const unsigned char* ElementeSchreiben(char*& w, const unsigned char* p, const u
                 }
                 p += n;
                 folgebytes += static_cast<std::size_t>(n - 1);
+            } else if (Utf8 && c >= 0x80) {
+                // Was kein Zeichen ergibt, zeigt der Browser als U+FFFD.
+                n = Utf8Ersatzlaenge(p, ende);
+                *v = ',';
+                v = ZeichenLiteral(v + 1, 0xFFFD);
+                p += n;
+                folgebytes += static_cast<std::size_t>(n - 1);
             } else {
                 element(c);
                 ++p;

@@ -147,8 +147,10 @@ void TAdressSucher::Bytes(std::size_t p, std::size_t q) {
         hrefWert_ = false;
         return;
     }
+    // Rohtext zeigt Referenzen, wie sie dastehen; in textarea bleibt der Wert.
     const intern::TVorformat v = Vorformat();
-    const bool roh = v == intern::TVorformat::Textarea || v == intern::TVorformat::Xmp;
+    const bool roh = v == intern::TVorformat::Textarea || v == intern::TVorformat::Xmp ||
+                     Roh() == intern::TRoh::Rohtext || Roh() == intern::TRoh::Plaintext;
     while (p < q) {
         if (tag_ != TTag::Aus) {
             p = TagBytes(p, q);
@@ -349,6 +351,7 @@ void TAdressSucher::AdressenImText(std::size_t a, std::size_t e) {
     std::size_t gelesen = a;
     std::size_t wortAnfang = a;
     std::size_t schema = npos;
+    std::size_t frei = a; // Ende der letzten Fundstelle
     const std::size_t lesbar = Lesbar(0);
     while (ab < e) {
         const std::size_t at = intern::ZeichenSuchen(zeile_, ab, e, lesbar, '@');
@@ -357,6 +360,10 @@ void TAdressSucher::AdressenImText(std::size_t a, std::size_t e) {
         std::size_t s = at;
         while (s > a && LokaleZeichen[static_cast<unsigned char>(z[s - 1])])
             --s;
+        // Reicht der lokale Teil in die vorige Adresse, klebt er an ihr (dort
+        // hielt ihn sonst ihr "@" an): Fundstellen überlappen nie.
+        if (s < frei) continue;
+        const std::size_t vorPunkten = s;
         while (s < at && z[s] == '.')
             ++s;
         if (s == at) continue;
@@ -369,10 +376,13 @@ void TAdressSucher::AdressenImText(std::size_t a, std::size_t e) {
                 schema = gelesen;
         }
         if (schema != npos && schema >= wortAnfang) continue;
-        if (s > a && !LinksFrei(a, s)) continue;
+        // Vor Punkten zählt eine Referenz als ihr Zeichen wie direkt vor der
+        // Adresse: Im zweiten Lauf steht dort die codierte vorige Adresse.
+        const std::size_t links = s > vorPunkten && z[vorPunkten - 1] == ';' ? vorPunkten : s;
+        if (links > a && !LinksFrei(a, links)) continue;
         if (ende < e && !RechtsFrei(ende, e)) continue;
         funde_.push_back({basis_ + s, ende - s, false});
-        ab = ende;
+        ab = frei = ende;
     }
 }
 
@@ -509,8 +519,8 @@ std::string_view BisNul(std::string_view text) {
 // Die Seite in Stücken an geben: was zwischen den Fundstellen steht, unverändert,
 // jede Fundstelle codiert.
 template <class F>
-void StueckeGeben(std::string_view text, const std::vector<TMailFund>& funde,
-                  TCodierOptionen ziel, F&& geben) {
+void StueckeGeben(std::string_view text, const std::vector<TMailFund>& funde, TCodierOptionen ziel,
+                  F&& geben) {
     std::size_t kopiert = 0;
     for (const TMailFund& f : funde) {
         geben(text.substr(kopiert, f.Anfang - kopiert));
@@ -533,9 +543,8 @@ std::string Ersetzt(std::string_view text, const std::vector<TMailFund>& funde,
 // Windows-1252 gilt, zu gültigem UTF-8 machen.
 bool LinkMitHohemByte(std::string_view text, const TMailFund& f) {
     const std::string_view stelle = text.substr(f.Anfang, f.Laenge);
-    return f.Link && std::any_of(stelle.begin(), stelle.end(), [](char c) {
-               return static_cast<unsigned char>(c) > 127;
-           });
+    return f.Link && std::any_of(stelle.begin(), stelle.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) > 127; });
 }
 
 // Die Fundstellen einer Seite (schon bis zum ersten NUL) und der Zeichensatz

@@ -310,8 +310,12 @@ inline char32_t NaechstesZeichen(const unsigned char*& p, const unsigned char* e
         p += n;
         return folge;
     }
-    ++p;
-    return c;
+    if (c < 0x80) {
+        ++p;
+        return c;
+    }
+    p += Utf8Ersatzlaenge(p, ende);
+    return 0xFFFD;
 }
 
 // Die Leser geben jede UTF-16-Einheit an eine Senke S:
@@ -667,7 +671,7 @@ std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bo
     // Eingefügt nur, wenn ohne sie keine Angabe zu sehen wäre; 1024 Bytes reichen.
     std::string ohne(ergebnis.substr(0, stelle));
     ohne += ergebnis.substr(stelle + angabe.size(), 1024);
-    if (!SichtbarerZeichensatz(ohne).empty()) return {0, 0};
+    if (!ZeichensatzInSicht(ohne).empty()) return {0, 0};
     return {stelle, angabe.size()};
 }
 

@@ -37,6 +37,7 @@
 // und Ausgeben gibt ein Byte aus wie Lauf und nimmt 1.
 #pragma once
 
+#include "codierung/intern.h"
 #include "codierung/skriptleser.h"
 #include "codierung/textmodell.h"
 
@@ -132,8 +133,8 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z + p));
         const int maske = _mm_movemask_epi8(_mm_cmpeq_epi8(x, gesucht));
         if (maske != 0)
-            return std::min(grenze,
-                            p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(maske))));
+            return std::min(
+                grenze, p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(maske))));
         if (grenze - p <= 16) return grenze;
         p += 16;
     }
@@ -249,6 +250,33 @@ class TStopps {
 // Elemente, in denen Zeilenumbrüche sichtbar sind.
 enum class TVorformat { Keins, Pre, Listing, Xmp, Textarea };
 
+// Elemente, deren Tags den Tokenizer umschalten oder deren Zeilenumbrüche zählen.
+enum class TElement : std::uint8_t {
+    Keins,
+    Skript,
+    Stil,
+    Pre,
+    Listing,
+    Xmp,
+    Textarea,
+    Title,
+    Iframe,
+    Noembed,
+    Noframes,
+    Plaintext,
+    Svg,
+    Math,
+};
+
+// Inhalt, in dem der Tokenizer kein Tag und keinen Kommentar sieht: RCDATA
+// (title, textarea: Referenzen gelten), Rohtext (xmp, iframe, noembed,
+// noframes) bis zu seinem End-Tag, plaintext bis zum Ende der Seite.
+enum class TRoh : std::uint8_t { Keins, Rcdata, Rohtext, Plaintext };
+
+// Zustände der Skriptdaten: "<!--" maskiert, darin "<script" doppelt maskiert;
+// dort beendet "</script" das Element nicht.
+enum class TMaske : std::uint8_t { Keine, Maskiert, Doppelt };
+
 // Eigene: Zahl der eigenen Bereiche von D (Eigener(0) ...). Die Bereiche sind
 // einzelne Mitglieder statt Verweise in ein Feld: so kostet jede Abfrage an
 // einem Testbyte einen Speicherzugriff statt zwei.
@@ -268,6 +296,11 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
     }
     TVorformat Vorformat() const { return vorformat_; }
+    // Der Inhalt beginnt hinter dem ">" seines Start-Tags.
+    TRoh Roh() const { return rohStart_.an ? TRoh::Keins : roh_; }
+    // Kann das Skript doppelt maskiert werden? Dann hängt sein Ende an jedem
+    // "<!--", "-->" und "<script" darin: Kein Kommentar darf wegfallen.
+    bool SkriptDoppelt() const { return skript.an && skriptDoppelt_; }
     TBereich& Eigener(std::size_t i) { return eigene_[i]; }
     const TBereich& Eigener(std::size_t i) const { return eigene_[i]; }
 
@@ -285,13 +318,25 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     // steht, die außer "-" in ihm Tests auslösen; sonst 0.
     std::size_t SchlichterKommentar(std::size_t p, TKlassen klassen) const {
         if (!TeilIst(zeile_, p, "<!--", false)) return 0;
-        for (std::size_t m = p + 2;; ++m) {
+        if (const std::size_t sofort = KommentarSofortZu(p)) return sofort;
+        for (std::size_t m = p + 4;; ++m) {
             m = Suchen(m, klassen | kMinus);
             if (m == zeile_.size() || zeile_[m] != '-') return 0;
             // Browser schließen einen Kommentar auch mit "--!>".
             if (TeilIst(zeile_, m, "-->", false)) return m + 3;
             if (TeilIst(zeile_, m, "--!>", false)) return m + 4;
         }
+    }
+    // "<!-->" und "<!--->" sind ganze Kommentare: Länge ab p, sonst 0. Ein
+    // späteres Ende beginnt frühestens hinter "<!--" ("<!--!>" bleibt offen).
+    std::size_t KommentarSofortZu(std::size_t p) const {
+        if (p + 4 < zeile_.size() && zeile_[p + 4] == '>') return p + 5;
+        if (TeilIst(zeile_, p + 4, "->", false)) return p + 6;
+        return 0;
+    }
+    // Außerhalb von Skripten, Stilen, Kommentaren und Rohtext: wo Tags Tags sind.
+    bool ImMarkup() const {
+        return !skript.an && !stil.an && !kommentar.an && !bogus_.an && roh_ == TRoh::Keins;
     }
     // So viele Bytes ab p darf ein Vektorzugriff lesen: bis zum Ende der Seite.
     std::size_t Lesbar(std::size_t p) const {
@@ -308,6 +353,8 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     TBereich skriptKommentar;
     TBereich stilKommentar;
     bool zeilenKommentar = false;
+    // Ein Zeilenkommentar, den D stehen lässt: in ihm beginnt trotzdem nichts.
+    bool zeilenKommentarBehalten = false;
     std::string_view zeile_;
 
   private:
@@ -327,21 +374,54 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         f(stilKommentar);
         f(startTag_);
         f(literal_);
+        f(rohStart_);
+        f(bogus_);
         for (TBereich& b : eigene_)
             f(b);
     }
 
     bool JsCode() const {
         return skript.an && !skript.EndeSteht() && !startTag_.an && js_.IstJavaScript() &&
-               !literal_.an && !zeilenKommentar && !skriptKommentar.an;
+               !literal_.an && !zeilenKommentar && !skriptKommentar.an &&
+               !zeilenKommentarBehalten && endTagOffen_ == nullptr;
     }
+    // Endet der Bereich schon (sein End-Tag ist gelesen)?
+    bool Endet(const TBereich& b) const { return b.EndeSteht() || endTagOffen_ == &b; }
     TKlassen Aktiv(bool code) const;
     std::size_t NaechsterTest(std::size_t p, bool code) const;
     void ZeilenanfangImSkript();
     void Tests(std::size_t p, bool code);
     void KleinerTests(std::size_t p, bool code);
-    void StartTagTests(std::size_t p);
-    void EndTagTests(std::size_t p);
+    void SkriptTests(std::size_t p, bool code);
+    void MarkupTests(std::size_t p);
+    void ElementEndet(TBereich& b, std::size_t p, std::size_t name);
+    void MaskeSetzen(TMaske m) { maske_ = m; }
+    bool Ausbruch(std::size_t n) const;
+    bool DoppeltMaskierbar(std::size_t ab) const;
+    // Ebenen in svg und math: fremder Inhalt oder, in title, desc und
+    // foreignObject von svg und in mi, mo, mn, ms, mtext von math, wieder HTML.
+    enum class TFremd : std::uint8_t { Svg, Math, SvgHtml, MathHtml };
+    TFremd Oben() const { return fremd_ <= fremdArt_.size() ? fremdArt_[fremd_ - 1] : TFremd::Svg; }
+    bool Fremd() const { return fremd_ > 0 && (Oben() == TFremd::Svg || Oben() == TFremd::Math); }
+    // "<svg/>" bleibt leer.
+    // math heißt die Ebene, die mit "<math" begann (in svg ist sie svg).
+    void FremdBeginnen(std::size_t p, TFremd art, bool math = false) {
+        const std::size_t gt = zeile_.find('>', p);
+        if (gt != std::string_view::npos && zeile_[gt - 1] == '/') return;
+        if (fremd_ < fremdArt_.size()) {
+            fremdArt_[fremd_] = art;
+            fremdMathName_[fremd_] = math;
+        }
+        ++fremd_;
+    }
+    bool FremdEndTag(std::size_t n);
+    bool HtmlEbene(std::size_t n, TFremd oben) const {
+        if (oben == TFremd::Svg)
+            return NameIst(zeile_, n, "title") || NameIst(zeile_, n, "desc") ||
+                   NameIst(zeile_, n, "foreignobject");
+        return NameIst(zeile_, n, "mi") || NameIst(zeile_, n, "mo") || NameIst(zeile_, n, "mn") ||
+               NameIst(zeile_, n, "ms") || NameIst(zeile_, n, "mtext");
+    }
     void SchraegTests(std::size_t p, bool code);
     void SternTests(std::size_t p, bool code);
     void MinusTests(std::size_t p);
@@ -349,21 +429,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void StartTagOeffnen(std::size_t p, bool istSkript);
     void LiteralOeffnen(char c, std::size_t p);
     void LiteralBis(std::size_t ende);
-    void VorformatTests(std::size_t p);
-    TVorformat VorformatName(std::size_t n) const;
-    // Die ersten zwei Buchstaben eines der Namen: "<p>", "<td>" und "<tr>"
-    // scheiden ohne Vergleich des ganzen Namens aus.
-    bool VorformatMoeglich(std::size_t n) const {
-        if (n + 1 >= zeile_.size()) return true;
-        const char b = KleinASCII(zeile_[n + 1]);
-        switch (KleinASCII(zeile_[n])) {
-        case 'p': return b == 'r';
-        case 'l': return b == 'i';
-        case 'x': return b == 'm';
-        case 't': return b == 'e';
-        default: return false;
-        }
-    }
+    TElement ElementName(std::size_t n) const;
     std::size_t CodeAmStueck(std::size_t p);
     // Außerhalb der Schleife: die Schleife behält so ihre Register.
     [[gnu::noinline]] std::size_t CodeVersuchen(std::size_t p) {
@@ -371,8 +437,8 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         return CodeAmStueck(p);
     }
     [[gnu::noinline]] std::size_t AmStueckVersuchen(std::size_t p) {
-        if (skript.an || stil.an || kommentar.an || startTag_.an || literal_.an ||
-            naechstesEnde_ != KeinEnde)
+        if (skript.an || stil.an || kommentar.an || startTag_.an || literal_.an || bogus_.an ||
+            roh_ != TRoh::Keins || naechstesEnde_ != KeinEnde)
             return p;
         return d().FliesstextAmStueck(p);
     }
@@ -382,6 +448,17 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     std::array<TBereich, Eigene> eigene_{};
     TSkriptLeser js_;
     TVorformat vorformat_ = TVorformat::Keins;
+    TRoh roh_ = TRoh::Keins;
+    TElement rohElement_ = TElement::Keins; // dessen End-Tag den Rohtext beendet
+    TBereich rohStart_;                     // das Start-Tag des Rohtexts
+    TBereich bogus_; // "<!x", "<?", "</1": ein Kommentar bis ">", den niemand löscht
+    TMaske maske_ = TMaske::Keine;
+    std::size_t fremd_ = 0;             // Tiefe in svg und math
+    std::array<TFremd, 64> fremdArt_{}; // die Ebenen, soweit gemerkt
+    std::array<bool, 64> fremdMathName_{};
+    bool skriptDoppelt_ = false;      // siehe SkriptDoppelt
+    std::size_t kommentarAb_ = 0;     // ab hier kann der offene Kommentar enden
+    TBereich* endTagOffen_ = nullptr; // Skript oder Stil, dessen End-Tag noch kein ">" hat
     const char* textAnfang_ = nullptr;
     const char* textEnde_ = nullptr;
     std::size_t zeilenAnfang_ = 0;         // Position der Zeile ab Seitenanfang
@@ -395,6 +472,7 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::str
     zeilenAnfang_ = static_cast<std::size_t>(zeile.data() - textAnfang_);
     d().ZeileBeginnen();
     zeilenKommentar = false;
+    zeilenKommentarBehalten = false;
     ZeilenanfangImSkript();
     const std::size_t n = zeile.size();
     std::size_t p = 0;
@@ -496,8 +574,11 @@ template <class D, std::size_t E> TKlassen TSeitenScanner<D, E>::Aktiv(bool code
                      (js_.InVorlagenAusdruck() ? kAnfuehrung | kKlammer : kAnfuehrung);
         if (stil.an && !startTag_.an) aktiv |= kSchraeg;
         if (skriptKommentar.an || stilKommentar.an) aktiv |= kStern;
+        if (maske_ != TMaske::Keine) aktiv |= kMinus;
     } else if (kommentar.an) {
         aktiv |= kMinus;
+    } else if (rohStart_.an && !rohStart_.EndeSteht()) {
+        aktiv |= kGroesser;
     }
     return aktiv;
 }
@@ -517,12 +598,13 @@ std::size_t TSeitenScanner<D, E>::NaechsterTest(std::size_t p, bool code) const 
 // Tests weitergehen: an "<", an einem Kommentar, an einem eigenen Testbyte von
 // D, hinter dem Anfang eines Literals, in dem eines davon steht oder das über
 // die Zeile reicht; p, wenn schon das Byte an p dorthin gehört.
-template <class D, std::size_t E>
-std::size_t TSeitenScanner<D, E>::CodeAmStueck(std::size_t p) {
+template <class D, std::size_t E> std::size_t TSeitenScanner<D, E>::CodeAmStueck(std::size_t p) {
     const std::size_t n = zeile_.size();
     const std::size_t lesbar = Lesbar(0);
     const TKlassen eigene = static_cast<const D&>(*this).EigeneTestklassen();
-    const TKlassen imLiteral = kKleiner | eigene;
+    // In maskierten Skriptdaten beendet "-->" die Maske, auch in Literalen.
+    const TKlassen imLiteral =
+        static_cast<TKlassen>(kKleiner | eigene | (maske_ != TMaske::Keine) * kMinus);
     const TKlassen imCode = imLiteral | kSchraeg | kStern | kAnfuehrung;
     TStopps stopps;
     std::size_t anfang = p;
@@ -598,6 +680,19 @@ std::size_t TSeitenScanner<D, E>::CodeAmStueck(std::size_t p) {
 
 // Start-Tags und Literale, die über das Zeilenende reichen, gehen hier weiter.
 template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeilenanfangImSkript() {
+    if (bogus_.an && !bogus_.EndeSteht()) {
+        if (const std::size_t gt = zeile_.find('>'); gt != std::string_view::npos)
+            EndetVor(bogus_, gt + 1);
+        return;
+    }
+    if (endTagOffen_) {
+        if (const std::size_t gt = zeile_.find('>'); gt != std::string_view::npos) {
+            TBereich& b = *endTagOffen_;
+            endTagOffen_ = nullptr;
+            EndetVor(b, gt + 1);
+        }
+        return;
+    }
     if (startTag_.an && !startTag_.EndeSteht()) {
         const std::size_t ende = js_.StartTagLesen(zeile_, 0);
         if (ende != TSkriptLeser::npos) EndetVor(startTag_, ende + 1);
@@ -617,7 +712,14 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::Tests(std::size_t p
     case '<': KleinerTests(p, code); break;
     case '/': SchraegTests(p, code); break;
     case '*': SternTests(p, code); break;
-    case '-': MinusTests(p); break;
+    case '-':
+        MinusTests(p);
+        if (code) js_.ZeichenMerken(c);
+        break;
+    case '>':
+        if (rohStart_.an && !rohStart_.EndeSteht()) EndetNach(rohStart_, p, 1);
+        if (code) js_.ZeichenMerken(c);
+        break;
     case '\'':
     case '"':
     case '`':
@@ -638,64 +740,237 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::Tests(std::size_t p
 
 template <class D, std::size_t E>
 void TSeitenScanner<D, E>::KleinerTests(std::size_t p, bool code) {
-    // Jedes Token hier beginnt mit "<" und einem dieser Zeichen; an allen
-    // anderen "<" gibt es nichts zu prüfen.
-    switch (p + 1 < zeile_.size() ? KleinASCII(zeile_[p + 1]) : '\0') {
-    case 's': StartTagTests(p); break;
-    case '/': EndTagTests(p); break;
-    case '!':
-        if (TeilIst(zeile_, p, "<!--", false)) {
-            if (!skript.an && !stil.an) kommentar.an = true;
-            // Im Skript liest der Browser "<!--" wie "//".
-            if (code) {
-                d().ZeilenkommentarOeffnen(p);
-                return;
-            }
+    // Wie im Tokenizer: Im Kommentar und im Start-Tag eines Skripts oder Stils
+    // beginnt nichts; in Skripten, Stilen und Rohtext zählt nur das eigene
+    // End-Tag (in Skripten auch die Maske).
+    if (kommentar.an || startTag_.an || bogus_.an) return;
+    if (skript.an) {
+        if (!Endet(skript)) SkriptTests(p, code);
+        return;
+    }
+    if (stil.an) {
+        if (!Endet(stil) && EndTagIst(zeile_, p, "style")) ElementEndet(stil, p, 5);
+        return;
+    }
+    if (roh_ != TRoh::Keins) {
+        if (roh_ != TRoh::Plaintext && p + 1 < zeile_.size() && zeile_[p + 1] == '/' &&
+            ElementName(p + 2) == rohElement_) {
+            roh_ = TRoh::Keins;
+            // Das End-Tag schließt nur dieses Element, keine Ebene von svg oder math.
+            if ((rohElement_ == TElement::Xmp && vorformat_ == TVorformat::Xmp) ||
+                (rohElement_ == TElement::Textarea && vorformat_ == TVorformat::Textarea))
+                vorformat_ = TVorformat::Keins;
         }
-        break;
-    case 'p':
-    case 'l':
-    case 'x':
-    case 't': VorformatTests(p); break;
-    default: break;
+        return;
+    }
+    MarkupTests(p);
+}
+
+// Skriptdaten: das End-Tag, "<!--" und "<script" der Masken; "<!--" liest der
+// Browser im Code außerdem wie "//".
+template <class D, std::size_t E> void TSeitenScanner<D, E>::SkriptTests(std::size_t p, bool code) {
+    const char n = p + 1 < zeile_.size() ? zeile_[p + 1] : '\0';
+    if (n == '/' && SkriptEndTag(zeile_, p)) {
+        if (maske_ == TMaske::Doppelt) {
+            MaskeSetzen(TMaske::Maskiert);
+        } else {
+            ElementEndet(skript, p, 6);
+            return;
+        }
+    } else if (n == '!' && TeilIst(zeile_, p, "<!--", false)) {
+        if (maske_ == TMaske::Keine) MaskeSetzen(TMaske::Maskiert);
+        if (code) {
+            d().ZeilenkommentarOeffnen(p);
+            return;
+        }
+    } else if (maske_ == TMaske::Maskiert && NameIst(zeile_, p + 1, "script")) {
+        MaskeSetzen(TMaske::Doppelt);
     }
     if (code && JsCode()) js_.ZeichenMerken('<');
 }
 
-// Ein Tag außerhalb von Skripten, Stilen und Kommentaren, dessen Anfang keinen
-// Test des Kerns auslöst ("<style", "<script", "<!", vorformatierter Text): An
-// ihm ändert sich im Kern nichts, und bis zum nächsten "<" kommt auch kein
-// Test mehr.
-template <class D, std::size_t E> bool TSeitenScanner<D, E>::SchlichtesTag(std::size_t p) const {
-    if (p + 2 >= zeile_.size()) return false;
-    switch (KleinASCII(zeile_[p + 1])) {
-    case '!': return false;
-    case 's': return !TeilIst(zeile_, p, "<style", true) && !TeilIst(zeile_, p, "<script", true);
-    case '/': return !VorformatMoeglich(p + 2) || VorformatName(p + 2) == TVorformat::Keins;
-    default: return !VorformatMoeglich(p + 1) || VorformatName(p + 1) == TVorformat::Keins;
-    }
-}
-
-template <class D, std::size_t E> void TSeitenScanner<D, E>::StartTagTests(std::size_t p) {
-    if (TeilIst(zeile_, p, "<style", true)) {
-        if (!stil.an && !skript.an) StartTagOeffnen(p, false);
-        stil.an = true;
-    }
-    if (TeilIst(zeile_, p, "<script", true)) {
-        // In einem Skript beginnt "<script" kein neues, wie im Browser.
-        if (!skript.an) StartTagOeffnen(p, true);
-        skript.an = true;
-    }
-}
-
-template <class D, std::size_t E> void TSeitenScanner<D, E>::EndTagTests(std::size_t p) {
-    if (stil.an && TeilIst(zeile_, p, "</style>", true)) EndetNach(stil, p, 8);
-    if (skript.an && TeilIst(zeile_, p, "</script>", true)) {
-        EndetNach(skript, p, 9);
+// Skript oder Stil enden mit ihrem End-Tag bis zu dessen ">", auch auf einer
+// späteren Zeile. Was im Skript offen ist (Literal, Kommentar), endet vor ihm.
+template <class D, std::size_t E>
+void TSeitenScanner<D, E>::ElementEndet(TBereich& b, std::size_t p, std::size_t name) {
+    if (&b == &skript) {
+        for (TBereich* offen : {&literal_, &skriptKommentar}) {
+            EndeAufheben(*offen);
+            offen->an = false;
+        }
         js_.Zuruecksetzen();
+        MaskeSetzen(TMaske::Keine);
+        zeilenKommentarBehalten = false;
         d().SkriptEndet();
     }
-    VorformatTests(p);
+    const std::size_t gt = zeile_.find('>', p + 2 + name);
+    if (gt == std::string_view::npos)
+        endTagOffen_ = &b;
+    else
+        EndetNach(b, p, gt + 1 - p);
+}
+
+// Außerhalb von Skripten, Stilen, Kommentaren und Rohtext: Kommentare und die
+// Elemente, die den Tokenizer umschalten. In svg und math (fremdem Inhalt)
+// sind Skript und Stil keine Rohtexte; ein HTML-Element wie "<p>" beendet ihn.
+template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::size_t p) {
+    if (p + 1 >= zeile_.size()) return;
+    const char n = zeile_[p + 1];
+    const auto buchstabe = [this](std::size_t i) {
+        return i < zeile_.size() && (zeile_[i] | 0x20) >= 'a' && (zeile_[i] | 0x20) <= 'z';
+    };
+    // Der Tokenizer liest "<!" ohne "--", "<?" und "</" ohne Buchstaben als
+    // Kommentar bis zum nächsten ">" ("</>" ganz ohne Folgen).
+    if ((n == '!' && !TeilIst(zeile_, p, "<!--", false)) || n == '?' ||
+        (n == '/' && !buchstabe(p + 2) && !TeilIst(zeile_, p, "</>", false))) {
+        bogus_.an = true;
+        if (const std::size_t gt = zeile_.find('>', p + 2); gt != std::string_view::npos)
+            EndetVor(bogus_, gt + 1);
+        else
+            EndeAufheben(bogus_);
+        return;
+    }
+    if (n == '!') {
+        kommentar.an = true;
+        if (const std::size_t e = KommentarSofortZu(p))
+            EndetVor(kommentar, e);
+        else
+            kommentarAb_ = zeilenAnfang_ + p + 4;
+        return;
+    }
+    const bool ende = n == '/';
+    const TElement art = ElementName(p + (ende ? 2 : 1));
+    if (ende) {
+        if (fremd_ > 0 && FremdEndTag(p + 2)) return;
+        if (Fremd()) {
+            // "</p>" und "</br>" verlassen fremden Inhalt, ebenso das End-Tag
+            // eines offenen HTML-Elements davor (von denen hier nur pre und
+            // listing bekannt sind).
+            const bool offen = (art == TElement::Pre && vorformat_ == TVorformat::Pre) ||
+                               (art == TElement::Listing && vorformat_ == TVorformat::Listing);
+            if (!offen && !NameIst(zeile_, p + 2, "p") && !NameIst(zeile_, p + 2, "br")) return;
+            fremd_ = 0;
+        }
+    } else if (Fremd()) {
+        const TFremd oben = Oben();
+        // Im fremden Inhalt bleibt auch "<svg" und "<math" in dessen Namensraum.
+        if (art == TElement::Svg || art == TElement::Math) {
+            FremdBeginnen(p, oben, art == TElement::Math);
+            return;
+        }
+        if (HtmlEbene(p + 1, oben)) {
+            FremdBeginnen(p, oben == TFremd::Svg ? TFremd::SvgHtml : TFremd::MathHtml);
+            return;
+        }
+        if (!Ausbruch(p + 1)) return;
+        fremd_ = 0;
+    }
+    TVorformat vorformat = TVorformat::Keins;
+    switch (art) {
+    case TElement::Keins: return;
+    case TElement::Pre: vorformat = TVorformat::Pre; break;
+    case TElement::Listing: vorformat = TVorformat::Listing; break;
+    case TElement::Xmp: vorformat = TVorformat::Xmp; break;
+    case TElement::Textarea: vorformat = TVorformat::Textarea; break;
+    default: break;
+    }
+    if (ende) {
+        if (vorformat != TVorformat::Keins && vorformat_ == vorformat)
+            vorformat_ = TVorformat::Keins;
+        return;
+    }
+    if (vorformat != TVorformat::Keins && vorformat_ == TVorformat::Keins) vorformat_ = vorformat;
+    switch (art) {
+    case TElement::Skript:
+        StartTagOeffnen(p, true);
+        MaskeSetzen(TMaske::Keine);
+        skript.an = true;
+        skriptDoppelt_ = DoppeltMaskierbar(zeilenAnfang_ + p + 7);
+        break;
+    case TElement::Stil:
+        StartTagOeffnen(p, false);
+        stil.an = true;
+        break;
+    case TElement::Xmp:
+    case TElement::Iframe:
+    case TElement::Noembed:
+    case TElement::Noframes: roh_ = TRoh::Rohtext; break;
+    case TElement::Title:
+    case TElement::Textarea: roh_ = TRoh::Rcdata; break;
+    case TElement::Plaintext: roh_ = TRoh::Plaintext; break;
+    case TElement::Svg: FremdBeginnen(p, TFremd::Svg); break;
+    case TElement::Math: FremdBeginnen(p, TFremd::Math, true); break;
+    default: break;
+    }
+    rohElement_ = art;
+    rohStart_.an = roh_ != TRoh::Keins;
+}
+
+// Steht hinter ab (im Text) vor dem nächsten "</script" ein "<!--" und dahinter
+// "<script"? Nur dann kann das Skript doppelt maskiert werden. Jedes Skript
+// wird so höchstens bis zu seinem ersten End-Tag einmal mehr gelesen.
+template <class D, std::size_t E>
+bool TSeitenScanner<D, E>::DoppeltMaskierbar(std::size_t ab) const {
+    const std::string_view rest(textAnfang_ + ab,
+                                static_cast<std::size_t>(textEnde_ - textAnfang_) - ab);
+    bool maskiert = false;
+    for (std::size_t p = 0; (p = rest.find('<', p)) != std::string_view::npos; ++p) {
+        if (EndTagIst(rest, p, "script")) return false;
+        if (TeilIst(rest, p, "<!--", false)) maskiert = true;
+        if (maskiert && NameIst(rest, p + 1, "script")) return true;
+    }
+    return false;
+}
+
+// Ein End-Tag in svg oder math: Es schließt eine HTML-Ebene mit ihrem Namen und
+// fremden Inhalt bis zur nächsten Ebene seiner Art, aber nicht über HTML
+// hinweg. Falsch, wenn es sie nicht angeht.
+template <class D, std::size_t E> bool TSeitenScanner<D, E>::FremdEndTag(std::size_t n) {
+    const TFremd oben = Oben();
+    if (oben == TFremd::SvgHtml || oben == TFremd::MathHtml) {
+        if (!HtmlEbene(n, oben == TFremd::SvgHtml ? TFremd::Svg : TFremd::Math)) return false;
+        --fremd_;
+        return true;
+    }
+    const bool svg = NameIst(zeile_, n, "svg");
+    if (!svg && !NameIst(zeile_, n, "math")) return false;
+    for (std::size_t k = std::min(fremd_, fremdArt_.size()); k-- > 0;) {
+        if (fremdArt_[k] != TFremd::Svg && fremdArt_[k] != TFremd::Math) break;
+        if (fremdMathName_[k] != svg) {
+            fremd_ = k;
+            break;
+        }
+    }
+    return true;
+}
+
+// Ein Element, das fremden Inhalt beendet (die Liste des Baumaufbaus).
+template <class D, std::size_t E> bool TSeitenScanner<D, E>::Ausbruch(std::size_t n) const {
+    static constexpr std::string_view namen[] = {
+        "b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "div",
+        "dl",     "dt",   "em",         "embed", "h1",   "h2",     "h3",      "h4",   "h5",
+        "h6",     "head", "hr",         "i",     "img",  "li",     "listing", "menu", "meta",
+        "nobr",   "ol",   "p",          "pre",   "ruby", "s",      "small",   "span", "strong",
+        "strike", "sub",  "sup",        "table", "tt",   "u",      "ul",      "var"};
+    for (const std::string_view name : namen)
+        if (NameIst(zeile_, n, name)) return true;
+    return false;
+}
+
+// Ein Tag außerhalb von Skripten, Stilen und Kommentaren, dessen Anfang keinen
+// Test des Kerns auslöst (kein "<!", kein Element der Tabelle unten, kein
+// fremder Inhalt): An ihm ändert sich im Kern nichts, und bis zum nächsten "<"
+// kommt auch kein Test mehr.
+template <class D, std::size_t E> bool TSeitenScanner<D, E>::SchlichtesTag(std::size_t p) const {
+    if (p + 2 >= zeile_.size() || fremd_ > 0) return false;
+    switch (zeile_[p + 1]) {
+    case '!':
+    case '?': return false;
+    case '/':
+        return (zeile_[p + 2] | 0x20) >= 'a' && (zeile_[p + 2] | 0x20) <= 'z' &&
+               ElementName(p + 2) == TElement::Keins;
+    default: return ElementName(p + 1) == TElement::Keins;
+    }
 }
 
 template <class D, std::size_t E>
@@ -722,7 +997,12 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::SternTests(std::siz
 }
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::MinusTests(std::size_t p) {
-    if (skript.an || stil.an || !kommentar.an) return;
+    if (skript.an) {
+        if (maske_ != TMaske::Keine && !Endet(skript) && TeilIst(zeile_, p, "-->", false))
+            MaskeSetzen(TMaske::Keine);
+        return;
+    }
+    if (stil.an || !kommentar.an || zeilenAnfang_ + p < kommentarAb_) return;
     // Browser schließen einen Kommentar auch mit "--!>".
     if (TeilIst(zeile_, p, "-->", false))
         EndetNach(kommentar, p, 3);
@@ -763,35 +1043,50 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::LiteralBis(std::siz
         EndetVor(literal_, ende);
 }
 
-// Das Element vorformatierten Texts, dessen Name ab n ganz dasteht: "<pre>"
-// oder "<pre class=x>", nicht "<preis>".
-template <class D, std::size_t E>
-TVorformat TSeitenScanner<D, E>::VorformatName(std::size_t n) const {
-    if (n >= zeile_.size()) return TVorformat::Keins;
+// Das Element der Tabelle, dessen Name ab n ganz dasteht: "<pre>" oder
+// "<pre class=x>", nicht "<preis>". Die ersten zwei Buchstaben lassen "<p>",
+// "<td>" und "<span>" ohne Vergleich des ganzen Namens aus.
+template <class D, std::size_t E> TElement TSeitenScanner<D, E>::ElementName(std::size_t n) const {
+    if (n + 1 >= zeile_.size()) return TElement::Keins;
+    const char b = KleinASCII(zeile_[n + 1]);
     std::string_view name;
-    TVorformat art;
+    TElement art = TElement::Keins;
     switch (KleinASCII(zeile_[n])) {
-    case 'p': name = "pre", art = TVorformat::Pre; break;
-    case 'l': name = "listing", art = TVorformat::Listing; break;
-    case 'x': name = "xmp", art = TVorformat::Xmp; break;
-    case 't': name = "textarea", art = TVorformat::Textarea; break;
-    default: return TVorformat::Keins;
+    case 's':
+        if (b == 'c') name = "script", art = TElement::Skript;
+        if (b == 't') name = "style", art = TElement::Stil;
+        if (b == 'v') name = "svg", art = TElement::Svg;
+        break;
+    case 'p':
+        if (b == 'r') name = "pre", art = TElement::Pre;
+        if (b == 'l') name = "plaintext", art = TElement::Plaintext;
+        break;
+    case 'l':
+        if (b == 'i') name = "listing", art = TElement::Listing;
+        break;
+    case 'x':
+        if (b == 'm') name = "xmp", art = TElement::Xmp;
+        break;
+    case 't':
+        if (b == 'e') name = "textarea", art = TElement::Textarea;
+        if (b == 'i') name = "title", art = TElement::Title;
+        break;
+    case 'i':
+        if (b == 'f') name = "iframe", art = TElement::Iframe;
+        break;
+    case 'n':
+        if (b == 'o' && n + 2 < zeile_.size()) {
+            if (KleinASCII(zeile_[n + 2]) == 'e') name = "noembed", art = TElement::Noembed;
+            if (KleinASCII(zeile_[n + 2]) == 'f') name = "noframes", art = TElement::Noframes;
+        }
+        break;
+    case 'm':
+        if (b == 'a') name = "math", art = TElement::Math;
+        break;
+    default: break;
     }
-    if (!TeilIst(zeile_, n, name, true)) return TVorformat::Keins;
-    const std::size_t e = n + name.size();
-    if (e < zeile_.size() && zeile_[e] != '>' && zeile_[e] != '/' && zeile_[e] != ' ' &&
-        zeile_[e] != '\t' && zeile_[e] != '\f')
-        return TVorformat::Keins;
+    if (art == TElement::Keins || !NameIst(zeile_, n, name)) return TElement::Keins;
     return art;
-}
-
-template <class D, std::size_t E> void TSeitenScanner<D, E>::VorformatTests(std::size_t p) {
-    if (skript.an || stil.an || kommentar.an) return;
-    const bool ende = zeile_[p + 1] == '/';
-    const TVorformat art = VorformatName(p + (ende ? 2 : 1));
-    if (art == TVorformat::Keins) return;
-    if (!ende && vorformat_ == TVorformat::Keins) vorformat_ = art;
-    if (ende && vorformat_ == art) vorformat_ = TVorformat::Keins;
 }
 
 } // namespace intern

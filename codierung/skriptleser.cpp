@@ -262,17 +262,18 @@ template <char... Bytes> struct TKandidaten {
 
 std::size_t TSkriptLeser::LiteralLesen(std::string_view zeile, std::size_t ab) {
     switch (literal_) {
-    case TLiteral::Einfach: return LiteralLesenAls<TKandidaten<'<', '\\', '\''>>(zeile, ab);
-    case TLiteral::Doppelt: return LiteralLesenAls<TKandidaten<'<', '\\', '"'>>(zeile, ab);
-    case TLiteral::Vorlage: return LiteralLesenAls<TKandidaten<'<', '\\', '`', '$'>>(zeile, ab);
-    default: return LiteralLesenAls<TKandidaten<'<', '\\', '/', '[', ']'>>(zeile, ab);
+    case TLiteral::Einfach: return LiteralLesenAls<TKandidaten<'\\', '\''>>(zeile, ab);
+    case TLiteral::Doppelt: return LiteralLesenAls<TKandidaten<'\\', '"'>>(zeile, ab);
+    case TLiteral::Vorlage: return LiteralLesenAls<TKandidaten<'\\', '`', '$'>>(zeile, ab);
+    default: return LiteralLesenAls<TKandidaten<'\\', '/', '[', ']'>>(zeile, ab);
     }
 }
 
 // Ein Literal einer minifizierten Seite ist oft eine lange Adresse: Die
 // Kandidaten eines Blocks von 16 Bytes kommen aus einem Vergleich und werden
 // der Reihe nach genommen.
-template <class K> std::size_t TSkriptLeser::LiteralLesenAls(std::string_view zeile, std::size_t ab) {
+template <class K>
+std::size_t TSkriptLeser::LiteralLesenAls(std::string_view zeile, std::size_t ab) {
     const std::size_t n = zeile.size();
     auto schliessen = [this](char c, std::size_t ende) {
         literal_ = TLiteral::Keins;
@@ -281,19 +282,12 @@ template <class K> std::size_t TSkriptLeser::LiteralLesenAls(std::string_view ze
     };
     std::size_t i = ab; // Kandidaten davor zählen nicht mehr (hinter einem "\")
     for (std::size_t block = ab; block < n; block = std::max(i, block + 16)) {
-        std::uint32_t maske =
-            n - block >= 16 ? K::Maske(zeile.data() + block) : K::Maske(zeile.data() + block, n - block);
+        std::uint32_t maske = n - block >= 16 ? K::Maske(zeile.data() + block)
+                                              : K::Maske(zeile.data() + block, n - block);
         for (; maske != 0; maske &= maske - 1) {
             const std::size_t k = block + static_cast<std::size_t>(std::countr_zero(maske));
             if (k < i) continue;
             const char c = zeile[k];
-            if (c == '<') {
-                if (TeilIst(zeile, k, "</script>", true)) {
-                    literal_ = TLiteral::Keins;
-                    return k;
-                }
-                continue;
-            }
             if (c == '\\') {
                 // Ein "\" am Zeilenende setzt Zeichenkette und Vorlage fort.
                 if (k + 1 == n) return literal_ == TLiteral::RegAusdruck ? schliessen('/', n) : n;

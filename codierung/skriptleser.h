@@ -4,8 +4,9 @@
 //
 // Der Leser sucht jeweils nur auf der aktuellen Zeile; was über ein Zeilenende
 // reicht (ein Start-Tag, eine Vorlage, eine Zeichenkette mit "\" am Ende),
-// setzt er auf der nächsten Zeile fort. Ein "</script>" beendet jedes Literal,
-// wie im Browser.
+// setzt er auf der nächsten Zeile fort. Das End-Tag des Skripts, das jedes
+// Literal beendet, erkennen die Scanner: nur sie kennen die Masken der
+// Skriptdaten, in denen es nicht zählt.
 #pragma once
 
 #include <array>

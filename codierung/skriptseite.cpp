@@ -284,10 +284,10 @@ struct TZuGross {};
 class TSkriptStrom final : public TBereinigtLeser {
   public:
     TSkriptStrom(intern::TAusgabe& aus, std::size_t block, std::string_view bom,
-                 const TKopfSuche* kopf, std::string_view anfang, std::string_view ende,
-                 std::string_view hinweis, TTeilCodierer& teil, bool utf8)
-        : aus_(aus), bom_(bom), kopfHoechstens_(KopfHoechstensBloecke * block), anfang_(anfang),
-          ende_(ende), hinweis_(hinweis), teil_(teil), utf8_(utf8) {
+                 std::string_view angabe, const TKopfSuche* kopf, std::string_view anfang,
+                 std::string_view ende, std::string_view hinweis, TTeilCodierer& teil, bool utf8)
+        : aus_(aus), bom_(bom), angabe_(angabe), kopfHoechstens_(KopfHoechstensBloecke * block),
+          anfang_(anfang), ende_(ende), hinweis_(hinweis), teil_(teil), utf8_(utf8) {
         if (kopf) Vorspann(*kopf);
         kopfOffen_ = !kopf;
     }
@@ -296,7 +296,7 @@ class TSkriptStrom final : public TBereinigtLeser {
     std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende) override;
     bool KopfLesen(std::string_view sicht, std::size_t frei, bool ende);
     void Vorspann(const TKopfSuche& kopf) {
-        aus_.Text(SkriptSeiteVorspann(bom_, kopf.doctype, kopf.zeichensatzName));
+        aus_.Text(SkriptSeiteVorspann(bom_, kopf.doctype, angabe_));
         ueberspringen_ = kopf.restAnfang;
     }
     void Oeffnen() {
@@ -307,6 +307,7 @@ class TSkriptStrom final : public TBereinigtLeser {
 
     intern::TAusgabe& aus_;
     std::string_view bom_;
+    const std::string_view angabe_; // die Angabe, die der Browser im Original findet
     const std::size_t kopfHoechstens_;
     TKopfSuche kopf_;
     bool kopfOffen_;
@@ -385,6 +386,7 @@ void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::s
                             intern::TAusgabe& aus, std::size_t block) {
     const bool utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
     const std::string_view bom = BomAbtrennen(text, utf8);
+    const std::string_view angabe = SichtbarerZeichensatz(text);
     // Bereinigen und Codieren einer großen Seite laufen nebeneinander; bei
     // einer kleinen kostete der Faden mehr, als er spart.
     const auto bereinigen = [text, block](intern::TStufe& stufe) {
@@ -397,7 +399,7 @@ void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::s
             bereinigen(stufe);
     };
     try {
-        TSkriptStrom strom(aus, block, bom, nullptr, anfang, ende, hinweis, teil, utf8);
+        TSkriptStrom strom(aus, block, bom, angabe, nullptr, anfang, ende, hinweis, teil, utf8);
         bereinigtNach(strom);
         return;
     } catch (const TZuGross&) {
@@ -407,7 +409,7 @@ void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::s
         intern::QuelltextBereinigen(text, vorlauf, block);
     } catch (const TGenug&) {
     }
-    TSkriptStrom strom(aus, block, bom, &vorlauf.kopf, anfang, ende, hinweis, teil, utf8);
+    TSkriptStrom strom(aus, block, bom, angabe, &vorlauf.kopf, anfang, ende, hinweis, teil, utf8);
     bereinigtNach(strom);
 }
 
@@ -422,8 +424,8 @@ void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkrip
     seite.doctype = b.substr(d.anfang, d.ende - d.anfang);
     seite.rest = b.substr(d.ende);
     std::tie(seite.kopf, seite.rumpf) = AmBodyTeilen(seite.rest);
-    // Nur der Kopf zählt; ohne "<body" die ganze Seite.
-    seite.zeichensatzName = DeklarierterZeichensatz(seite.kopf.empty() ? seite.rumpf : seite.kopf);
+    // Die Angabe, die der Browser im Original findet, auch im Rumpf.
+    seite.zeichensatzName = SichtbarerZeichensatz(text);
 }
 
 std::string SkriptSeiteVorspann(std::string_view bom, std::string_view doctype,

@@ -19,7 +19,7 @@ struct TSkriptSeite {
     std::string_view bom;             // bleibt ganz vorn, wird nicht codiert
     std::string bereinigt;            // die bereinigte Seite ohne BOM
     std::string_view doctype;         // führende Dokumenttyp-Deklaration, unverändert
-    std::string_view zeichensatzName; // im Kopf deklarierter Zeichensatz, oder leer
+    std::string_view zeichensatzName; // die Angabe, die der Browser findet, oder leer
     std::string_view rest;            // was codiert wird
     std::string_view kopf;            // rest bis vor "<body", oder leer
     std::string_view rumpf;           // rest ab "<body"

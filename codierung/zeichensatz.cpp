@@ -1,11 +1,13 @@
 #include "codierung/zeichensatz.h"
 
+#include "codierung/fremdzeichensatz.h"
 #include "codierung/intern.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -133,6 +135,101 @@ bool IstNamenszeichen(char c) {
            c == '_' || c == '.' || c == ':';
 }
 
+// "charset=x" im Wert von content: x ohne Anführungszeichen, bis ";" oder Leerraum.
+std::string_view CharsetImContent(std::string_view wert) {
+    for (std::size_t q = 0;
+         (q = intern::FindeKlein(wert, q, "charset")) != std::string_view::npos;) {
+        q += 7;
+        while (q < wert.size() && IstLeerraum(wert[q]))
+            ++q;
+        if (q >= wert.size() || wert[q] != '=') continue;
+        ++q;
+        while (q < wert.size() && IstLeerraum(wert[q]))
+            ++q;
+        if (q < wert.size() && (wert[q] == '"' || wert[q] == '\'')) {
+            const std::size_t schluss = wert.find(wert[q], q + 1);
+            if (schluss == std::string_view::npos) return {};
+            return wert.substr(q + 1, schluss - q - 1);
+        }
+        std::size_t e = q;
+        while (e < wert.size() && !IstLeerraum(wert[e]) && wert[e] != ';')
+            ++e;
+        return wert.substr(q, e - q);
+    }
+    return {};
+}
+
+bool NameIn(std::string_view name, std::initializer_list<std::string_view> liste) {
+    for (const std::string_view n : liste)
+        if (name.size() == n.size() && TeilIst(name, 0, n, true)) return true;
+    return false;
+}
+
+// Die Angabe, wie Chromium sie vor dem Lesen sucht: Der Tokenizer liest die
+// Seite, Kommentare und den Inhalt von Skripten, Stilen und Rohtext überspringt
+// er; noscript liest er wie ohne Skripte, als Markup. Ein meta-Tag zählt, solange der Kopf läuft,
+// dahinter nur, bis 1024 Bytes gelesen sind. Den Kopf beendet jedes Tag, das nicht hineingehört.
+// Mit kopfZaehlt false nur in den ersten 1024 Bytes: so weit sieht jeder
+// Browser, auch wenn der Kopf weitergeht.
+std::string_view BrowserAngabe(std::string_view text, bool kopfZaehlt) {
+    constexpr std::size_t npos = std::string_view::npos;
+    bool imKopf = kopfZaehlt;
+    std::size_t p = 0;
+    for (;;) {
+        const std::size_t q = text.find('<', p);
+        if (q == npos || (!imKopf && q >= ZeichensatzSichtweite)) return {};
+        const char n = q + 1 < text.size() ? text[q + 1] : '\0';
+        const bool buchstabe = ((n | 0x20) >= 'a' && (n | 0x20) <= 'z');
+        const bool endTag = n == '/' && q + 2 < text.size() && (text[q + 2] | 0x20) >= 'a' &&
+                            (text[q + 2] | 0x20) <= 'z';
+        std::size_t ende;
+        if (TeilIst(text, q, "<!--", false)) {
+            if (q + 4 < text.size() && text[q + 4] == '>')
+                ende = q + 5;
+            else if (TeilIst(text, q + 4, "->", false))
+                ende = q + 6;
+            else {
+                const std::size_t a = text.find("-->", q + 4);
+                const std::size_t b = text.find("--!>", q + 4);
+                const std::size_t e = std::min(a, b);
+                if (e == npos) return {};
+                ende = e + (e == a ? 3 : 4);
+            }
+        } else if (n == '!' || n == '?' || (n == '/' && !endTag && q + 2 < text.size())) {
+            const std::size_t gt = text.find('>', q + 2);
+            if (gt == npos) return {};
+            ende = gt + 1;
+        } else if (buchstabe || endTag) {
+            ende = intern::TagEnde(text, q);
+            if (ende == npos) return {};
+            const std::size_t a = q + (endTag ? 2 : 1);
+            std::size_t e = a;
+            while (e < ende - 1 && !IstLeerraum(text[e]) && text[e] != '/' && text[e] != '>')
+                ++e;
+            const std::string_view name = text.substr(a, e - a);
+            if (!endTag && NameIn(name, {"meta"})) {
+                const std::string_view angabe = ZeichensatzImTag(text.substr(q, ende - q));
+                if (!angabe.empty()) return angabe;
+            }
+            if (!NameIn(name, {"script", "noscript", "style", "link", "meta", "object", "title",
+                               "base"}) &&
+                (endTag || !NameIn(name, {"html", "head"})))
+                imKopf = false;
+            if (!endTag && NameIn(name, {"plaintext"})) return {};
+            if (!endTag && NameIn(name, {"script", "style", "xmp", "iframe", "noembed", "noframes",
+                                         "title", "textarea"})) {
+                const std::size_t schluss = intern::FindeEndTag(text, ende, name);
+                if (schluss == npos) return {};
+                ende = schluss;
+            }
+        } else {
+            ende = q + 1;
+        }
+        if (!imKopf && ende >= ZeichensatzSichtweite) return {};
+        p = ende;
+    }
+}
+
 // Nur meta-Tags, deren "<" vor tagBeginntVor steht; gelesen wird das Tag ganz.
 std::string_view MetaZeichensatz(std::string_view text, std::size_t tagBeginntVor) {
     constexpr std::string_view meta = "<meta";
@@ -152,24 +249,59 @@ std::string_view MetaZeichensatz(std::string_view text, std::size_t tagBeginntVo
 
 } // namespace
 
+// Wie der Browser ein meta-Tag liest: charset zählt, content nur neben
+// http-equiv="content-type"; der erste Wert von beiden entscheidet.
 std::string_view ZeichensatzImTag(std::string_view tag) {
-    std::size_t q = 0;
-    while ((q = intern::FindeKlein(tag, q, "charset")) != std::string_view::npos) {
-        q += 7;
-        std::size_t r = q;
-        while (r < tag.size() && IstLeerraum(tag[r]))
-            ++r;
-        if (r < tag.size() && tag[r] == '=') {
-            ++r;
-            while (r < tag.size() && (IstLeerraum(tag[r]) || tag[r] == '"' || tag[r] == '\''))
-                ++r;
-            std::size_t e = r;
-            while (e < tag.size() && IstNamenszeichen(tag[e]))
-                ++e;
-            if (e > r) return tag.substr(r, e - r);
+    std::string_view charset;
+    bool ausCharset = false;
+    bool pragma = false;
+    std::size_t p = 0;
+    while (p < tag.size() && !IstLeerraum(tag[p]) && tag[p] != '/' && tag[p] != '>')
+        ++p;
+    for (;;) {
+        while (p < tag.size() && (IstLeerraum(tag[p]) || tag[p] == '/'))
+            ++p;
+        if (p >= tag.size() || tag[p] == '>') break;
+        const std::size_t name = p;
+        ++p; // auch ein "=" am Anfang gehört zum Namen
+        while (p < tag.size() && !IstLeerraum(tag[p]) && tag[p] != '/' && tag[p] != '>' &&
+               tag[p] != '=')
+            ++p;
+        const std::string_view attribut = tag.substr(name, p - name);
+        while (p < tag.size() && IstLeerraum(tag[p]))
+            ++p;
+        std::string_view wert;
+        if (p < tag.size() && tag[p] == '=') {
+            ++p;
+            while (p < tag.size() && IstLeerraum(tag[p]))
+                ++p;
+            if (p < tag.size() && (tag[p] == '"' || tag[p] == '\'')) {
+                const std::size_t schluss = tag.find(tag[p], p + 1);
+                const std::size_t e = schluss == std::string_view::npos ? tag.size() : schluss;
+                wert = tag.substr(p + 1, e - p - 1);
+                p = e + 1;
+            } else {
+                const std::size_t a = p;
+                while (p < tag.size() && !IstLeerraum(tag[p]) && tag[p] != '>')
+                    ++p;
+                wert = tag.substr(a, p - a);
+            }
+        }
+        if (TeilIst(attribut, 0, "http-equiv", true) && attribut.size() == 10) {
+            pragma = pragma || (KleinASCII(intern::Getrimmt(wert)) == "content-type");
+        } else if (charset.empty() && TeilIst(attribut, 0, "charset", true) &&
+                   attribut.size() == 7) {
+            charset = intern::Getrimmt(wert);
+            ausCharset = true;
+        } else if (charset.empty() && TeilIst(attribut, 0, "content", true) &&
+                   attribut.size() == 7) {
+            charset = CharsetImContent(wert);
         }
     }
-    return {};
+    // Bekannte Namen bestehen nur aus diesen Zeichen; so bleibt auch die
+    // Angabe, die vorn eingefügt wird, ein Tag.
+    if (!std::all_of(charset.begin(), charset.end(), IstNamenszeichen)) return {};
+    return ausCharset || pragma ? charset : std::string_view();
 }
 
 std::string_view DeklarierterZeichensatz(std::string_view text) {
@@ -177,26 +309,25 @@ std::string_view DeklarierterZeichensatz(std::string_view text) {
 }
 
 std::string_view SichtbarerZeichensatz(std::string_view text) {
-    // Nur bis zum Ende des letzten Tags, das vor 1024 beginnt, zählt, wo das
-    // erste NUL die Seite abschneidet. Steht hinter dem letzten "<" in Sicht
-    // ein ">", endet es in Sicht; sonst spätestens am ersten ">" ab 1024. Eine
-    // minifizierte Seite hat oft bis zum Schluss keins mehr.
-    const std::string_view sicht = text.substr(0, ZeichensatzSichtweite);
-    const std::size_t letztes = sicht.rfind('<');
-    std::size_t gelesen = sicht.size();
-    if (letztes != std::string_view::npos && sicht.find('>', letztes) == std::string_view::npos) {
-        const std::size_t schluss = text.find('>', ZeichensatzSichtweite);
-        gelesen = schluss == std::string_view::npos ? text.size() : schluss + 1;
-    }
-    const std::size_t nul = text.substr(0, gelesen).find('\0');
-    return MetaZeichensatz(text.substr(0, nul), ZeichensatzSichtweite);
+    // Hinter einem NUL endet die Seite nach den Zeilenregeln.
+    return BrowserAngabe(text.substr(0, text.find('\0')), true);
+}
+
+std::string_view ZeichensatzInSicht(std::string_view text) {
+    return BrowserAngabe(text.substr(0, text.find('\0')), false);
 }
 
 namespace {
 
-bool MetaCharsetUtf8(std::string_view text) {
-    const std::string name = KleinASCII(DeklarierterZeichensatz(text));
-    return name == "utf-8" || name == "utf8";
+// Die Art der Angabe, die der Browser findet: zsAutomatisch, wenn keine da
+// ist oder er sie nicht kennt; UTF-16 liest er bei ASCII-Bytes als UTF-8.
+TZeichensatz DeklarierteArt(std::string_view text) {
+    const std::string_view angabe = SichtbarerZeichensatz(text);
+    if (angabe.empty()) return zsAutomatisch;
+    if (const auto wahl = ZeichensatzAufloesen(angabe)) return wahl->Art;
+    const std::string klein = KleinASCII(intern::Getrimmt(angabe));
+    return klein.starts_with("utf-16") || klein == "unicode" || klein == "ucs-2" ? zsUTF8
+                                                                                 : zsAutomatisch;
 }
 
 } // namespace
@@ -208,12 +339,10 @@ bool GueltigesUtf8(std::string_view text) {
 TZeichensatz ZeichensatzErmitteln(std::string_view text, TZeichensatz gewaehlt) {
     if (gewaehlt != zsAutomatisch) return gewaehlt;
     if (text.substr(0, Utf8BOM.size()) == Utf8BOM) return zsUTF8;
-    switch (TextArt(text)) {
-    case TTextArt::NurASCII: return MetaCharsetUtf8(text) ? zsUTF8 : zsWindows1252;
-    case TTextArt::Utf8: return zsUTF8;
-    case TTextArt::Anders: break;
-    }
-    return zsWindows1252;
+    // Eine Angabe entscheidet wie im Browser, auch wenn Bytes nicht zu ihr passen.
+    const TZeichensatz deklariert = DeklarierteArt(text);
+    if (deklariert == zsUTF8 || deklariert == zsWindows1252) return deklariert;
+    return TextArt(text) == TTextArt::Utf8 ? zsUTF8 : zsWindows1252;
 }
 
 // Browser suchen die Zeichensatz-Angabe nur in den ersten 1024 Bytes. Schieben
@@ -231,7 +360,7 @@ std::string ZeichensatzAngabe(std::string_view name) {
 }
 
 std::optional<std::size_t> ZeichensatzAngabeStelle(std::string_view anfang) {
-    if (!SichtbarerZeichensatz(anfang).empty()) return std::nullopt;
+    if (!ZeichensatzInSicht(anfang).empty()) return std::nullopt;
     const std::size_t doctype = intern::FindeKlein(anfang, 0, "<!doctype");
     if (doctype == std::string_view::npos) return 0;
     const std::size_t ende = anfang.find('>', doctype);

@@ -23,10 +23,16 @@ bool GueltigesUtf8(std::string_view text);
 // Name des Zeichensatzes, den das erste meta-Tag mit "charset=" angibt, oder leer.
 std::string_view DeklarierterZeichensatz(std::string_view text);
 
-// Ebenso, aber nur aus einem meta-Tag, das in den ersten 1024 Bytes beginnt:
-// So weit sucht der Browser, bevor er zu lesen beginnt. Hinter einem NUL endet
-// die Seite nach den Zeilenregeln.
+// Der Zeichensatz, den die Seite dem Browser angibt, wie Chromium ihn vor dem
+// Lesen sucht: Kommentare, Skripte und Rohtext überspringt er, content zählt
+// nur neben http-equiv; im Kopf gilt ein meta-Tag an jeder Stelle, dahinter
+// nur, wenn es in den ersten 1024 Bytes beginnt. Hinter einem NUL endet die
+// Seite nach den Zeilenregeln.
 std::string_view SichtbarerZeichensatz(std::string_view text);
+
+// Ebenso, aber nur in den ersten 1024 Bytes, wo jeder Browser sucht: Steht die
+// Angabe eines Ergebnisses dort, muss keine nach vorn.
+std::string_view ZeichensatzInSicht(std::string_view text);
 
 // So weit sucht ein Browser die Zeichensatz-Angabe.
 inline constexpr std::size_t ZeichensatzSichtweite = 1024;
@@ -42,7 +48,8 @@ void ZeichensatzVornHalten(std::string_view original, std::string& ergebnis);
 std::string ZeichensatzAngabe(std::string_view name);
 std::optional<std::size_t> ZeichensatzAngabeStelle(std::string_view anfang);
 
-// Name hinter "charset=" in einem meta-Tag (von "<meta" bis vor ">"), oder leer.
+// Name des Zeichensatzes in einem meta-Tag (von "<meta" bis vor ">"): aus
+// charset oder, neben http-equiv="content-type", aus content; sonst leer.
 std::string_view ZeichensatzImTag(std::string_view tag);
 
 // Länge (2 bis 4) einer vollständigen, gültigen UTF-8-Folge ab p mit ihrem
@@ -78,6 +85,36 @@ inline int Utf8Folge(const unsigned char* p, const unsigned char* ende, char32_t
     if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
     codepunkt = cp;
     return laenge;
+}
+
+// Wie viele Bytes ab p, wo keine gültige Folge beginnt, der Browser als ein
+// U+FFFD liest: das längste Stück, mit dem eine Folge noch gültig beginnen
+// könnte ("\xE2\x82" vor einem ASCII-Byte: eines für beide), mindestens 1.
+inline int Utf8Ersatzlaenge(const unsigned char* p, const unsigned char* ende) {
+    const unsigned char c = *p;
+    int laenge;
+    unsigned char von = 0x80;
+    unsigned char bis = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        laenge = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        laenge = 3;
+        if (c == 0xE0) von = 0xA0;
+        if (c == 0xED) bis = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        laenge = 4;
+        if (c == 0xF0) von = 0x90;
+        if (c == 0xF4) bis = 0x8F;
+    } else {
+        return 1;
+    }
+    int n = 1;
+    for (; n < laenge && p + n < ende; ++n) {
+        if (p[n] < von || p[n] > bis) break;
+        von = 0x80;
+        bis = 0xBF;
+    }
+    return n;
 }
 
 // Unicode-Codepunkt eines Windows-1252-Bytes; 0 für die fünf undefinierten

@@ -324,10 +324,7 @@ std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::str
         return std::nullopt;
     case TOption::Beschreibung: aufruf.Beschreibung = wert; return {};
     case TOption::BeschreibungNichtCodieren: aufruf.BeschreibungCodieren = false; return {};
-    case TOption::Betreff:
-        if (!GueltigesUtf8(wert)) return "--betreff verlangt UTF-8, " + Zitat(wert) + " ist keins";
-        aufruf.Betreff = wert;
-        return std::nullopt;
+    case TOption::Betreff: aufruf.Betreff = wert; return {};
     case TOption::Hilfe:
     case TOption::Version: return std::nullopt;
     }
@@ -340,6 +337,20 @@ std::optional<std::string> Zusammenpassend(TAufruf& aufruf) {
     if (!mail && (aufruf.Beschreibung || !aufruf.BeschreibungCodieren))
         return "--beschreibung und --beschreibung-nicht-codieren gehören zu --mail";
     if (!mail && aufruf.Betreff) return "--betreff gehört zu --mail";
+    if (aufruf.Betreff) {
+        // Der Betreff steht im Zeichensatz von -z wie die Beschreibung; "?subject="
+        // verlangt UTF-8. Ohne -z muss er schon UTF-8 sein.
+        std::string& betreff = *aufruf.Betreff;
+        switch (aufruf.Optionen.Zeichensatz) {
+        case zsAutomatisch:
+        case zsUTF8:
+            if (!GueltigesUtf8(betreff))
+                return "--betreff verlangt UTF-8, " + Zitat(betreff) + " ist keins";
+            break;
+        case zsWindows1252: betreff = NachUtf8(betreff, "windows-1252"); break;
+        case zsFremd: betreff = NachUtf8(betreff, aufruf.Optionen.ZeichensatzName); break;
+        }
+    }
     if (mail && (!aufruf.Eingaben.empty() || aufruf.Ausgabe || aufruf.Rekursiv))
         return "--mail gibt nur den Link aus und nimmt keine Dateien, kein --ausgabe und kein "
                "--rekursiv";

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Baut das libFuzzer-Ziel mit Clang nach build-fuzz/, spielt die Fundstücke ab
-# und fuzzt die Engine eine Weile (Sekunden als Argument, Vorgabe 60).
+# Baut das libFuzzer-Ziel mit Clang nach build-fuzz/, vergleicht die Regionen
+# der Scanner auf 20000 erzeugten Seiten mit parse5 (anderer Zufall:
+# REGIONEN_STARTWERT), spielt die Fundstücke ab und fuzzt die Engine eine Weile
+# (Sekunden als Argument, Vorgabe 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dauer=${1:-60}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSEITENMANTEL_FUZZ=ON -DSEITENMANTEL_OBERFLAECHE=OFF -DSEITENMANTEL_BENCH=OFF
-cmake --build build-fuzz --target fuzz_codierung
+cmake --build build-fuzz --target fuzz_codierung regionen
 ziel=build-fuzz/tests/fuzz/fuzz_codierung
+
+# Die Regionen der Scanner gegen parse5 auf vielen erzeugten Seiten (ctest nimmt 500).
+bash tests/browser/regionen.sh build-fuzz/tests/browser/regionen 20000 "${REGIONEN_STARTWERT:-31}"
 
 # Einzeln übergeben gilt für die Fundstücke keine Längengrenze.
 "$ziel" tests/fuzz/regression/*

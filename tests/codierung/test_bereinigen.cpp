@@ -46,9 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         TBereinigFall{"Blockkommentar", "<script>a/*b*/c</script>", "<script>ac</script>"},
         TBereinigFall{"BlockkommentarZweiterSchluss", "<script>/*a*/*b*/</script>",
                       "<script>*b*/</script>"},
+        // Das End-Tag beendet das Skript und mit ihm den offenen Blockkommentar.
         TBereinigFall{"OffenerBlockkommentar",
                       "<script>/* a\r\n</script>\r\nx\r\n<script>*/y</script>",
-                      "<script>\r\ny</script>"},
+                      "<script>\r\n</script>\r\nx\r\n<script>*/y</script>"},
         TBereinigFall{"Noscript", "x<noscript>no</noscript>y", "xy"},
         TBereinigFall{"NoscriptGemischt", "x<NOSCRIPT>no</NoScript>y", "xy"},
         TBereinigFall{"NoscriptMitAttribut", "<noscript class=a>no</noscript>y",
@@ -58,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         TBereinigFall{"LeereZeilenAmAnfang", "\r\n\r\nabc", "abc"},
         TBereinigFall{"KommentarZeile", "a\r\n<!-- x -->\r\nb", "a\r\nb"},
         TBereinigFall{"SkriptImKommentar", "<!--<script>x</script>-->z", "z"},
-        // Im Skript ist "<!--" ein Zeilenkommentar bis vor "</script>".
-        TBereinigFall{"VerschachtelterKommentar", "<!-- <script> <!-- x --> </script> -->", ""},
+        // Im Kommentar beginnt kein Skript: Das erste "-->" schließt ihn.
+        TBereinigFall{"VerschachtelterKommentar", "<!-- <script> <!-- x --> </script> -->",
+                      " </script> -->"},
         TBereinigFall{"NoscriptMitSkript", "<noscript><script>// x\r\nabc</noscript>d", "d"},
         TBereinigFall{"Nul", "a\0b\r\nc"s, "a"}, TBereinigFall{"Leer", "", ""}));
 
@@ -77,18 +79,59 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Kommentare und schlichte Tags nimmt der Bereiniger am Stück; hier die
 // Grenzen dieses Wegs: kürzeste Kommentare, "--!>", "--" im Kommentar und ein
-// Start-Tag im Kommentar, das nach seinen Regeln ein Skript öffnet: Dessen
-// "-->" zählt dann nicht, und der Kommentar läuft weiter.
+// Start-Tag im Kommentar, das dort kein Element beginnt.
 INSTANTIATE_TEST_SUITE_P(
     KommentareAmStueck, Bereinigen,
-    testing::Values(TBereinigFall{"Kuerzester", "a<!-->b<!---->c", "abc"},
-                    TBereinigFall{"AusrufSchluss", "<p>a<!-- x --!>b</p>", "<p>ab</p>"},
-                    TBereinigFall{"StricheImKommentar", "a<!-- -- - -->b", "ab"},
-                    TBereinigFall{"UnvollstaendigerSchluss", "a<!-- x ->b\r\nc-->d", "a\r\nd"},
-                    TBereinigFall{"SkriptImKommentarAufDerZeile",
-                                  "a<!-- <script> -->b // c\r\n</script>d", "a\r\n"},
-                    TBereinigFall{"NoscriptHinterKommentar", "<!--x--><noscript>n</noscript>y",
-                                  "y"}));
+    testing::Values(
+        TBereinigFall{"Kuerzester", "a<!-->b<!---->c", "abc"},
+        TBereinigFall{"AusrufSchluss", "<p>a<!-- x --!>b</p>", "<p>ab</p>"},
+        TBereinigFall{"StricheImKommentar", "a<!-- -- - -->b", "ab"},
+        TBereinigFall{"UnvollstaendigerSchluss", "a<!-- x ->b\r\nc-->d", "a\r\nd"},
+        TBereinigFall{"SkriptImKommentarAufDerZeile", "a<!-- <script> -->b // c\r\n</script>d",
+                      "ab // c\r\n</script>d"},
+        TBereinigFall{"NoscriptHinterKommentar", "<!--x--><noscript>n</noscript>y", "y"}));
+
+// Regionen wie im Tokenizer des Browsers: was er als Kommentar liest, fällt
+// weg, alles andere bleibt.
+INSTANTIATE_TEST_SUITE_P(
+    WieImTokenizer, Bereinigen,
+    testing::Values(
+        TBereinigFall{"KommentierterSkriptAnfang",
+                      "<!-- <script> -->\r\n<p>Seite: http://x.de/a</p>\r\n<p>Ende</p>",
+                      "<p>Seite: http://x.de/a</p>\r\n<p>Ende</p>"},
+        TBereinigFall{"KommentarFormen", "a<!--->b<!--!>c-->d<!---!>e-->f", "abdf"},
+        TBereinigFall{"EndTagMitLeerzeichen", "<script>var a=1;</script >\r\n<p>http://x.de/b</p>",
+                      "<script>var a=1;</script >\r\n<p>http://x.de/b</p>"},
+        TBereinigFall{"EndTagUeberZeilen", "<script>a=1</SCRIPT\r\n>//b",
+                      "<script>a=1</SCRIPT\r\n>//b"},
+        TBereinigFall{"EndTagMitAttribut", "<script>a=1</script foo>//b<!--c-->",
+                      "<script>a=1</script foo>//b"},
+        TBereinigFall{"ZeilenkommentarVorEndTagMitLeerzeichen", "<script>a // b</script >c",
+                      "<script>a </script >c"},
+        TBereinigFall{"KeinSkriptName", "<scripts>a//b</scripts>", "<scripts>a//b</scripts>"},
+        TBereinigFall{"StilInSvg", "<svg><style>/*a*/</style></svg><!--b-->c",
+                      "<svg><style>/*a*/</style></svg>c"},
+        TBereinigFall{"StilNachSvg", "<svg></svg><style>/*a*/b</style>",
+                      "<svg></svg><style>b</style>"},
+        TBereinigFall{
+            "RohtextBehaeltKommentare",
+            "<xmp><!--a--></xmp><textarea><!--b--></textarea><title>/*c*/</title><!--d-->",
+            "<xmp><!--a--></xmp><textarea><!--b--></textarea><title>/*c*/</title>"},
+        TBereinigFall{"Plaintext", "<plaintext><!--a--></plaintext><noscript>b",
+                      "<plaintext><!--a--></plaintext><noscript>b"},
+        TBereinigFall{"NoscriptInZeichenkette", "<script>'<noscript>'</script>y</noscript>z",
+                      "<script>'<noscript>'</script>y</noscript>z"},
+        TBereinigFall{"NoscriptImKommentar", "<!--<noscript>-->a</noscript>b", "a</noscript>b"},
+        // Werbung alter Art: "<!--" maskiert, darin "<script" doppelt; dort endet
+        // das Skript am ersten End-Tag nicht. Sein Ende hängt an jedem "<!--"
+        // und "-->": In ihm bleiben alle Kommentare, in den anderen nicht.
+        TBereinigFall{"DoppeltMaskiert",
+                      "<script><!--\r\ndocument.write(\"<script>a//b</script>\"); /* c */\r\n"
+                      "//--></script><p>d</p><!--e--><script>f//g\r\n</script>",
+                      "<script><!--\r\ndocument.write(\"<script>a//b</script>\"); /* c */\r\n"
+                      "//--></script><p>d</p><script>f\r\n</script>"},
+        TBereinigFall{"NurMaskiert", "<script><!--\r\na(); // b\r\n//--></script>",
+                      "<script>\r\na(); \r\n</script>"}));
 
 // Im Code liest der Scanner Literale, Klammern, "*" und "/" am Stück. Ob ein
 // "/" einen regulären Ausdruck beginnt, hängt am Zeichen davor; hier steht
@@ -96,34 +139,35 @@ INSTANTIATE_TEST_SUITE_P(
 // beginnt in "'/;t='" eine Zeichenkette, und "//k'" ist ein Kommentar.
 INSTANTIATE_TEST_SUITE_P(
     CodeAmStueck, Bereinigen,
-    testing::Values(
-        TBereinigFall{"AusdruckNachStern", "<script>a*/'/;t='//k'</script>",
-                      "<script>a*/'/;t='//k'</script>"},
-        TBereinigFall{"AusdruckNachKlammer", "<script>{}/'/;t='//k'</script>",
-                      "<script>{}/'/;t='//k'</script>"},
-        TBereinigFall{"DivisionNachRunderKlammer", "<script>(a)/'/;t='//k'</script>",
-                      "<script>(a)/'/;t='</script>"},
-        TBereinigFall{"DivisionNachZeichenkette", "<script>\"a\"/'/;t='//k'</script>",
-                      "<script>\"a\"/'/;t='</script>"},
-        TBereinigFall{"SchluesselwortHinterLiteral", "<script>\"a\"in/'/;t='//k'</script>",
-                      "<script>\"a\"in/'/;t='//k'</script>"},
-        TBereinigFall{"AusdruckNachAusdruck", "<script>/x/ /'/;t='//k'</script>",
-                      "<script>/x/ /'/;t='</script>"},
-        TBereinigFall{"AusdruckNachReturn", "<script>return/'/;t='//k'</script>",
-                      "<script>return/'/;t='//k'</script>"},
-        TBereinigFall{"VorlageMitKlammernImAusdruck",
-                      "<script>`a${ {b:'//'}[c] }//${d}`/'/;t='//k'</script>",
-                      "<script>`a${ {b:'//'}[c] }//${d}`/'/;t='</script>"},
-        TBereinigFall{"LiteralMitKleiner", "<script>s='<b>//'/'/;t='//k'</script>",
-                      "<script>s='<b>//'/'/;t='</script>"},
-        TBereinigFall{"LiteralAmZeilenende", "<script>s='x'\r\n/'/;t='//k'</script>",
-                      "<script>s='x'\r\n/'/;t='</script>"},
-        TBereinigFall{"OffenesLiteral", "<script>s='x\\\r\n//'/'/;t='//k'</script>",
-                      "<script>s='x\\\r\n//'/'/;t='</script>"},
-        TBereinigFall{"KleinerHinterLiteral", "<script>\"a\"<b//k\r\n</script>",
-                      "<script>\"a\"<b\r\n</script>"},
-        TBereinigFall{"BlockkommentarHinterLiteral", "<script>'a'/*k*/+/'/;t='//k'</script>",
-                      "<script>'a'+/'/;t='//k'</script>"}));
+    testing::Values(TBereinigFall{"AusdruckNachStern", "<script>a*/'/;t='//k'</script>",
+                                  "<script>a*/'/;t='//k'</script>"},
+                    TBereinigFall{"AusdruckNachKlammer", "<script>{}/'/;t='//k'</script>",
+                                  "<script>{}/'/;t='//k'</script>"},
+                    TBereinigFall{"DivisionNachRunderKlammer", "<script>(a)/'/;t='//k'</script>",
+                                  "<script>(a)/'/;t='</script>"},
+                    TBereinigFall{"DivisionNachZeichenkette", "<script>\"a\"/'/;t='//k'</script>",
+                                  "<script>\"a\"/'/;t='</script>"},
+                    TBereinigFall{"SchluesselwortHinterLiteral",
+                                  "<script>\"a\"in/'/;t='//k'</script>",
+                                  "<script>\"a\"in/'/;t='//k'</script>"},
+                    TBereinigFall{"AusdruckNachAusdruck", "<script>/x/ /'/;t='//k'</script>",
+                                  "<script>/x/ /'/;t='</script>"},
+                    TBereinigFall{"AusdruckNachReturn", "<script>return/'/;t='//k'</script>",
+                                  "<script>return/'/;t='//k'</script>"},
+                    TBereinigFall{"VorlageMitKlammernImAusdruck",
+                                  "<script>`a${ {b:'//'}[c] }//${d}`/'/;t='//k'</script>",
+                                  "<script>`a${ {b:'//'}[c] }//${d}`/'/;t='</script>"},
+                    TBereinigFall{"LiteralMitKleiner", "<script>s='<b>//'/'/;t='//k'</script>",
+                                  "<script>s='<b>//'/'/;t='</script>"},
+                    TBereinigFall{"LiteralAmZeilenende", "<script>s='x'\r\n/'/;t='//k'</script>",
+                                  "<script>s='x'\r\n/'/;t='</script>"},
+                    TBereinigFall{"OffenesLiteral", "<script>s='x\\\r\n//'/'/;t='//k'</script>",
+                                  "<script>s='x\\\r\n//'/'/;t='</script>"},
+                    TBereinigFall{"KleinerHinterLiteral", "<script>\"a\"<b//k\r\n</script>",
+                                  "<script>\"a\"<b\r\n</script>"},
+                    TBereinigFall{"BlockkommentarHinterLiteral",
+                                  "<script>'a'/*k*/+/'/;t='//k'</script>",
+                                  "<script>'a'+/'/;t='//k'</script>"}));
 
 // Viele Literale mit "//" auf einer langen Zeile bleiben, wie sie sind, und
 // der Kommentar dahinter endet vor dem End-Tag.

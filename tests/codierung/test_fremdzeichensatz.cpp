@@ -108,8 +108,9 @@ TEST(Fremdzeichensatz, BekannteWegeBleiben) {
         SCOPED_TRACE(bezeichnung);
         EXPECT_EQ(FremderZeichensatz(std::string("<meta charset=\"") + bezeichnung + "\">"), name);
     }
-    // Nur die ersten 1024 Bytes zählen, wie im Browser.
-    EXPECT_EQ(FremderZeichensatz(std::string(1024, ' ') + "<meta charset=\"koi8-r\">"), "");
+    // Im Kopf zählt eine Angabe auch hinter 1024 Bytes, dahinter nicht, wie in Chromium.
+    EXPECT_EQ(FremderZeichensatz(std::string(1024, ' ') + "<meta charset=\"koi8-r\">"), "KOI8-R");
+    EXPECT_EQ(FremderZeichensatz("<p>" + std::string(1024, ' ') + "<meta charset=\"koi8-r\">"), "");
     // Eine BOM entscheidet vor jeder Angabe.
     EXPECT_EQ(FremderZeichensatz("\xEF\xBB\xBF<meta charset=\"koi8-r\">"), "");
 }

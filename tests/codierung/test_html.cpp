@@ -134,30 +134,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "<textarea>&#97;&#10;&#98;</textarea>"},
         THtmlFall{"KeinVorformat", "<preis>a\r\nb</preis>", false, false,
                   "<preis>&#97; &#98;</preis>"},
-        THtmlFall{"UmlautHinterTag", "</td><td>\xE4</td>", true, false,
-                  "</td><td>&#228;</td>"},
+        THtmlFall{"UmlautHinterTag", "</td><td>\xE4</td>", true, false, "</td><td>&#228;</td>"},
         THtmlFall{"Kommentare", "a<!-->b<!-- x --!>c<!-- - -->d", true, false,
                   "&#97;<!-->&#98;<!-- x --!>&#99;<!-- - -->&#100;"},
         THtmlFall{"KommentareGeloescht", "a<!-->b<!-- x --!>c", true, true, "&#97;&#98;&#99;"},
         THtmlFall{"ReferenzImKommentarEndetDahinter", "<!-- a&b-->c d", true, false,
                   "<!-- a&b-->c &#100;"},
-        THtmlFall{"SkriptImKommentarLaeuftWeiter", "<!-- <script> -->a</script>b", true, false,
-                  "<!-- <script> -->a</script>b"}));
+        // Im Kommentar beginnt kein Skript: hinter ihm ist Text.
+        THtmlFall{"SkriptImKommentarBeginntNicht", "<!-- <script> -->a</script>b", true, false,
+                  "<!-- <script> -->&#97;</script>&#98;"}));
 
 // Auch im Code von Skripten, den der Scanner am Stück liest, öffnet "&" eine
 // Referenz bis ";" oder Leerzeichen, im Code wie in Literalen; eine offene
 // reicht über das End-Tag.
 INSTANTIATE_TEST_SUITE_P(
     CodeAmStueck, HtmlCodieren,
-    testing::Values(
-        THtmlFall{"ReferenzImCode", "<script>a&&b</script>x y", true, false,
-                  "<script>a&&b</script>x &#121;"},
-        THtmlFall{"ReferenzImCodeEndet", "<script>a&&b;c</script>x", true, false,
-                  "<script>a&&b;c</script>&#120;"},
-        THtmlFall{"ReferenzInZeichenkette", "<script>s='&b'</script>x y", true, false,
-                  "<script>s='&b'</script>x &#121;"},
-        THtmlFall{"ReferenzInAusdruck", "<script>s='a;'+/x&y/</script>x y", true, false,
-                  "<script>s='a;'+/x&y/</script>x &#121;"}));
+    testing::Values(THtmlFall{"ReferenzImCode", "<script>a&&b</script>x y", true, false,
+                              "<script>a&&b</script>x &#121;"},
+                    THtmlFall{"ReferenzImCodeEndet", "<script>a&&b;c</script>x", true, false,
+                              "<script>a&&b;c</script>&#120;"},
+                    THtmlFall{"ReferenzInZeichenkette", "<script>s='&b'</script>x y", true, false,
+                              "<script>s='&b'</script>x &#121;"},
+                    THtmlFall{"ReferenzInAusdruck", "<script>s='a;'+/x&y/</script>x y", true, false,
+                              "<script>s='a;'+/x&y/</script>x &#121;"}));
 
 // Beim Löschen von Kommentaren endet ein Zeilenkommentar vor einem "</script>"
 // derselben Zeile; das Skript bleibt geschlossen und der Text dahinter Text.

@@ -182,8 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "<meta charset=\"iso-8859-1\">\r\n" +
                     Skript("%3CMETA%20HTTP%2DEQUIV%3D%22Content%2DType%22%20CONTENT%3D%22text%"
                            "2Fhtml%3B%20charset%3Diso%2D8859%2D1%22%3E")},
-        TJsFall{"NurImRumpfZaehltNicht", "<p>x</p><body><meta charset=latin1>", 0,
-                Skript("%3Cp%3Ex%3C%2Fp%3E") + Skript("%3Cbody%3E%3Cmeta%20charset%3Dlatin1%3E")}));
+        // Im Rumpf zählt eine Angabe in den ersten 1024 Bytes wie im Browser,
+        // dahinter nicht.
+        TJsFall{"ImRumpfInSicht", "<p>x</p><body><meta charset=latin1>", 0,
+                "<meta charset=\"latin1\">\r\n" + Skript("%3Cp%3Ex%3C%2Fp%3E") +
+                    Skript("%3Cbody%3E%3Cmeta%20charset%3Dlatin1%3E")},
+        TJsFall{"ImRumpfAusserSicht",
+                "<p>x</p><body>" + std::string(1100, 'y') + "<meta charset=latin1>", 0,
+                Skript("%3Cp%3Ex%3C%2Fp%3E") + Skript("%3Cbody%3E" + std::string(1100, 'y') +
+                                                      "%3Cmeta%20charset%3Dlatin1%3E")}));
 
 // Die Bytes 0x80 bis 0x9F sind in Windows-1252 Zeichen; unescape("%80") gäbe
 // aber U+0080. Belegte Bytes werden deshalb "%uXXXX" ihres Zeichens.
@@ -236,6 +243,11 @@ std::string EscapesByteFuerByte(const std::string& text, int wieOft, bool utf8) 
                 einheit(cp);
             }
             p += n;
+            continue;
+        }
+        if (utf8 && c >= 0x80) {
+            einheit(0xFFFD);
+            p += Utf8Ersatzlaenge(p, ende);
             continue;
         }
         ++p;
@@ -313,13 +325,15 @@ TEST(JsCodieren, Utf8BomBleibtVornVorDoctype) {
                             NoscriptHinweis());
 }
 
-TEST(JsCodieren, Utf8UngueltigeFolgenBleibenBytes) {
+TEST(JsCodieren, Utf8UngueltigeFolgenWerdenErsatzzeichen) {
     // Erzwungenes UTF-8: ein abgeschnittenes "ä" und ein einzelnes Folgebyte.
-    EXPECT_EQ(Codiert("a\xC3", 0, zsUTF8), Skript("a%C3") + NoscriptHinweis());
-    EXPECT_EQ(Codiert("\xA4\xC3\xA4", 0, zsUTF8), Skript("%A4%u00E4") + NoscriptHinweis());
-    // Überlange Form und Surrogat sind ungültig.
+    EXPECT_EQ(Codiert("a\xC3", 0, zsUTF8), Skript("a%uFFFD") + NoscriptHinweis());
+    EXPECT_EQ(Codiert("\xA4\xC3\xA4", 0, zsUTF8), Skript("%uFFFD%u00E4") + NoscriptHinweis());
+    // Ein abgeschnittenes "€" ist ein Ersatzzeichen; überlange Form und Surrogat
+    // eines je Byte.
+    EXPECT_EQ(Codiert("\xE2\x82x", 0, zsUTF8), Skript("%uFFFDx") + NoscriptHinweis());
     EXPECT_EQ(Codiert("\xC0\xAF\xED\xA0\x80", 0, zsUTF8),
-              Skript("%C0%AF%ED%A0%80") + NoscriptHinweis());
+              Skript("%uFFFD%uFFFD%uFFFD%uFFFD%uFFFD") + NoscriptHinweis());
 }
 
 TEST(JsCodieren, Utf8ZeichenZaehlenNichtAlsBuchstaben) {

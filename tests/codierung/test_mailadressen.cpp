@@ -81,7 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "cher.de"}},
         TRegelFall{"IdnTopLevel", "a@\xD0\xBF\xD1\x80.\xD1\x80\xD1\x84",
                    V{"T:a@\xD0\xBF\xD1\x80.\xD1\x80\xD1\x84"}},
-        TRegelFall{"Punycode", "a@xn--bcher-kva.de", V{"T:a@xn--bcher-kva.de"}}));
+        TRegelFall{"Punycode", "a@xn--bcher-kva.de", V{"T:a@xn--bcher-kva.de"}},
+        // Was an einer Adresse klebt, ist keine zweite, auch wenn ein Zeichen der
+        // Domain den lokalen Teil anhält: Fundstellen überlappen nie.
+        TRegelFall{"KlebtHinterIdn", "a@\xC3\xA9.de{b@c.de", V{"T:a@\xC3\xA9.de"}},
+        TRegelFall{"KlebtHinterPunkten", "a@b.de..c@d.de", V{"T:a@b.de"}}));
 
 INSTANTIATE_TEST_SUITE_P(
     Ungueltig, AdressRegel,
@@ -252,6 +256,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "<p>(a.b+c@x.examc=c@d.de) &#99;d@e.de &#x40;f@g.de &#8364;h@i.de</p>",
                     {"a.b+c@x.examc", "h@i.de"},
                     false},
+        // Im zweiten Lauf stehen vor den Punkten die Referenzen der ersten Adresse.
+        TSeitenFall{"KlebtHinterPunkten", "<p>a@b.de..c@d.de</p>", {"a@b.de"}, false},
         TSeitenFall{"Leer", "", {}, false}));
 
 // Mit einem Betreff, in dem "&" steht: die Abfrage hinter dem "&" bleibt, wie

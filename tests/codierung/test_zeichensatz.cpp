@@ -47,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Gr\xC3\xB6\xC3\x9F"
                     "e",
                     zsUTF8},
-        TErkennFall{"Utf8MitWindowsMeta", "<meta charset=windows-1252>\xC3\xA4", zsUTF8},
+        // Die Angabe entscheidet wie im Browser, auch über gültiges UTF-8.
+        TErkennFall{"Utf8MitWindowsMeta", "<meta charset=windows-1252>\xC3\xA4", zsWindows1252},
         TErkennFall{"NurBom", "\xEF\xBB\xBF", zsUTF8},
         TErkennFall{"BomMitUngueltigem", "\xEF\xBB\xBF\xE4", zsUTF8},
         TErkennFall{"Abgeschnitten", "a\xE2\x82", zsWindows1252},
@@ -105,11 +106,14 @@ TEST(HtmlUtf8, JederZweiByteCodepunktNachASCII) {
     }
 }
 
-TEST(HtmlUtf8, UngueltigeBytesBleibenEinzeln) {
+// Was in UTF-8 kein Zeichen ergibt, zeigt der Browser als U+FFFD: das längste
+// Stück, mit dem eine Folge gültig beginnen könnte, als eines.
+TEST(HtmlUtf8, UngueltigeBytesWerdenErsatzzeichen) {
     TCodierOptionen o;
     o.Zeichensatz = zsUTF8;
-    EXPECT_EQ(HTMLCodieren("\xC3\xA4\xC3", o), "&#228;&#195;");
-    EXPECT_EQ(HTMLCodieren("\xE2\x82x", o), "&#226;&#130;&#120;");
+    EXPECT_EQ(HTMLCodieren("\xC3\xA4\xC3", o), "&#228;&#65533;");
+    EXPECT_EQ(HTMLCodieren("\xE2\x82x", o), "&#65533;&#120;");
+    EXPECT_EQ(HTMLCodieren("\xED\xA0\x80\xFF", o), "&#65533;&#65533;&#65533;&#65533;");
     // Als Windows-1252 gelesen sind es zwei Zeichen.
     o.Zeichensatz = zsWindows1252;
     EXPECT_EQ(HTMLCodieren("\xC3\xA4", o), "&#195;&#164;");
@@ -225,14 +229,16 @@ TEST(SichtbarerZeichensatz, NulSchneidetAuchHinterDerSichtweite) {
     };
     const TFall faelle[] = {
         {"Vorn", "<meta charset=koi8-r>" + vor(3000), "koi8-r"},
-        {"HinterSichtweite", vor(1030) + "<meta charset=koi8-r>", ""},
+        {"HinterSichtweite", "<p>" + vor(1030) + "<meta charset=koi8-r>", ""},
+        {"ImKopfHinterSichtweite", vor(1030) + "<meta charset=koi8-r>", "koi8-r"},
         {"NulDavor", "a\0"s + "<meta charset=koi8-r>", ""},
         {"NulDahinter", "<meta charset=koi8-r>" + vor(2000) + "\0"s, "koi8-r"},
         {"TagUeberSichtweite", vor(1015) + "<meta " + vor(100) + " charset=koi8-r>", "koi8-r"},
         {"NulImTagHinterSichtweite",
          vor(1015) + "<meta " + vor(50) + "\0"s + vor(49) + " charset=koi8-r>", ""},
         {"NulHinterDemTag", vor(1015) + "<meta " + vor(100) + " charset=koi8-r>x\0"s, "koi8-r"},
-        {"OhneSchluss", vor(1015) + "<meta charset=koi8-r " + vor(3000), "koi8-r"},
+        // Ein Tag, das die Seite nicht schließt, liest der Browser nicht.
+        {"OhneSchluss", vor(1015) + "<meta charset=koi8-r " + vor(3000), ""},
         {"OhneSchlussMitNul", vor(1015) + "<meta " + vor(30) + "\0"s + " charset=koi8-r", ""},
         // Alle Tags in Sicht sind dort zu Ende: ein NUL weit dahinter ändert nichts.
         {"InSichtGeschlossen", "<meta charset=koi8-r><script>" + vor(2000) + "\0"s + "</script>",
@@ -241,4 +247,48 @@ TEST(SichtbarerZeichensatz, NulSchneidetAuchHinterDerSichtweite) {
     };
     for (const TFall& f : faelle)
         EXPECT_EQ(SichtbarerZeichensatz(f.text), f.erwartet) << f.name;
+}
+
+// Die Angabe, wie der Browser sie findet: nicht im Kommentar, in einem Skript
+// oder einem anderen Attribut; content nur neben http-equiv; im Kopf auch weit
+// hinten, dahinter nur in den ersten 1024 Bytes.
+TEST(SichtbarerZeichensatz, WieDerBrowser) {
+    const std::string lang(1100, 'x');
+    struct TFall {
+        const char* name;
+        std::string text;
+        std::string_view erwartet;
+    };
+    const TFall faelle[] = {
+        {"ImKommentar", "<!-- <meta charset=\"shift_jis\"> --><meta charset=\"utf-8\">", "utf-8"},
+        {"InSkript", "<script>s='<meta charset=koi8-r>'</script><meta charset=utf-8>", "utf-8"},
+        {"InAttribut", "<a title='<meta charset=koi8-r>'><meta charset=utf-8>", "utf-8"},
+        {"ContentOhneHttpEquiv", "<meta name=x content='text/html; charset=koi8-r'>", ""},
+        {"ContentMitHttpEquiv",
+         "<meta content='text/html; charset=koi8-r' http-equiv=Content-Type>", "koi8-r"},
+        {"CharsetVorContent",
+         "<meta charset=utf-8 content='charset=koi8-r' http-equiv=content-type>", "utf-8"},
+        {"SpaetImKopf", "<head><title>" + lang + "</title><meta charset=koi8-r>", "koi8-r"},
+        {"SpaetImRumpf", "<body><p>" + lang + "</p><meta charset=koi8-r>", ""},
+        {"FruehImRumpf", "<body><p>x</p><meta charset=koi8-r>", "koi8-r"},
+        // noscript liest der Browser dabei als Markup: ein Bild darin beendet den Kopf.
+        {"HinterNoscriptMitBild",
+         "<head><noscript><img src=x></noscript><title>" + lang + "</title><meta charset=koi8-r>",
+         ""},
+    };
+    for (const TFall& f : faelle)
+        EXPECT_EQ(SichtbarerZeichensatz(f.text), f.erwartet) << f.name;
+}
+
+// Eine Angabe entscheidet auch, wenn Bytes nicht zu ihr passen: ein ungültiges
+// Byte wird U+FFFD, die Umlaute bleiben UTF-8.
+TEST(HtmlUtf8, AngabeEntscheidetTrotzUngueltigemByte) {
+    TCodierOptionen o;
+    EXPECT_EQ(HTMLCodieren("<meta charset=\"utf-8\"><p>\xC3\xBC\xFF</p>", o),
+              "<meta charset=\"utf-8\"><p>&#252;&#65533;</p>");
+    // Ohne Angabe gilt weiter: kein gültiges UTF-8, also Windows-1252.
+    EXPECT_EQ(HTMLCodieren("<p>\xC3\xBC\xFF</p>", o), "<p>&#195;&#188;&#255;</p>");
+    // Eine auskommentierte Angabe zählt nicht.
+    EXPECT_EQ(HTMLCodieren("<!-- <meta charset=\"utf-8\"> --><p>\xC3\xBC\xFF</p>", o),
+              "<!-- <meta charset=\"utf-8\"> --><p>&#195;&#188;&#255;</p>");
 }

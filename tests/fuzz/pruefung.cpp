@@ -81,8 +81,8 @@ std::string ZeichensatzPruefen(std::string_view text) {
               c == '-' || c == '_' || c == '.' || c == ':'))
             return "DeklarierterZeichensatz: Zeichen außerhalb eines Namens";
 
-    // Eine BOM, gültiges UTF-8 mit einem Byte über 127 oder reines ASCII mit
-    // charset=utf-8 machen den Text zu UTF-8.
+    // Eine BOM, eine Angabe von UTF-8 oder, ohne Angabe von Windows-1252,
+    // gültiges UTF-8 mit einem Byte über 127 machen den Text zu UTF-8.
     bool hoch = false;
     bool gueltig = true;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -98,9 +98,10 @@ std::string ZeichensatzPruefen(std::string_view text) {
             gueltig = false;
         }
     }
-    const std::string kleinerName = KleinASCII(name);
-    const bool utf8 = text.starts_with(Utf8BOM) || (gueltig && hoch) ||
-                      (gueltig && !hoch && (kleinerName == "utf-8" || kleinerName == "utf8"));
+    // Eine Angabe, die der Browser findet, entscheidet, auch über ungültige Bytes.
+    const auto angabe = ZeichensatzAufloesen(SichtbarerZeichensatz(text));
+    const bool utf8 = text.starts_with(Utf8BOM) || (angabe && angabe->Art == zsUTF8) ||
+                      ((!angabe || angabe->Art != zsWindows1252) && gueltig && hoch);
     if (ZeichensatzErmitteln(text, zsAutomatisch) != (utf8 ? zsUTF8 : zsWindows1252))
         return "ZeichensatzErmitteln: automatische Erkennung falsch";
     return {};
@@ -398,7 +399,8 @@ std::string SkriptAusgabePruefen(std::string_view text, TCodierOptionen optionen
     const std::size_t body = FindeKlein(rest, "<body");
     const std::string_view kopf = rest.substr(0, body == std::string_view::npos ? 0 : body);
     const std::string_view rumpf = rest.substr(kopf.size());
-    const std::string_view name = DeklarierterZeichensatz(kopf.empty() ? rumpf : kopf);
+    // Die Angabe, die der Browser im Original findet, auch aus dem Rumpf.
+    const std::string_view name = SichtbarerZeichensatz(text);
 
     std::string vorspann(bom);
     if (!doctype.empty()) {

@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AlsUtf16, NachZeichensatz) {
     EXPECT_EQ(AlsUtf16("a\x80\x81\xFF", false), u"a\u20AC\u0081\u00FF");
     EXPECT_EQ(AlsUtf16("\xE2\x82\xAC\xF0\x9F\x98\x80", true), u"\u20AC\U0001F600");
-    // Ein Byte außerhalb einer gültigen Folge bleibt sein Bytewert.
-    EXPECT_EQ(AlsUtf16("\xC3x\x80", true), u"\u00C3x\u0080");
+    // Was keine gültige Folge ist, liest der Browser als U+FFFD.
+    EXPECT_EQ(AlsUtf16("\xC3x\x80\xE2\x82", true), u"\uFFFDx\uFFFD\uFFFD");
 }
 
 // Die Prüfung muss eine verfälschte Ausgabe bemerken.

@@ -140,7 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(a.Art, TArt::Mail);
                          EXPECT_EQ(a.Betreff, "Gr\xC3\xBC\xC3\x9F"
                                               "e & Co");
-                     }}),
+                     }},
+        // -z gilt für den Betreff wie für die Beschreibung, ob vor oder hinter ihm.
+        TGueltigFall{
+            "BetreffInWindows1252",
+            {"--mail", "a@b", "--betreff", "Gr\xFC\xDF\x80", "-z", "windows-1252"},
+            [](const TAufruf& a) { EXPECT_EQ(a.Betreff, "Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC"); }},
+        TGueltigFall{"BetreffInKoi8r",
+                     {"-z", "koi8-r", "--mail", "a@b", "--betreff", "\xF0\xD2\xC9"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Betreff, "\xD0\x9F\xD1\x80\xD0\xB8"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct TFehlerFall {
@@ -234,6 +242,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "e"},
                     "--betreff verlangt UTF-8, „Gr\xFC\xDF"
                     "e“ ist keins"},
+        TFehlerFall{"BetreffKeinUtf8MitZ",
+                    {"--mail", "a@b", "--betreff", "Gr\xFC\xDF", "-z", "utf-8"},
+                    "--betreff verlangt UTF-8, „Gr\xFC\xDF“ ist keins"},
         TFehlerFall{"MailMitDatei",
                     {"--mail", "a@b", "x.htm"},
                     "--mail gibt nur den Link aus und nimmt keine Dateien, kein --ausgabe und "
