@@ -126,12 +126,10 @@ TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
     try {
         SeiteErsetzen(s.Ordner, s.Name, ergebnis, &seite.Info, seite, seite.Info.Rechte,
                       s.Anzeige);
-    } catch (const EDateiPfadFehler& e) {
+    } catch (const EDateiUnterdessenGeaendert&) {
         // Hat jemand die Seite unterdessen gespeichert, gehört die Kopie zu
         // einem Stand, den es nicht mehr gibt: alles bleibt, wie es war.
-        if (!kopie.empty() && std::string_view(e.what()) ==
-                                  MeldungUnterdessenGeaendert(s.Anzeige))
-            s.Ordner.Entfernen(kopie);
+        if (!kopie.empty()) s.Ordner.Entfernen(kopie);
         throw;
     }
     return u;

@@ -57,6 +57,13 @@ class EDateiGeaendert : public EDateiPfadFehler {
     using EDateiPfadFehler::EDateiPfadFehler;
 };
 
+// Zwischen Lesen und Ersetzen hat jemand die Seite gespeichert oder getauscht
+// (MeldungUnterdessenGeaendert).
+class EDateiUnterdessenGeaendert : public EDateiPfadFehler {
+  public:
+    using EDateiPfadFehler::EDateiPfadFehler;
+};
+
 std::string MeldungMehrereNamen(const std::string& pfad);
 std::string MeldungUnterdessenGeaendert(const std::string& pfad);
 std::string MeldungNachUmwandelnGeaendert(const std::string& pfad);

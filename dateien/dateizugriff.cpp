@@ -185,7 +185,7 @@ void SeiteErsetzen(const plattform::TOrdner& ordner, const std::string& name,
     const auto unveraendert = [&] {
         const auto jetzt = ordner.EintragInfo(name);
         if (!jetzt || !plattform::Unveraendert(*alt, *jetzt))
-            Werfen(MeldungUnterdessenGeaendert(anzeige), anzeige);
+            throw EDateiUnterdessenGeaendert(MeldungUnterdessenGeaendert(anzeige), anzeige);
     };
     if (alt) unveraendert();
     // rename ginge auch über eine schreibgeschützte Datei hinweg; sie bleibt
@@ -202,7 +202,7 @@ void SeiteErsetzen(const plattform::TOrdner& ordner, const std::string& name,
         // unterdessen angelegt hat.
         const TBenennung benennung = datei.Benennen(name);
         if (benennung == TBenennung::NameVergeben)
-            Werfen(MeldungUnterdessenGeaendert(anzeige), anzeige);
+            throw EDateiUnterdessenGeaendert(MeldungUnterdessenGeaendert(anzeige), anzeige);
         if (benennung != TBenennung::Gelungen) Werfen(MeldungNichtErstellt(anzeige), anzeige);
         if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, anzeige);
         datei.Behalten();
