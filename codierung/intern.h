@@ -113,4 +113,28 @@ inline std::size_t TagEnde(std::string_view text, std::size_t p) {
     return std::string_view::npos;
 }
 
+// Wo am Ende von b ein offenes Tag beginnt, das der Browser ganz verwirft,
+// sonst b.size(). Vom letzten "<" an zurück über jedes unmittelbar davor
+// stehende "<", das ebenfalls ein bis zum Ende offenes Tag beginnt: so fällt
+// auch "<p title="a<b" ganz weg, samt offenem Anführungszeichen. Ohne ende
+// geht die Seite weiter, und ein "<" oder "</" ohne Namen dahinter zählt mit:
+// Was hier vor dem Ergebnis steht, gehört auch am Ende nie zu diesem Tag.
+// Höchstens 64 Tags, damit eine lange Kette nicht quadratisch kostet.
+inline std::size_t OffenesTagAb(std::string_view b, bool ende) {
+    const auto beginntTag = [b, ende](std::size_t k) {
+        const std::size_t name = k + 1 < b.size() && b[k + 1] == '/' ? k + 2 : k + 1;
+        if (name >= b.size()) return !ende;
+        const char c = static_cast<char>(b[name] | 0x20);
+        return c >= 'a' && c <= 'z' && TagEnde(b, k) == std::string_view::npos;
+    };
+    std::size_t k = LetztesVorkommen(b, "<");
+    if (k == std::string_view::npos || !beginntTag(k)) return b.size();
+    for (int kette = 1; k > 0 && kette < 64; ++kette) {
+        const std::size_t davor = b.rfind('<', k - 1);
+        if (davor == std::string_view::npos || !beginntTag(davor)) break;
+        k = davor;
+    }
+    return k;
+}
+
 } // namespace intern

@@ -34,16 +34,14 @@ constexpr bool IstBuchstabe(char c) {
 // liefe es dagegen in den Hinweis dahinter und machte ihn zu sichtbarem Text.
 // In einem offenen Skript ist "<" kein Tag.
 std::string_view OhneOffenesTag(std::string_view b) {
+    const std::size_t anfang = intern::OffenesTagAb(b, true);
+    if (anfang == b.size()) return b;
     const std::size_t kleiner = intern::LetztesVorkommen(b, "<");
-    if (kleiner == std::string_view::npos || b.find('>', kleiner) != std::string_view::npos)
-        return b;
-    const std::size_t name = b.substr(kleiner + 1, 1) == "/" ? kleiner + 2 : kleiner + 1;
-    if (name >= b.size() || !IstBuchstabe(b[name])) return b;
     const std::string klein = KleinASCII(b);
     const std::size_t skript = klein.rfind("<script", kleiner);
     if (skript != std::string::npos && klein.find("</script", skript) == std::string::npos)
         return b;
-    return b.substr(0, kleiner);
+    return b.substr(0, anfang);
 }
 
 // Führende Dokumenttyp-Deklaration b[anfang, ende), mit einer XML-Deklaration
@@ -92,13 +90,7 @@ class TSchwanz {
     // Bis wohin puffer sicher zur Seite gehört; mit ende, wo die Seite endet.
     std::size_t Grenze(std::string_view b, bool ende) {
         SkripteVerfolgen(b, ende);
-        const std::size_t kleiner = intern::LetztesVorkommen(b, "<");
-        if (kleiner == std::string_view::npos || b.find('>', kleiner) != std::string_view::npos)
-            return b.size();
-        const std::size_t name = b.substr(kleiner + 1, 1) == "/" ? kleiner + 2 : kleiner + 1;
-        if (name >= b.size()) return ende ? b.size() : kleiner;
-        if (!IstBuchstabe(b[name])) return b.size();
-        return ende && skriptOffen_ ? b.size() : kleiner;
+        return ende && skriptOffen_ ? b.size() : intern::OffenesTagAb(b, ende);
     }
     void Abgenommen(std::size_t n) { gesehen_ = n < gesehen_ ? gesehen_ - n : 0; }
 

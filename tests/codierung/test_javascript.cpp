@@ -325,6 +325,20 @@ TEST(JsCodieren, Utf8BomBleibtVornVorDoctype) {
                             NoscriptHinweis());
 }
 
+// Ein Tag, das am Seitenende offen bleibt, verwirft der Browser ganz, auch
+// wenn in seinem offenen Wert ein "<" oder ">" steht; geschrieben liefe es in
+// den Hinweis.
+TEST(JsCodieren, OffenesTagAmEndeFaelltGanzWeg) {
+    EXPECT_EQ(Codiert("<p>x</p><p title=\"a<b", 0),
+              Skript("%3Cp%3Ex%3C%2Fp%3E") + NoscriptHinweis());
+    EXPECT_EQ(Codiert("<p>x</p><p title=\"a>b", 0),
+              Skript("%3Cp%3Ex%3C%2Fp%3E") + NoscriptHinweis());
+    EXPECT_EQ(Codiert("<p>x</p><a href='y'>z<b", 0),
+              Skript("%3Cp%3Ex%3C%2Fp%3E%3Ca%20href%3D%27y%27%3Ez") + NoscriptHinweis());
+    // Ein "<" ohne Namen ist Text, kein Tag.
+    EXPECT_EQ(Codiert("<p>x</p>a<", 0), Skript("%3Cp%3Ex%3C%2Fp%3Ea%3C") + NoscriptHinweis());
+}
+
 TEST(JsCodieren, Utf8UngueltigeFolgenWerdenErsatzzeichen) {
     // Erzwungenes UTF-8: ein abgeschnittenes "ä" und ein einzelnes Folgebyte.
     EXPECT_EQ(Codiert("a\xC3", 0, zsUTF8), Skript("a%uFFFD") + NoscriptHinweis());

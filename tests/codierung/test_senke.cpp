@@ -56,6 +56,11 @@ const TSeite Seiten[] = {
     {"BodyImMetaTag", "<meta name=x" + Wiederholt(" y", 500) + "<body charset=koi8-r>z"},
     {"OffenesTagAmEnde", Wiederholt(Absatz, 30) + "<div class=\"" + Wiederholt("x", 700)},
     {"OffenesEndTagAmEnde", Wiederholt(Absatz, 30) + "</htm"},
+    // Das offene Tag beginnt weit vor dem letzten "<": blockweise darf nichts
+    // davon schon hinaus sein, auch nicht nach einem ">" im offenen Wert.
+    {"OffenesTagMitKleinerImWert",
+     Wiederholt(Absatz, 30) + "<p title=\"a>b " + Wiederholt("x", 700) + "<c d"},
+    {"OffeneTagsInKette", Wiederholt(Absatz, 30) + Wiederholt("<a b=\"<", 100) + "c"},
     {"OffenesTagImSkript",
      "<body><script>if (a " + Wiederholt("<", 1) + "b" + Wiederholt(" c", 600)},
     {"KleinerOhneName", Wiederholt(Absatz, 30) + "a < b " + Wiederholt("z", 900)},
@@ -70,30 +75,28 @@ const TSeite Seiten[] = {
                                   Wiederholt(Absatz, 20) + "<!DOCTYPE html>"},
     // Ein minifiziertes Skript über mehr als 64 KB auf einer Zeile geht in
     // Stücken hinaus; dahinter kommt ein Doctype, der die Angabe verhindert.
-    {"AngabeVorLangemSkript", "<title>" + Wiederholt("\xE4", 300) +
-                                  "</title><meta charset=\"windows-1252\"><script>" +
-                                  Wiederholt("var a='//',b=`${c}/*`,d=/x\\/y/;e=f/2;", 3000) +
-                                  "</script><p>\xE4</p>"},
-    {"DoctypeHinterLangemSkript", "<title>" + Wiederholt("\xE4", 300) +
-                                      "</title><meta charset=\"windows-1252\"><script>" +
-                                      Wiederholt("var a='//',b=`${c}/*`;", 4000) +
-                                      "</script><!DOCTYPE html>"},
+    {"AngabeVorLangemSkript",
+     "<title>" + Wiederholt("\xE4", 300) + "</title><meta charset=\"windows-1252\"><script>" +
+         Wiederholt("var a='//',b=`${c}/*`,d=/x\\/y/;e=f/2;", 3000) + "</script><p>\xE4</p>"},
+    {"DoctypeHinterLangemSkript",
+     "<title>" + Wiederholt("\xE4", 300) + "</title><meta charset=\"windows-1252\"><script>" +
+         Wiederholt("var a='//',b=`${c}/*`;", 4000) + "</script><!DOCTYPE html>"},
     {"DoctypeNachAngabe", "<meta charset=\"windows-1252\"><!DOCTYPE html>" + Wiederholt(Absatz, 5)},
     {"LangeZeile", Wiederholt("<b>x</b> &amp; y <!--c--> ", 2000)},
     {"Koi8r",
      "<meta charset=\"koi8-r\"><body>" + Wiederholt("<p>\xF0\xD2\xC9\xD7\xC5\xD4</p>\n", 300)},
     // Mail: Adressen im Text und in Links; die Referenzen schieben die Angabe
     // aus der Sichtweite, und ein Ziel mit Umlaut kippt die Seite nach UTF-8.
-    {"MailAdressen", "<meta charset=\"windows-1252\"><body>" +
-                         Wiederholt("<p>a@b.de <a href=\"mailto:c@d.de?subject=\xE4\">x</a></p>\n",
-                                    200)},
+    {"MailAdressen",
+     "<meta charset=\"windows-1252\"><body>" +
+         Wiederholt("<p>a@b.de <a href=\"mailto:c@d.de?subject=\xE4\">x</a></p>\n", 200)},
     {"MailAngabeAusSicht", "<title>" + Wiederholt("x@y.de ", 100) +
                                "</title><meta charset=\"windows-1252\"><p>\xE4 e@f.de</p>"},
     {"MailAngabeUndDoctypeSpaet", "<title>" + Wiederholt("x@y.de ", 100) +
                                       "</title><meta charset=\"utf-8\">" +
                                       Wiederholt("<p>e@f.de</p>", 100) + "<!DOCTYPE html>"},
-    {"MailZielKipptNachUtf8", Wiederholt("<p>\xC3\xA4 a@b.de</p>", 100) +
-                                  "<a href=\"mailto:\xE4@b.de\">x</a>"},
+    {"MailZielKipptNachUtf8",
+     Wiederholt("<p>\xC3\xA4 a@b.de</p>", 100) + "<a href=\"mailto:\xE4@b.de\">x</a>"},
     {"MailMitBom", "\xEF\xBB\xBF<meta charset=\"windows-1252\">" + Wiederholt("a@b.de ", 300)},
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -308,19 +309,50 @@ std::string MailModusPruefen(const TFuzzFall& fall) {
     return {};
 }
 
-// Ein Tag, das am Ende der Seite offen bleibt, verwirft der Browser; ein Skript
-// schreibt es nicht. In einem offenen Skript ist "<" kein Tag.
+// Ob das Tag ab dem "<" bei k bis zum Ende der Seite offen bleibt: kein ">"
+// außerhalb eines Werts in Anführungszeichen (die erst hinter "=" beginnen).
+bool BleibtOffen(std::string_view b, std::size_t k) {
+    bool wert = false;
+    char zeichen = 0;
+    for (std::size_t i = k + 1; i < b.size(); ++i) {
+        const char c = b[i];
+        if (zeichen != 0) {
+            if (c == zeichen) zeichen = 0, wert = false;
+        } else if (c == '>') {
+            return false;
+        } else if (wert && (c == '"' || c == '\'')) {
+            zeichen = c;
+        } else if (c == '=') {
+            wert = true;
+        } else if (!IstLeerraum(c)) {
+            wert = false;
+        }
+    }
+    return true;
+}
+
+// Ein Tag, das am Ende der Seite offen bleibt, verwirft der Browser ganz, auch
+// über ein "<" in seinem offenen Wert hinweg; ein Skript schreibt es nicht. In
+// einem offenen Skript ist "<" kein Tag.
 std::string_view OhneOffenesTag(std::string_view b) {
-    const std::size_t kleiner = b.rfind('<');
-    if (kleiner == std::string_view::npos || b.find('>', kleiner) != std::string_view::npos)
-        return b;
-    const std::size_t name = kleiner + (b.substr(kleiner + 1, 1) == "/" ? 2 : 1);
-    if (name >= b.size() || KleinASCII(b[name]) < 'a' || KleinASCII(b[name]) > 'z') return b;
+    std::vector<std::size_t> kleiner;
+    for (std::size_t i = 0; i < b.size(); ++i)
+        if (b[i] == '<') kleiner.push_back(i);
+    const auto tag = [b](std::size_t k) {
+        const std::size_t name = k + (b.substr(k + 1, 1) == "/" ? 2 : 1);
+        return name < b.size() && KleinASCII(b[name]) >= 'a' && KleinASCII(b[name]) <= 'z' &&
+               BleibtOffen(b, k);
+    };
+    std::size_t n = 0; // Tags in der Kette, vom letzten "<" an, höchstens 64
+    while (n < kleiner.size() && n < 64 && tag(kleiner[kleiner.size() - 1 - n]))
+        ++n;
+    if (n == 0) return b;
+    const std::size_t letztes = kleiner.back();
     const std::string klein = KleinASCII(b);
-    const std::size_t skript = klein.rfind("<script", kleiner);
+    const std::size_t skript = klein.rfind("<script", letztes);
     if (skript != std::string::npos && klein.find("</script", skript) == std::string::npos)
         return b;
-    return b.substr(0, kleiner);
+    return b.substr(0, kleiner[kleiner.size() - n]);
 }
 
 // Länge einer führenden Dokumenttyp-Deklaration samt Leerraum und
