@@ -116,7 +116,7 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
         if (zeile_[p] != '<' || p + 1 == zeile_.size()) return;
         const char n = KleinASCII(zeile_[p + 1]);
         if (n != 'n' && n != '/') return;
-        if (ImMarkup() && TeilIst(zeile_, p, "<noscript>", true)) Noscript().an = true;
+        if (ImMarkup(p) && TeilIst(zeile_, p, "<noscript>", true)) Noscript().an = true;
         if (Noscript().an && TeilIst(zeile_, p, "</noscript>", true)) EndetNach(Noscript(), p, 11);
     }
 
@@ -147,7 +147,11 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
             if (bleibt == 0) {
                 if (!SchlichtesTag(p) || KleinASCII(zeile_[p + 1]) == 'n') break;
                 bleibt = p;
-                ab = p + 1; // hinter dem "<" des Tags
+                ab = p + 1; // hinter dem "<"; in einem Tag hinter seinem ">"
+                const char n = static_cast<char>(zeile_[p + 1] == '/' ? zeile_[p + 2] | 0x20
+                                                                      : zeile_[p + 1] | 0x20);
+                if (n >= 'a' && n <= 'z' && (ab = TagEndeAufZeile(p)) == std::string_view::npos)
+                    break;
             }
             const std::size_t q = Suchen(ab, intern::kKleiner);
             Behalten(bleibt, q);

@@ -282,15 +282,24 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
     std::size_t RohEnde(std::size_t p) const {
         using namespace intern;
         bool tag = false;
+        std::size_t tagEnde = 0; // hinter dem ">" eines echten Tags; 0: das nächste ">"
         bool referenz = false;
         for (;;) {
             switch (zeile_[p]) {
-            case '<':
+            case '<': {
+                if (tag && tagEnde != 0) break; // Text im Tag
                 if (!SchlichtesTag(p)) return 0;
                 tag = true;
+                const char n = static_cast<char>(
+                    (zeile_[p + 1] == '/' ? zeile_[p + 2] : zeile_[p + 1]) | 0x20);
+                tagEnde = n >= 'a' && n <= 'z' ? TagEndeAufZeile(p) : 0;
+                if (tagEnde == std::string_view::npos) return 0;
                 break;
+            }
             case '&': referenz = true; break;
-            case '>': tag = false; break;
+            case '>':
+                if (tagEnde == 0 || p + 1 == tagEnde) tag = false, tagEnde = 0;
+                break;
             default: referenz = false; break; // ";" oder Leerzeichen
             }
             if (!tag && !referenz) return p + 1;
@@ -313,6 +322,8 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         if ((c == ';' || c == ' ') && Entity().an) EndetNach(Entity(), p, 1);
     }
     void NachTests(std::size_t p) {
+        // Im Innern eines Tags beendet ">" es nicht und "<" beginnt keins.
+        if (ImTag(p)) return;
         // Das Start-Tag von RCDATA und Rohtext endet, wo ihr Inhalt beginnt.
         if (zeile_[p] == '>' && Tag().an && !skript.an && !kommentar.an) {
             EndetNach(Tag(), p, 1);

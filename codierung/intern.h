@@ -113,6 +113,114 @@ inline std::size_t TagEnde(std::string_view text, std::size_t p) {
     return std::string_view::npos;
 }
 
+// Die Zustände des Tokenizers in einem Tag hinter "<" und dem ersten Buchstaben
+// seines Namens, soweit sie entscheiden, welches ">" das Tag beendet: Nur in
+// einem Wert in Anführungszeichen ist ">" Text, und ein Anführungszeichen
+// beginnt einen Wert nur hinter "=" eines Attributs.
+enum class TTagZustand : std::uint8_t {
+    Name,
+    VorAttribut,
+    Attribut,
+    NachAttribut,
+    VorWert,
+    WertDoppelt,
+    WertEinfach,
+    WertOhne,
+    NachWert,
+    Schraeg,
+};
+
+// Liest zeile ab i im Zustand z: hinter dem ">", das das Tag beendet, oder
+// npos, wenn die Zeile vorher endet (z hält dann den Zustand am Zeilenende).
+inline std::size_t TagLesen(std::string_view zeile, std::size_t i, TTagZustand& z) {
+    using enum TTagZustand;
+    const auto leer = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+    };
+    for (; i < zeile.size(); ++i) {
+        const char c = zeile[i];
+        switch (z) {
+        case WertDoppelt:
+        case WertEinfach: {
+            const void* q =
+                std::memchr(zeile.data() + i, z == WertDoppelt ? '"' : '\'', zeile.size() - i);
+            if (q == nullptr) return std::string_view::npos;
+            i = static_cast<std::size_t>(static_cast<const char*>(q) - zeile.data());
+            z = NachWert;
+            continue;
+        }
+        case Name:
+        case WertOhne:
+            if (leer(c))
+                z = VorAttribut;
+            else if (c == '/' && z == Name)
+                z = Schraeg;
+            else if (c == '>')
+                break;
+            continue;
+        case VorAttribut:
+            if (leer(c)) continue;
+            if (c == '/')
+                z = Schraeg;
+            else if (c == '>')
+                break;
+            else
+                z = Attribut; // auch "=": dann Teil des Namens
+            continue;
+        case Attribut:
+            if (leer(c))
+                z = NachAttribut;
+            else if (c == '/')
+                z = Schraeg;
+            else if (c == '=')
+                z = VorWert;
+            else if (c == '>')
+                break;
+            continue;
+        case NachAttribut:
+            if (leer(c)) continue;
+            if (c == '/')
+                z = Schraeg;
+            else if (c == '=')
+                z = VorWert;
+            else if (c == '>')
+                break;
+            else
+                z = Attribut;
+            continue;
+        case VorWert:
+            if (leer(c)) continue;
+            if (c == '"')
+                z = WertDoppelt;
+            else if (c == '\'')
+                z = WertEinfach;
+            else if (c == '>')
+                break;
+            else
+                z = WertOhne;
+            continue;
+        case NachWert:
+        case Schraeg:
+            if (c == '>') break;
+            if (leer(c))
+                z = VorAttribut;
+            else if (c == '/')
+                z = Schraeg;
+            else
+                z = Attribut;
+            continue;
+        }
+        return i + 1;
+    }
+    return std::string_view::npos;
+}
+
+// Was ein Zeilenumbruch in einem Tag bewirkt, das über die Zeile reicht: Er ist
+// Leerraum, außer in einem Wert in Anführungszeichen.
+inline void TagZeilenumbruch(TTagZustand& z) {
+    TagLesen(std::string_view("\n"), 0, z);
+}
+
 // Wo am Ende von b ein offenes Tag beginnt, das der Browser ganz verwirft,
 // sonst b.size(). Vom letzten "<" an zurück über jedes unmittelbar davor
 // stehende "<", das ebenfalls ein bis zum Ende offenes Tag beginnt: so fällt

@@ -334,9 +334,23 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         if (TeilIst(zeile_, p + 4, "->", false)) return p + 6;
         return 0;
     }
-    // Außerhalb von Skripten, Stilen, Kommentaren und Rohtext: wo Tags Tags sind.
-    bool ImMarkup() const {
-        return !skript.an && !stil.an && !kommentar.an && !bogus_.an && roh_ == TRoh::Keins;
+    // Außerhalb von Skripten, Stilen, Kommentaren und Rohtext und nicht im
+    // Innern eines Tags: wo an p ein Tag beginnen kann.
+    bool ImMarkup(std::size_t p) const {
+        return !skript.an && !stil.an && !kommentar.an && !bogus_.an && roh_ == TRoh::Keins &&
+               !ImTag(p);
+    }
+    // Steht p im Innern eines Tags, hinter seinem "<" und vor dem ">", das es
+    // beendet? Ein ">" oder "<" dort ist Text eines Namens oder Werts.
+    bool ImTag(std::size_t p) const {
+        const std::size_t position = zeilenAnfang_ + p;
+        return tag_.an && position != tagAnfang_ && position + 1 != tag_.ende;
+    }
+    // Hinter dem ">", das das Tag ab p ("<" oder "</" vor einem Buchstaben)
+    // beendet, wenn es auf der Zeile steht; sonst npos.
+    std::size_t TagEndeAufZeile(std::size_t p) const {
+        TTagZustand z = TTagZustand::Name;
+        return TagLesen(zeile_, p + (zeile_[p + 1] == '/' ? 2 : 1), z);
     }
     // So viele Bytes ab p darf ein Vektorzugriff lesen: bis zum Ende der Seite.
     std::size_t Lesbar(std::size_t p) const {
@@ -376,6 +390,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         f(literal_);
         f(rohStart_);
         f(bogus_);
+        f(tag_);
         for (TBereich& b : eigene_)
             f(b);
     }
@@ -403,11 +418,10 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     enum class TFremd : std::uint8_t { Svg, Math, SvgHtml, MathHtml };
     TFremd Oben() const { return fremd_ <= fremdArt_.size() ? fremdArt_[fremd_ - 1] : TFremd::Svg; }
     bool Fremd() const { return fremd_ > 0 && (Oben() == TFremd::Svg || Oben() == TFremd::Math); }
-    // "<svg/>" bleibt leer.
+    // "<svg/>" bleibt leer: "/" unmittelbar vor dem ">", das das Tag beendet.
     // math heißt die Ebene, die mit "<math" begann (in svg ist sie svg).
-    void FremdBeginnen(std::size_t p, TFremd art, bool math = false) {
-        const std::size_t gt = zeile_.find('>', p);
-        if (gt != std::string_view::npos && zeile_[gt - 1] == '/') return;
+    void FremdBeginnen(TFremd art, bool math = false) {
+        if (tag_.EndeSteht() && tagZustand_ == TTagZustand::Schraeg) return;
         if (fremd_ < fremdArt_.size()) {
             fremdArt_[fremd_] = art;
             fremdMathName_[fremd_] = math;
@@ -427,6 +441,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void MinusTests(std::size_t p);
     void KlammerTest(char c, std::size_t p);
     void StartTagOeffnen(std::size_t p, bool istSkript);
+    void TagOeffnen(std::size_t p);
     void LiteralOeffnen(char c, std::size_t p);
     void LiteralBis(std::size_t ende);
     TElement ElementName(std::size_t n) const;
@@ -438,7 +453,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     }
     [[gnu::noinline]] std::size_t AmStueckVersuchen(std::size_t p) {
         if (skript.an || stil.an || kommentar.an || startTag_.an || literal_.an || bogus_.an ||
-            roh_ != TRoh::Keins || naechstesEnde_ != KeinEnde)
+            tag_.an || roh_ != TRoh::Keins || naechstesEnde_ != KeinEnde)
             return p;
         return d().FliesstextAmStueck(p);
     }
@@ -451,7 +466,10 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     TRoh roh_ = TRoh::Keins;
     TElement rohElement_ = TElement::Keins; // dessen End-Tag den Rohtext beendet
     TBereich rohStart_;                     // das Start-Tag des Rohtexts
-    TBereich bogus_; // "<!x", "<?", "</1": ein Kommentar bis ">", den niemand löscht
+    TBereich bogus_;            // "<!x", "<?", "</1": ein Kommentar bis ">", den niemand löscht
+    TBereich tag_;              // ein Tag außerhalb von Skripten und Stilen bis zu seinem ">"
+    std::size_t tagAnfang_ = 0; // Position seines "<"
+    TTagZustand tagZustand_ = TTagZustand::Name; // am Ende der Zeile, wenn es weitergeht
     TMaske maske_ = TMaske::Keine;
     std::size_t fremd_ = 0;             // Tiefe in svg und math
     std::array<TFremd, 64> fremdArt_{}; // die Ebenen, soweit gemerkt
@@ -577,8 +595,6 @@ template <class D, std::size_t E> TKlassen TSeitenScanner<D, E>::Aktiv(bool code
         if (maske_ != TMaske::Keine) aktiv |= kMinus;
     } else if (kommentar.an) {
         aktiv |= kMinus;
-    } else if (rohStart_.an && !rohStart_.EndeSteht()) {
-        aktiv |= kGroesser;
     }
     return aktiv;
 }
@@ -680,6 +696,15 @@ template <class D, std::size_t E> std::size_t TSeitenScanner<D, E>::CodeAmStueck
 
 // Start-Tags und Literale, die über das Zeilenende reichen, gehen hier weiter.
 template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeilenanfangImSkript() {
+    if (tag_.an && !tag_.EndeSteht()) {
+        TagZeilenumbruch(tagZustand_);
+        if (const std::size_t ende = TagLesen(zeile_, 0, tagZustand_);
+            ende != std::string_view::npos) {
+            EndetVor(tag_, ende);
+            if (rohStart_.an) EndetVor(rohStart_, ende);
+        }
+        return;
+    }
     if (bogus_.an && !bogus_.EndeSteht()) {
         if (const std::size_t gt = zeile_.find('>'); gt != std::string_view::npos)
             EndetVor(bogus_, gt + 1);
@@ -717,7 +742,6 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::Tests(std::size_t p
         if (code) js_.ZeichenMerken(c);
         break;
     case '>':
-        if (rohStart_.an && !rohStart_.EndeSteht()) EndetNach(rohStart_, p, 1);
         if (code) js_.ZeichenMerken(c);
         break;
     case '\'':
@@ -740,10 +764,10 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::Tests(std::size_t p
 
 template <class D, std::size_t E>
 void TSeitenScanner<D, E>::KleinerTests(std::size_t p, bool code) {
-    // Wie im Tokenizer: Im Kommentar und im Start-Tag eines Skripts oder Stils
-    // beginnt nichts; in Skripten, Stilen und Rohtext zählt nur das eigene
-    // End-Tag (in Skripten auch die Maske).
-    if (kommentar.an || startTag_.an || bogus_.an) return;
+    // Wie im Tokenizer: Im Kommentar und in einem Tag beginnt nichts; in
+    // Skripten, Stilen und Rohtext zählt nur das eigene End-Tag (in Skripten
+    // auch die Maske).
+    if (kommentar.an || startTag_.an || bogus_.an || tag_.an) return;
     if (skript.an) {
         if (!Endet(skript)) SkriptTests(p, code);
         return;
@@ -838,6 +862,8 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::si
             kommentarAb_ = zeilenAnfang_ + p + 4;
         return;
     }
+    if (!buchstabe(p + (n == '/' ? 2 : 1))) return;
+    TagOeffnen(p);
     const bool ende = n == '/';
     const TElement art = ElementName(p + (ende ? 2 : 1));
     if (ende) {
@@ -855,11 +881,11 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::si
         const TFremd oben = Oben();
         // Im fremden Inhalt bleibt auch "<svg" und "<math" in dessen Namensraum.
         if (art == TElement::Svg || art == TElement::Math) {
-            FremdBeginnen(p, oben, art == TElement::Math);
+            FremdBeginnen(oben, art == TElement::Math);
             return;
         }
         if (HtmlEbene(p + 1, oben)) {
-            FremdBeginnen(p, oben == TFremd::Svg ? TFremd::SvgHtml : TFremd::MathHtml);
+            FremdBeginnen(oben == TFremd::Svg ? TFremd::SvgHtml : TFremd::MathHtml);
             return;
         }
         if (!Ausbruch(p + 1)) return;
@@ -898,12 +924,27 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::si
     case TElement::Title:
     case TElement::Textarea: roh_ = TRoh::Rcdata; break;
     case TElement::Plaintext: roh_ = TRoh::Plaintext; break;
-    case TElement::Svg: FremdBeginnen(p, TFremd::Svg); break;
-    case TElement::Math: FremdBeginnen(p, TFremd::Math, true); break;
+    case TElement::Svg: FremdBeginnen(TFremd::Svg); break;
+    case TElement::Math: FremdBeginnen(TFremd::Math, true); break;
     default: break;
     }
     rohElement_ = art;
+    // Das Start-Tag von RCDATA und Rohtext endet mit dem Tag.
     rohStart_.an = roh_ != TRoh::Keins;
+    if (rohStart_.an && tag_.EndeSteht()) EndeSetzen(rohStart_, tag_.ende);
+}
+
+// Ein Tag ab p ("<" oder "</" vor einem Buchstaben) bis zu dem ">", das es
+// beendet, auch auf einer späteren Zeile.
+template <class D, std::size_t E> void TSeitenScanner<D, E>::TagOeffnen(std::size_t p) {
+    tag_.an = true;
+    tagAnfang_ = zeilenAnfang_ + p;
+    tagZustand_ = TTagZustand::Name;
+    const std::size_t ende = TagLesen(zeile_, p + (zeile_[p + 1] == '/' ? 2 : 1), tagZustand_);
+    if (ende == std::string_view::npos)
+        EndeAufheben(tag_);
+    else
+        EndetVor(tag_, ende);
 }
 
 // Steht hinter ab (im Text) vor dem nächsten "</script" ein "<!--" und dahinter
@@ -1020,6 +1061,9 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::KlammerTest(char c,
 // Im Start-Tag zählt kein Kommentar, bis zu dem ">", das es beendet.
 template <class D, std::size_t E>
 void TSeitenScanner<D, E>::StartTagOeffnen(std::size_t p, bool istSkript) {
+    // Das Start-Tag eines Skripts oder Stils liest der Skriptleser.
+    EndeAufheben(tag_);
+    tag_.an = false;
     js_.StartTagBeginnen(istSkript);
     if (istSkript) js_.Zuruecksetzen();
     const std::size_t ende = js_.StartTagLesen(zeile_, p + (istSkript ? 7 : 6));

@@ -70,16 +70,28 @@ const FORMEN = [
   '<style>a</style >b</STYLE\n>c',
   '<pre>a</pre><script>x</script>\n\nb',
   '<p title="a">b</p><!--c-->',
+  '<p title="<!--">x</p><p>y</p>-->z',
+  "<p title='a>b'>T</p><!--c-->",
+  '<p title="<script>">x</p><p>//y</p>',
+  '<p a=">" b="<style>">x</p><style>y</style>',
+  '<textarea placeholder="a>b">T<!--u--></textarea>U',
+  '<title x="</title>">a</title><!--b-->',
+  '<p title="a\n>b">T</p><!--c-->',
+  '<a b<script>c</a>d<!--e-->',
+  '<a ="x>">y<!--z-->',
+  '<a b="c"="d>">e<!--f-->',
+  '<a b=c"d>e"<!--f-->',
+  '</p title="<!--">x<!--y-->',
+  '<svg><title a="</svg>">b</title></svg><style>c</style>',
   '<!--a',
   '<script>a',
   '<title>a',
 ];
 
-// Stücke, aus denen zufällige Seiten entstehen: Tags, Kommentar- und Skriptformen, Text. Keins
-// setzt ein Tag fort, das ein anderes begonnen hat: In einem Tag ("<a title='<!--'>",
-// "</p <script>") lesen die Scanner noch wie außerhalb. End-Tags wie "</div>" fehlen: In svg
-// und math schließen sie fremden Inhalt, wenn das Element davor offen ist, und das verfolgen die
-// Scanner nur für pre und listing.
+// Stücke, aus denen zufällige Seiten entstehen: Tags, auch offene mit Attributen und Werten,
+// Kommentar- und Skriptformen, Text. End-Tags wie "</div>" fehlen: In svg und math schließen sie
+// fremden Inhalt, wenn das Element davor offen ist, und das verfolgen die Scanner nur für pre und
+// listing.
 const STUECKE = [
   'Text ', 'a', '\n', ' ', '<p>', '</p>', '<b>', '<div>', '<br>', '<a href="x">',
   '<!--', '-->', '--!>', '--', '-', '<!-->', '<!--->', '<!--!>', '>', '< ', '/', '</ ', '</>',
@@ -91,6 +103,8 @@ const STUECKE = [
   '<pre>', '</pre>', '<svg>', '</svg>', '<math>', '</math>', '<svg/>', '<span>',
   '"', "'", '//', '/*', '*/', 'document.write("<script></script>");', '"</script>"',
   '<!--<script>', '<script><!--', '//-->', 'var a = 1;', '<table>', '<td>',
+  '<a title="', "<p title='", '<img alt=', ' x=', '="', "='", '=', ' y ', '/>', '<b ', '</p ',
+  '<textarea x="', '<title a=',
 ];
 
 function zufall(start) {

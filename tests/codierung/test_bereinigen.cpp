@@ -137,6 +137,20 @@ INSTANTIATE_TEST_SUITE_P(
 // "/" einen regulären Ausdruck beginnt, hängt am Zeichen davor; hier steht
 // dahinter jeweils "'/;t='//k'": als Ausdruck bleibt alles, als Division
 // beginnt in "'/;t='" eine Zeichenkette, und "//k'" ist ein Kommentar.
+// In einem Tag beginnt kein Kommentar und kein Skript, auch nicht im Wert
+// eines Attributs, der ein ">" enthält oder über die Zeile reicht.
+INSTANTIATE_TEST_SUITE_P(
+    InTags, Bereinigen,
+    testing::Values(TBereinigFall{"KommentarInWert", "<p title=\"<!--\">x</p><p>y</p>-->z<!--k-->",
+                                  "<p title=\"<!--\">x</p><p>y</p>-->z"},
+                    TBereinigFall{"SkriptInWert", "<p title='a><script>'>//b</p><!--k-->",
+                                  "<p title='a><script>'>//b</p>"},
+                    TBereinigFall{"WertUeberZeilen", "<p title=\"a\r\n<!-- b\">c<!--k-->",
+                                  "<p title=\"a\r\n<!-- b\">c"},
+                    TBereinigFall{"NoscriptInWert",
+                                  "<a title=\"<noscript>\"><script>//k\r\n</script>",
+                                  "<a title=\"<noscript>\"><script>\r\n</script>"}));
+
 INSTANTIATE_TEST_SUITE_P(
     CodeAmStueck, Bereinigen,
     testing::Values(TBereinigFall{"AusdruckNachStern", "<script>a*/'/;t='//k'</script>",

@@ -144,6 +144,27 @@ INSTANTIATE_TEST_SUITE_P(
         THtmlFall{"SkriptImKommentarBeginntNicht", "<!-- <script> -->a</script>b", true, false,
                   "<!-- <script> -->&#97;</script>&#98;"}));
 
+// Im Wert eines Attributs in Anführungszeichen beendet ">" das Tag nicht, und
+// "<" beginnt dort nichts: kein Kommentar, kein Skript, kein Stil, kein Tag.
+// Ein Anführungszeichen beginnt einen Wert nur hinter "=".
+INSTANTIATE_TEST_SUITE_P(
+    AttributWerte, HtmlCodieren,
+    testing::Values(
+        THtmlFall{"GroesserInWert", "<p title='a>b'>T</p>", true, false,
+                  "<p title='a>b'>&#84;</p>"},
+        THtmlFall{"KommentarInWert", "<p title=\"<!--\">x</p>-->z", true, true,
+                  "<p title=\"<!--\">&#120;</p>&#45;&#45;&#62;&#122;"},
+        THtmlFall{"SkriptUndStilInWert", "<p a=\">\" b=\"<style>\" c='<script>'>x</p>//y", true,
+                  false, "<p a=\">\" b=\"<style>\" c='<script>'>&#120;</p>&#47;&#47;&#121;"},
+        THtmlFall{"WertUeberZeilen", "<p title=\"a\r\n>b\">T</p>", true, false,
+                  "<p title=\"a\r\n>b\">&#84;</p>"},
+        THtmlFall{"TagImNamen", "<a b<script>c</a>", true, false, "<a b<script>&#99;</a>"},
+        THtmlFall{"AnfuehrungImNamen", "<a ='x>\">y", true, false, "<a ='x>&#34;&#62;&#121;"},
+        THtmlFall{"RcdataStartTag", "<textarea placeholder=\"a>b\">T</textarea>U", true, false,
+                  "<textarea placeholder=\"a>b\">&#84;</textarea>&#85;"},
+        THtmlFall{"EndTagMitWert", "</p title=\"<!--\">x", true, false,
+                  "</p title=\"<!--\">&#120;"}));
+
 // Auch im Code von Skripten, den der Scanner am Stück liest, öffnet "&" eine
 // Referenz bis ";" oder Leerzeichen, im Code wie in Literalen; eine offene
 // reicht über das End-Tag.
