@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace intern {
 
 // Leerraum im Sinn von HTML: Leerzeichen, TAB, LF, FF, CR.
@@ -130,22 +134,52 @@ enum class TTagZustand : std::uint8_t {
     Schraeg,
 };
 
+// Bytes, an denen sich der Zustand in einem Tag ändern kann; alle anderen
+// gehören zum Namen oder Wert, in dem sie stehen.
+inline constexpr std::array<bool, 256> TagTrenner = [] {
+    std::array<bool, 256> t{};
+    for (const unsigned char c : {' ', '\t', '\n', '\f', '\r', '/', '=', '>', '"', '\''})
+        t[c] = true;
+    return t;
+}();
+
 // Liest zeile ab i im Zustand z: hinter dem ">", das das Tag beendet, oder
 // npos, wenn die Zeile vorher endet (z hält dann den Zustand am Zeilenende).
-inline std::size_t TagLesen(std::string_view zeile, std::size_t i, TTagZustand& z) {
+// Ab zeile.data() dürfen Vektorzugriffe lesbar Bytes lesen.
+inline std::size_t TagLesen(std::string_view zeile, std::size_t i, TTagZustand& z,
+                            std::size_t lesbar = 0) {
     using enum TTagZustand;
     const auto leer = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
     };
-    for (; i < zeile.size(); ++i) {
+    const std::size_t n = zeile.size();
+    for (; i < n; ++i) {
+        // Namen und Werte ohne Anführungszeichen am Stück.
+        if (z == Name || z == Attribut || z == WertOhne) {
+            while (i < n && !TagTrenner[static_cast<unsigned char>(zeile[i])])
+                ++i;
+            if (i == n) break;
+        }
         const char c = zeile[i];
         switch (z) {
         case WertDoppelt:
         case WertEinfach: {
-            const void* q =
-                std::memchr(zeile.data() + i, z == WertDoppelt ? '"' : '\'', zeile.size() - i);
-            if (q == nullptr) return std::string_view::npos;
-            i = static_cast<std::size_t>(static_cast<const char*>(q) - zeile.data());
+            const char ende = z == WertDoppelt ? '"' : '\'';
+#ifdef __SSE2__
+            // Werte sind oft länger als ein paar Bytes (Adressen, Klassen).
+            const __m128i gesucht = _mm_set1_epi8(ende);
+            for (; i < n && lesbar >= i + 16; i += 16) {
+                const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(zeile.data() + i)), gesucht)));
+                if (m != 0) {
+                    i = std::min(n, i + static_cast<std::size_t>(__builtin_ctz(m)));
+                    break;
+                }
+            }
+#endif
+            while (i < n && zeile[i] != ende)
+                ++i;
+            if (i >= n) return std::string_view::npos;
             z = NachWert;
             continue;
         }

@@ -348,9 +348,31 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     }
     // Hinter dem ">", das das Tag ab p ("<" oder "</" vor einem Buchstaben)
     // beendet, wenn es auf der Zeile steht; sonst npos.
+    // Ohne Anführungszeichen vor dem ersten ">" (die meisten Tags: "<p>",
+    // "</td>") ist es das Ende, ohne die Zustände des Tokenizers.
     std::size_t TagEndeAufZeile(std::size_t p) const {
+        const std::size_t ab = p + (zeile_[p + 1] == '/' ? 2 : 1);
+#ifdef __SSE2__
+        // Meist steht das ">" in den ersten 16 Bytes: ein Vergleich für alle
+        // (im Bereiniger sonst gut 50 Befehle je Tag, 10 % der js-Codierung).
+        if (Lesbar(ab) >= 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zeile_.data() + ab));
+            const auto gleich = [&x](char c) {
+                return _mm_cmpeq_epi8(x, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                             Vervielfacht[static_cast<unsigned char>(c)].data())));
+            };
+            const auto gt = static_cast<unsigned>(_mm_movemask_epi8(gleich('>')));
+            const auto anf =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(gleich('"'), gleich('\''))));
+            // Die Bytes vor dem ersten ">" ohne Anführungszeichen.
+            if (gt != 0 && (anf & ((gt & -gt) - 1)) == 0) {
+                const std::size_t ende = ab + static_cast<std::size_t>(__builtin_ctz(gt)) + 1;
+                if (ende <= zeile_.size()) return ende;
+            }
+        }
+#endif
         TTagZustand z = TTagZustand::Name;
-        return TagLesen(zeile_, p + (zeile_[p + 1] == '/' ? 2 : 1), z);
+        return TagLesen(zeile_, ab, z, Lesbar(0));
     }
     // So viele Bytes ab p darf ein Vektorzugriff lesen: bis zum Ende der Seite.
     std::size_t Lesbar(std::size_t p) const {
@@ -372,7 +394,9 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     std::string_view zeile_;
 
   private:
-    D& d() { return static_cast<D&>(*this); }
+    D& d() {
+        return static_cast<D&>(*this);
+    }
 
     void ZeileLesen(std::string_view zeile);
     void EndeSetzen(TBereich& b, std::size_t ende);
@@ -401,7 +425,9 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
                !zeilenKommentarBehalten && endTagOffen_ == nullptr;
     }
     // Endet der Bereich schon (sein End-Tag ist gelesen)?
-    bool Endet(const TBereich& b) const { return b.EndeSteht() || endTagOffen_ == &b; }
+    bool Endet(const TBereich& b) const {
+        return b.EndeSteht() || endTagOffen_ == &b;
+    }
     TKlassen Aktiv(bool code) const;
     std::size_t NaechsterTest(std::size_t p, bool code) const;
     void ZeilenanfangImSkript();
@@ -410,14 +436,20 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void SkriptTests(std::size_t p, bool code);
     void MarkupTests(std::size_t p);
     void ElementEndet(TBereich& b, std::size_t p, std::size_t name);
-    void MaskeSetzen(TMaske m) { maske_ = m; }
+    void MaskeSetzen(TMaske m) {
+        maske_ = m;
+    }
     bool Ausbruch(std::size_t n) const;
     bool DoppeltMaskierbar(std::size_t ab) const;
     // Ebenen in svg und math: fremder Inhalt oder, in title, desc und
     // foreignObject von svg und in mi, mo, mn, ms, mtext von math, wieder HTML.
     enum class TFremd : std::uint8_t { Svg, Math, SvgHtml, MathHtml };
-    TFremd Oben() const { return fremd_ <= fremdArt_.size() ? fremdArt_[fremd_ - 1] : TFremd::Svg; }
-    bool Fremd() const { return fremd_ > 0 && (Oben() == TFremd::Svg || Oben() == TFremd::Math); }
+    TFremd Oben() const {
+        return fremd_ <= fremdArt_.size() ? fremdArt_[fremd_ - 1] : TFremd::Svg;
+    }
+    bool Fremd() const {
+        return fremd_ > 0 && (Oben() == TFremd::Svg || Oben() == TFremd::Math);
+    }
     // "<svg/>" bleibt leer: "/" unmittelbar vor dem ">", das das Tag beendet.
     // math heißt die Ebene, die mit "<math" begann (in svg ist sie svg).
     void FremdBeginnen(TFremd art, bool math = false) {
@@ -698,7 +730,7 @@ template <class D, std::size_t E> std::size_t TSeitenScanner<D, E>::CodeAmStueck
 template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeilenanfangImSkript() {
     if (tag_.an && !tag_.EndeSteht()) {
         TagZeilenumbruch(tagZustand_);
-        if (const std::size_t ende = TagLesen(zeile_, 0, tagZustand_);
+        if (const std::size_t ende = TagLesen(zeile_, 0, tagZustand_, Lesbar(0));
             ende != std::string_view::npos) {
             EndetVor(tag_, ende);
             if (rohStart_.an) EndetVor(rohStart_, ende);
@@ -940,7 +972,8 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::TagOeffnen(std::siz
     tag_.an = true;
     tagAnfang_ = zeilenAnfang_ + p;
     tagZustand_ = TTagZustand::Name;
-    const std::size_t ende = TagLesen(zeile_, p + (zeile_[p + 1] == '/' ? 2 : 1), tagZustand_);
+    const std::size_t ende =
+        TagLesen(zeile_, p + (zeile_[p + 1] == '/' ? 2 : 1), tagZustand_, Lesbar(0));
     if (ende == std::string_view::npos)
         EndeAufheben(tag_);
     else

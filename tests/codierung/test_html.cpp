@@ -158,6 +158,10 @@ INSTANTIATE_TEST_SUITE_P(
                   false, "<p a=\">\" b=\"<style>\" c='<script>'>&#120;</p>&#47;&#47;&#121;"},
         THtmlFall{"WertUeberZeilen", "<p title=\"a\r\n>b\">T</p>", true, false,
                   "<p title=\"a\r\n>b\">&#84;</p>"},
+        // Länger als ein Vektor, über das Zeilenende hinaus.
+        THtmlFall{"LangerWertUeberZeilen",
+                  "<p title=\"0123456789abcdefghij\r\n<!--klmnopqrstuvwxyz>\">T</p>", true, false,
+                  "<p title=\"0123456789abcdefghij\r\n<!--klmnopqrstuvwxyz>\">&#84;</p>"},
         THtmlFall{"TagImNamen", "<a b<script>c</a>", true, false, "<a b<script>&#99;</a>"},
         THtmlFall{"AnfuehrungImNamen", "<a ='x>\">y", true, false, "<a ='x>&#34;&#62;&#121;"},
         THtmlFall{"RcdataStartTag", "<textarea placeholder=\"a>b\">T</textarea>U", true, false,

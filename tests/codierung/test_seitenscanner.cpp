@@ -60,4 +60,40 @@ TEST(TStopps, GleichDerSucheByteFuerByte) {
     }
 }
 
+// Welches ">" ein Tag beendet, nach den Zuständen des Tokenizers; die Zeile
+// ist text bis zum ersten "|", dahinter steht die nächste (für Vektorzugriffe
+// lesbar, aber nicht mehr Teil der Zeile).
+TEST(TagLesen, EndeUndZustand) {
+    using enum intern::TTagZustand;
+    struct TFall {
+        const char* text;
+        std::size_t ende; // npos: offen am Zeilenende
+        intern::TTagZustand zustand;
+    };
+    constexpr auto offen = std::string_view::npos;
+    const TFall faelle[] = {
+        {"p>x", 2, Name},
+        {"a href=\"x>y\">z", 13, NachWert},
+        {"a title='a\"b>c'>", 16, NachWert},
+        {"a =\"x>\">", 6, Attribut},         // "=" am Anfang gehört zum Namen
+        {"a b=\"c\"=\"d>\">", 11, Attribut}, // ebenso hinter einem Wert
+        {"a b=c\"d>e\"", 8, WertOhne},
+        {"a b = 'x>' >", 12, VorAttribut},
+        {"svg/>", 5, Schraeg},
+        {"svg a=x/>", 9, WertOhne},
+        {"a b=\"0123456789abcdefghij|klmnopqrstuvwxyz0123\">", offen, WertDoppelt},
+        {"a b='0123456789abcdefghijklmnopq|'>", offen, WertEinfach},
+        {"a b=\"x\" c|>", offen, Attribut},
+        {"a b=|\"x>\"", offen, VorWert},
+    };
+    for (const TFall& f : faelle) {
+        SCOPED_TRACE(f.text);
+        const std::string_view text(f.text);
+        const std::string_view zeile = text.substr(0, text.find('|'));
+        intern::TTagZustand z = Name;
+        EXPECT_EQ(intern::TagLesen(zeile, 1, z, text.size()), f.ende);
+        EXPECT_EQ(z, f.zustand);
+    }
+}
+
 } // namespace
