@@ -3,16 +3,13 @@
 
 #include "codierung/ausgabe.h"
 #include "codierung/textmodell.h"
+#include "codierung/vektoren.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace intern {
 
@@ -147,7 +144,7 @@ inline constexpr std::array<bool, 256> TagTrenner = [] {
 // npos, wenn die Zeile vorher endet (z hält dann den Zustand am Zeilenende).
 // Ab zeile.data() dürfen Vektorzugriffe lesbar Bytes lesen.
 inline std::size_t TagLesen(std::string_view zeile, std::size_t i, TTagZustand& z,
-                            std::size_t lesbar = 0) {
+                            [[maybe_unused]] std::size_t lesbar = 0) {
     using enum TTagZustand;
     const auto leer = [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -165,7 +162,7 @@ inline std::size_t TagLesen(std::string_view zeile, std::size_t i, TTagZustand& 
         case WertDoppelt:
         case WertEinfach: {
             const char ende = z == WertDoppelt ? '"' : '\'';
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
             // Werte sind oft länger als ein paar Bytes (Adressen, Klassen).
             const __m128i gesucht = _mm_set1_epi8(ende);
             for (; i < n && lesbar >= i + 16; i += 16) {

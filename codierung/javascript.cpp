@@ -7,6 +7,7 @@
 #include "codierung/intern.h"
 #include "codierung/skriptseite.h"
 #include "codierung/tabellen.h"
+#include "codierung/vektoren.h"
 #include "codierung/zeichensatz.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <tmmintrin.h>
-#define SEITENMANTEL_SSSE3 1
-#endif
 
 namespace {
 
@@ -232,7 +228,7 @@ JeSechzehnBytes(char*& w, const unsigned char* p, const unsigned char* bis, bool
     return p;
 }
 
-const bool MitSsse3 = __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("popcnt");
+const bool MitSsse3 = intern::Prozessor.ssse3 && intern::Prozessor.popcnt;
 #endif
 
 // Ein Teil mit eigenem Buchstabenzähler. Nur ASCII-Buchstaben und -Ziffern

@@ -123,8 +123,7 @@ bool BloeckeGeben(TUebergabe& uebergabe, intern::TStufe& ziel) {
 
 } // namespace
 
-void intern::NebenlaeufigWeitergeben(const std::function<void(TStufe&)>& erzeuger,
-                                     TStufe& ziel) {
+void intern::NebenlaeufigWeitergeben(const std::function<void(TStufe&)>& erzeuger, TStufe& ziel) {
     if (std::thread::hardware_concurrency() < 2) {
         erzeuger(ziel);
         return;

@@ -1,7 +1,6 @@
 #include "codierung/seitenscanner.h"
 
-#ifdef SEITENMANTEL_SCANNER_SSSE3
-#include <tmmintrin.h>
+#ifdef SEITENMANTEL_SSSE3
 
 namespace intern {
 
@@ -16,7 +15,8 @@ constexpr std::array<TNibbel, kAlleKlassen> UntereHalbbytes = [] {
     std::array<TNibbel, kAlleKlassen> t{};
     for (int aktiv = 0; aktiv < kAlleKlassen; ++aktiv)
         for (int c = 0; c < 128; ++c)
-            if (Testklassen[c] & aktiv) t[aktiv][c & 15] |= static_cast<unsigned char>(1 << (c >> 4));
+            if (Testklassen[c] & aktiv)
+                t[aktiv][c & 15] |= static_cast<unsigned char>(1 << (c >> 4));
     return t;
 }();
 
@@ -27,8 +27,6 @@ static_assert([] {
 }());
 
 } // namespace
-
-const bool ScannerMitSsse3 = __builtin_cpu_supports("ssse3");
 
 [[gnu::target("ssse3")]] std::size_t TestbyteSuchenSsse3(const unsigned char* z, std::size_t p,
                                                          std::size_t grenze, std::size_t lesbar,
@@ -43,8 +41,8 @@ const bool ScannerMitSsse3 = __builtin_cpu_supports("ssse3");
         const __m128i o = _mm_shuffle_epi8(oben, _mm_and_si128(_mm_srli_epi16(x, 4), halbbyte));
         const __m128i keins = _mm_cmpeq_epi8(_mm_and_si128(u, o), _mm_setzero_si128());
         if (const int maske = _mm_movemask_epi8(keins) ^ 0xFFFF; maske != 0)
-            return std::min(grenze, p + static_cast<std::size_t>(
-                                            __builtin_ctz(static_cast<unsigned>(maske))));
+            return std::min(
+                grenze, p + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(maske))));
     }
     if (p >= grenze) return grenze;
     while (p < grenze && (Testklassen[z[p]] & aktiv) == 0)

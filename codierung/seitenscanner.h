@@ -40,16 +40,13 @@
 #include "codierung/intern.h"
 #include "codierung/skriptleser.h"
 #include "codierung/textmodell.h"
+#include "codierung/vektoren.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace intern {
 
@@ -125,7 +122,7 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
 [[gnu::always_inline]] inline std::size_t ZeichenSuchen(std::string_view zeile, std::size_t p,
                                                         std::size_t grenze, std::size_t lesbar,
                                                         char c) {
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
     const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
     const __m128i gesucht = _mm_load_si128(
         reinterpret_cast<const __m128i*>(Vervielfacht[static_cast<unsigned char>(c)].data()));
@@ -145,11 +142,9 @@ inline constexpr std::array<TVervielfacht, 256> Vervielfacht = [] {
     return t ? static_cast<std::size_t>(static_cast<const char*>(t) - zeile.data()) : grenze;
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#ifdef SEITENMANTEL_SSSE3
 // Mit SSSE3 (zur Laufzeit geprüft) erkennt ein Tabellenzugriff je Halbbyte alle
 // Testbytes einer Auswahl auf einmal, statt eines Vergleichs je Testbyte.
-#define SEITENMANTEL_SCANNER_SSSE3 1
-extern const bool ScannerMitSsse3;
 std::size_t TestbyteSuchenSsse3(const unsigned char* z, std::size_t p, std::size_t grenze,
                                 std::size_t lesbar, TKlassen aktiv);
 // Bit i für das Byte z[i], wenn es zu einer aktiven Klasse gehört; liest 64 Bytes.
@@ -167,10 +162,10 @@ std::uint64_t TestbyteMaske64(const unsigned char* z, TKlassen aktiv);
                                                             TKlassen aktiv) {
     const auto* z = reinterpret_cast<const unsigned char*>(zeile.data());
     if (aktiv == kKleiner) return ZeichenSuchen(zeile, p, grenze, lesbar, '<');
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
     const TTestbytes& liste = TestbyteListen[aktiv];
-#ifdef SEITENMANTEL_SCANNER_SSSE3
-    if (liste.anzahl > 3 && ScannerMitSsse3)
+#ifdef SEITENMANTEL_SSSE3
+    if (liste.anzahl > 3 && Prozessor.ssse3)
         return TestbyteSuchenSsse3(z, p, grenze, lesbar, aktiv);
 #endif
     const auto vektor = [&liste](std::size_t i) {
@@ -221,8 +216,8 @@ class TStopps {
   public:
     std::size_t Naechster(std::string_view zeile, std::size_t p, std::size_t grenze,
                           std::size_t lesbar, TKlassen aktiv) {
-#ifdef SEITENMANTEL_SCANNER_SSSE3
-        if (ScannerMitSsse3) {
+#ifdef SEITENMANTEL_SSSE3
+        if (Prozessor.ssse3) {
             for (;;) {
                 if (aktiv != klassen_ || p < ab_ || p - ab_ >= 64) {
                     if (lesbar - p < 64) break;
@@ -352,7 +347,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     // "</td>") ist es das Ende, ohne die Zustände des Tokenizers.
     std::size_t TagEndeAufZeile(std::size_t p) const {
         const std::size_t ab = p + (zeile_[p + 1] == '/' ? 2 : 1);
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
         // Meist steht das ">" in den ersten 16 Bytes: ein Vergleich für alle
         // (im Bereiniger sonst gut 50 Befehle je Tag, 10 % der js-Codierung).
         if (Lesbar(ab) >= 16) {

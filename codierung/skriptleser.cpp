@@ -2,16 +2,13 @@
 
 #include "codierung/intern.h"
 #include "codierung/textmodell.h"
+#include "codierung/vektoren.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace intern {
 
@@ -241,7 +238,7 @@ template <char... Bytes> struct TKandidaten {
     static constexpr bool Ist(char c) { return ((c == Bytes) || ...); }
     // Je Byte ab z ein Bit, wenn es eines davon ist; 16 Bytes ab z lesbar.
     static std::uint32_t Maske(const char* z) {
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
         const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(z));
         __m128i treffer = _mm_setzero_si128();
         ((treffer = _mm_or_si128(treffer, _mm_cmpeq_epi8(x, _mm_set1_epi8(Bytes)))), ...);

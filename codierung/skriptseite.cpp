@@ -6,16 +6,13 @@
 #include "codierung/nebenfaden.h"
 #include "codierung/seitenscanner.h"
 #include "codierung/textmodell.h"
+#include "codierung/vektoren.h"
 #include "codierung/zeichensatz.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <tuple>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -123,7 +120,7 @@ class TSchwanz {
     // "<script" oder "</script" beginnen. Je "<" werden die 16 Stellen ab ihm
     // auf einmal geprüft; ohne SSE2 ist es jedes "<".
     static std::size_t SkriptKleinerSuchen(std::string_view b, std::size_t i) {
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
         const auto laden = [&b](std::size_t k) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + k));
         };

@@ -4,14 +4,12 @@
 // im Code ab 0; wo die Regeln von "Position 1" sprechen, ist das Index 0.
 #pragma once
 
+#include "codierung/vektoren.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 using TZeilenliste = std::vector<std::string>;
 
@@ -24,7 +22,7 @@ TZeilenliste TextInZeilen(std::string_view text);
 // drei: eine minifizierte Seite ist oft eine einzige Zeile, und getrennte
 // Suchen nach NUL, CR und LF läsen sie dreimal.
 inline const char* Zeilenende(const char* p, const char* ende) {
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i nul = _mm_setzero_si128();

@@ -2,6 +2,7 @@
 
 #include "codierung/fremdzeichensatz.h"
 #include "codierung/intern.h"
+#include "codierung/vektoren.h"
 
 #include <algorithm>
 #include <array>
@@ -9,15 +10,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 enum class TTextArt { NurASCII, Utf8, Anders };
 
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
 // Bits der 32 Bytes in a und b, die vor dem Byte grenze liegen: vorzeichenbehaftet
 // verglichen sind das für eine Grenze ab 0x80 die hohen Bytes von 0x80 bis grenze - 1.
 std::uint32_t Unter(__m128i a, __m128i b, unsigned char grenze) {
@@ -96,7 +93,7 @@ TTextArt TextArt(std::string_view text) {
     auto p = reinterpret_cast<const unsigned char*>(text.data());
     const auto ende = p + text.size();
     bool hoch = false;
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
     TUtf8Bloecke bloecke;
     for (; ende - p >= 32; p += 32)
         if (!bloecke.Pruefen(p)) return TTextArt::Anders;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Einrichten, mit AddressSanitizer und UBSan nach build-test/ bauen, alle Tests
-# ausführen; dann die Engine-Tests ohne Kopie-Elision und eine Minute Fuzzen.
+# ausführen; dann die Engine-Tests ohne Kopie-Elision, ohne Vektorbefehle und
+# mit SSE2 allein, und eine Minute Fuzzen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash werkzeuge/einrichten.sh
@@ -29,5 +30,15 @@ cmake -S . -B build-ohne-elision -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 cmake --build build-ohne-elision --target test_codierung test_fuzz
 build-ohne-elision/tests/codierung/test_codierung --gtest_brief=1
 build-ohne-elision/tests/fuzz/test_fuzz --gtest_brief=1
+
+# Jeder Vektorweg hat einen Weg ohne (portabel) und einen mit SSE2 allein, den
+# ein Prozessor ohne SSSE3 nimmt: beide laufen hier durch dieselben Tests.
+for stufe in portabel sse2; do
+    cmake -S . -B "build-$stufe" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEITENMANTEL_VEKTOREN=$stufe \
+        -DSEITENMANTEL_OBERFLAECHE=OFF -DSEITENMANTEL_BENCH=OFF
+    cmake --build "build-$stufe" --target test_codierung test_fuzz
+    "build-$stufe/tests/codierung/test_codierung" --gtest_brief=1
+    "build-$stufe/tests/fuzz/test_fuzz" --gtest_brief=1
+done
 
 bash werkzeuge/fuzzen.sh 60
