@@ -139,8 +139,10 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
 
     intern::TKlassen EigeneTestklassen() const {
         // Ohne Verzweigung: die Flags stehen als 0 oder 1 da.
-        return static_cast<intern::TKlassen>(intern::kUnd | Entity().an * intern::kEntityEnde |
-                                             (Tag().an & TagMoeglich()) * intern::kGroesser);
+        return static_cast<intern::TKlassen>(
+            intern::kUnd | Entity().an * intern::kEntityEnde |
+            (static_cast<unsigned>(Tag().an) & static_cast<unsigned>(TagMoeglich())) *
+                intern::kGroesser);
     }
 
     void ZeileBeginnen();

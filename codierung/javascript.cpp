@@ -228,7 +228,11 @@ JeSechzehnBytes(char*& w, const unsigned char* p, const unsigned char* bis, bool
     return p;
 }
 
-const bool MitSsse3 = intern::Prozessor.ssse3 && intern::Prozessor.popcnt;
+// Zur Laufzeit gelesen, nicht in einer eigenen Konstante: deren Initialisierung
+// liefe sonst womöglich vor der des Prozessor-Objekts.
+bool MitSsse3() {
+    return intern::Prozessor.ssse3 && intern::Prozessor.popcnt;
+}
 #endif
 
 // Ein Teil mit eigenem Buchstabenzähler. Nur ASCII-Buchstaben und -Ziffern
@@ -246,20 +250,19 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
         const auto* const blockEnde =
             p + std::min<std::size_t>(block, static_cast<std::size_t>(grenze - p));
         char* w = aus.Schreibstelle(block * 8 + 16);
-        const auto zeichen = [&] {
-            const unsigned char c = *p;
+        // Ein Zeichen ab q schreiben; zurück kommt, wie viele Bytes es belegt.
+        const auto zeichen = [&](const unsigned char* q) -> std::ptrdiff_t {
+            const unsigned char c = *q;
             if (Utf8 && c >= 0x80) {
                 char32_t cp;
                 // Eine Folge darf über das Blockende hinausgehen, nicht über das Teilende.
-                if (const int n = Utf8Folge(p, ende, cp); n > 0) {
+                if (const int n = Utf8Folge(q, ende, cp); n > 0) {
                     intern::Utf16Einheiten(cp, [&w](char32_t e) { w = CodeEinheit(w, e); });
-                    p += n;
-                    return;
+                    return n;
                 }
                 // Was zu keiner gültigen UTF-8-Folge gehört, zeigt der Browser als U+FFFD.
                 w = CodeEinheit(w, 0xFFFD);
-                p += Utf8Ersatzlaenge(p, ende);
-                return;
+                return Utf8Ersatzlaenge(q, ende);
             }
             // Ohne Sprung: der Zähler läuft bei Buchstaben und Ziffern, und wer
             // ihn voll macht, kommt aus der Escape-Tabelle.
@@ -272,15 +275,15 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
             }
             std::memcpy(w, tabelle->text[c].data(), 8);
             w += tabelle->laenge[c];
-            ++p;
+            return 1;
         };
 #ifdef SEITENMANTEL_SSSE3
         // Sechzehn Bytes, die JeSechzehnBytes nicht schafft, Zeichen für Zeichen.
-        while (MitSsse3 && blockEnde - p >= 16) {
+        while (MitSsse3() && blockEnde - p >= 16) {
             p = JeSechzehnBytes<Zaehlen>(w, p, blockEnde, Utf8, betrag, zaehler);
             if (blockEnde - p < 16) break;
             for (const auto* const bis = p + 16; p < bis;)
-                zeichen();
+                p += zeichen(p);
         }
 #endif
         // Ohne Zähler und UTF-8 vier Bytes je Durchgang: die Schleife kostet
@@ -292,7 +295,7 @@ TeilCodierenMit(intern::TAusgabe& aus, const unsigned char* p, const unsigned ch
                     w += AusgabeTabelle.laenge[p[i]];
                 }
         while (p < blockEnde)
-            zeichen();
+            p += zeichen(p);
         aus.Weiter(w);
     }
     return p;

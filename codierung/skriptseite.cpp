@@ -22,10 +22,6 @@ std::size_t LeerraumUeberspringen(std::string_view b, std::size_t i) {
     return i;
 }
 
-constexpr bool IstBuchstabe(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // Eine abgeschnittene Datei kann mitten in einem Tag enden ("</html"). Am
 // Dateiende verwirft der Browser ein solches Tag; von einem Skript geschrieben,
 // liefe es dagegen in den Hinweis dahinter und machte ihn zu sichtbarem Text.

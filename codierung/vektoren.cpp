@@ -16,6 +16,7 @@ TProzessor Erkennen() {
 
 } // namespace
 
-const TProzessor Prozessor = Erkennen();
+// Vor allen anderen Initialisierungen, damit auch sie es schon lesen können.
+const TProzessor Prozessor __attribute__((init_priority(101))) = Erkennen();
 
 } // namespace intern
