@@ -117,7 +117,7 @@ inline std::size_t TagEnde(std::string_view text, std::size_t p) {
 // Die Zustände des Tokenizers in einem Tag hinter "<" und dem ersten Buchstaben
 // seines Namens, soweit sie entscheiden, welches ">" das Tag beendet: Nur in
 // einem Wert in Anführungszeichen ist ">" Text, und ein Anführungszeichen
-// beginnt einen Wert nur hinter "=" eines Attributs.
+// beginnt einen Wert nur hinter "=" eines Attributs. Ende: hinter dem ">".
 enum class TTagZustand : std::uint8_t {
     Name,
     VorAttribut,
@@ -129,7 +129,33 @@ enum class TTagZustand : std::uint8_t {
     WertOhne,
     NachWert,
     Schraeg,
+    Ende,
 };
+
+constexpr bool TagLeerraum(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+// Der Zustand hinter dem Byte c außerhalb eines Werts in Anführungszeichen.
+constexpr TTagZustand TagUebergang(TTagZustand z, char c) {
+    using enum TTagZustand;
+    if (c == '>' && z != WertDoppelt && z != WertEinfach) return Ende;
+    const bool leer = TagLeerraum(c);
+    switch (z) {
+    case Name:
+    case WertOhne:
+        if (leer) return VorAttribut;
+        return c == '/' && z == Name ? Schraeg : z;
+    case VorAttribut: // auch "=" beginnt hier einen Namen
+        return leer ? z : c == '/' ? Schraeg : Attribut;
+    case Attribut: return leer ? NachAttribut : c == '/' ? Schraeg : c == '=' ? VorWert : z;
+    case NachAttribut: return leer ? z : c == '/' ? Schraeg : c == '=' ? VorWert : Attribut;
+    case VorWert: return leer ? z : c == '"' ? WertDoppelt : c == '\'' ? WertEinfach : WertOhne;
+    case NachWert:
+    case Schraeg: return leer ? VorAttribut : c == '/' ? Schraeg : Attribut;
+    default: return z;
+    }
+}
 
 // Bytes, an denen sich der Zustand in einem Tag ändern kann; alle anderen
 // gehören zum Namen oder Wert, in dem sie stehen.
@@ -140,108 +166,47 @@ inline constexpr std::array<bool, 256> TagTrenner = [] {
     return t;
 }();
 
-// Liest zeile ab i im Zustand z: hinter dem ">", das das Tag beendet, oder
-// npos, wenn die Zeile vorher endet (z hält dann den Zustand am Zeilenende).
-// Ab zeile.data() dürfen Vektorzugriffe lesbar Bytes lesen.
+// Das schließende Anführungszeichen ab i oder n; ab zeile.data() dürfen
+// Vektorzugriffe lesbar Bytes lesen.
+inline std::size_t WertEnde(std::string_view zeile, std::size_t i, char ende,
+                            [[maybe_unused]] std::size_t lesbar) {
+    const std::size_t n = zeile.size();
+#ifdef SEITENMANTEL_SSE2
+    // Werte sind oft länger als ein paar Bytes (Adressen, Klassen).
+    const __m128i gesucht = _mm_set1_epi8(ende);
+    for (; i < n && lesbar >= i + 16; i += 16) {
+        const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(zeile.data() + i)), gesucht)));
+        if (m != 0) return std::min(n, i + static_cast<std::size_t>(__builtin_ctz(m)));
+    }
+#endif
+    while (i < n && zeile[i] != ende)
+        ++i;
+    return std::min(i, n);
+}
+
+// Liest zeile ab i im Zustand z: hinter dem ">", das das Tag beendet (z ist
+// dann der Zustand davor), oder npos, wenn die Zeile vorher endet (z hält den
+// Zustand am Zeilenende). Ab zeile.data() dürfen Vektorzugriffe lesbar Bytes lesen.
 inline std::size_t TagLesen(std::string_view zeile, std::size_t i, TTagZustand& z,
-                            [[maybe_unused]] std::size_t lesbar = 0) {
+                            std::size_t lesbar = 0) {
     using enum TTagZustand;
-    const auto leer = [](char c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-    };
     const std::size_t n = zeile.size();
     for (; i < n; ++i) {
-        // Namen und Werte ohne Anführungszeichen am Stück.
-        if (z == Name || z == Attribut || z == WertOhne) {
-            while (i < n && !TagTrenner[static_cast<unsigned char>(zeile[i])])
-                ++i;
-            if (i == n) break;
-        }
-        const char c = zeile[i];
-        switch (z) {
-        case WertDoppelt:
-        case WertEinfach: {
-            const char ende = z == WertDoppelt ? '"' : '\'';
-#ifdef SEITENMANTEL_SSE2
-            // Werte sind oft länger als ein paar Bytes (Adressen, Klassen).
-            const __m128i gesucht = _mm_set1_epi8(ende);
-            for (; i < n && lesbar >= i + 16; i += 16) {
-                const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(zeile.data() + i)), gesucht)));
-                if (m != 0) {
-                    i = std::min(n, i + static_cast<std::size_t>(__builtin_ctz(m)));
-                    break;
-                }
-            }
-#endif
-            while (i < n && zeile[i] != ende)
-                ++i;
-            if (i >= n) return std::string_view::npos;
+        if (z == WertDoppelt || z == WertEinfach) {
+            i = WertEnde(zeile, i, z == WertDoppelt ? '"' : '\'', lesbar);
+            if (i == n) return std::string_view::npos;
             z = NachWert;
             continue;
         }
-        case Name:
-        case WertOhne:
-            if (leer(c))
-                z = VorAttribut;
-            else if (c == '/' && z == Name)
-                z = Schraeg;
-            else if (c == '>')
-                break;
-            continue;
-        case VorAttribut:
-            if (leer(c)) continue;
-            if (c == '/')
-                z = Schraeg;
-            else if (c == '>')
-                break;
-            else
-                z = Attribut; // auch "=": dann Teil des Namens
-            continue;
-        case Attribut:
-            if (leer(c))
-                z = NachAttribut;
-            else if (c == '/')
-                z = Schraeg;
-            else if (c == '=')
-                z = VorWert;
-            else if (c == '>')
-                break;
-            continue;
-        case NachAttribut:
-            if (leer(c)) continue;
-            if (c == '/')
-                z = Schraeg;
-            else if (c == '=')
-                z = VorWert;
-            else if (c == '>')
-                break;
-            else
-                z = Attribut;
-            continue;
-        case VorWert:
-            if (leer(c)) continue;
-            if (c == '"')
-                z = WertDoppelt;
-            else if (c == '\'')
-                z = WertEinfach;
-            else if (c == '>')
-                break;
-            else
-                z = WertOhne;
-            continue;
-        case NachWert:
-        case Schraeg:
-            if (c == '>') break;
-            if (leer(c))
-                z = VorAttribut;
-            else if (c == '/')
-                z = Schraeg;
-            else
-                z = Attribut;
-            continue;
-        }
-        return i + 1;
+        // Namen und Werte ohne Anführungszeichen am Stück.
+        if (z == Name || z == Attribut || z == WertOhne)
+            while (i < n && !TagTrenner[static_cast<unsigned char>(zeile[i])])
+                ++i;
+        if (i == n) break;
+        const TTagZustand neu = TagUebergang(z, zeile[i]);
+        if (neu == Ende) return i + 1;
+        z = neu;
     }
     return std::string_view::npos;
 }
@@ -249,7 +214,7 @@ inline std::size_t TagLesen(std::string_view zeile, std::size_t i, TTagZustand& 
 // Was ein Zeilenumbruch in einem Tag bewirkt, das über die Zeile reicht: Er ist
 // Leerraum, außer in einem Wert in Anführungszeichen.
 inline void TagZeilenumbruch(TTagZustand& z) {
-    TagLesen(std::string_view("\n"), 0, z);
+    if (z != TTagZustand::WertDoppelt && z != TTagZustand::WertEinfach) z = TagUebergang(z, '\n');
 }
 
 // Wo am Ende von b ein offenes Tag beginnt, das der Browser ganz verwirft,

@@ -430,6 +430,10 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void KleinerTests(std::size_t p, bool code);
     void SkriptTests(std::size_t p, bool code);
     void MarkupTests(std::size_t p);
+    bool KommentarBeginnt(std::size_t p);
+    bool FremdVerlassen(std::size_t p, TElement art, bool ende);
+    void ElementEndTag(TElement art);
+    void ElementBeginnt(std::size_t p, TElement art);
     void ElementEndet(TBereich& b, std::size_t p, std::size_t name);
     void MaskeSetzen(TMaske m) {
         maske_ = m;
@@ -865,74 +869,98 @@ void TSeitenScanner<D, E>::ElementEndet(TBereich& b, std::size_t p, std::size_t 
 // Elemente, die den Tokenizer umschalten. In svg und math (fremdem Inhalt)
 // sind Skript und Stil keine Rohtexte; ein HTML-Element wie "<p>" beendet ihn.
 template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::size_t p) {
-    if (p + 1 >= zeile_.size()) return;
+    if (p + 1 >= zeile_.size() || KommentarBeginnt(p)) return;
+    const bool ende = zeile_[p + 1] == '/';
+    const std::size_t name = p + (ende ? 2 : 1);
+    if (name >= zeile_.size() || (zeile_[name] | 0x20) < 'a' || (zeile_[name] | 0x20) > 'z') return;
+    TagOeffnen(p);
+    const TElement art = ElementName(name);
+    if (fremd_ > 0 && !FremdVerlassen(p, art, ende)) return;
+    if (ende)
+        ElementEndTag(art);
+    else
+        ElementBeginnt(p, art);
+}
+
+// "<!--" beginnt einen Kommentar; "<!" ohne "--", "<?" und "</" ohne
+// Buchstaben liest der Tokenizer als Kommentar bis zum nächsten ">" ("</>"
+// ganz ohne Folgen). Wahr, wenn p so etwas beginnt.
+template <class D, std::size_t E> bool TSeitenScanner<D, E>::KommentarBeginnt(std::size_t p) {
     const char n = zeile_[p + 1];
-    const auto buchstabe = [this](std::size_t i) {
-        return i < zeile_.size() && (zeile_[i] | 0x20) >= 'a' && (zeile_[i] | 0x20) <= 'z';
-    };
-    // Der Tokenizer liest "<!" ohne "--", "<?" und "</" ohne Buchstaben als
-    // Kommentar bis zum nächsten ">" ("</>" ganz ohne Folgen).
+    const bool buchstabe =
+        p + 2 < zeile_.size() && (zeile_[p + 2] | 0x20) >= 'a' && (zeile_[p + 2] | 0x20) <= 'z';
     if ((n == '!' && !TeilIst(zeile_, p, "<!--", false)) || n == '?' ||
-        (n == '/' && !buchstabe(p + 2) && !TeilIst(zeile_, p, "</>", false))) {
+        (n == '/' && !buchstabe && !TeilIst(zeile_, p, "</>", false))) {
         bogus_.an = true;
         if (const std::size_t gt = zeile_.find('>', p + 2); gt != std::string_view::npos)
             EndetVor(bogus_, gt + 1);
         else
             EndeAufheben(bogus_);
-        return;
+        return true;
     }
-    if (n == '!') {
-        kommentar.an = true;
-        if (const std::size_t e = KommentarSofortZu(p))
-            EndetVor(kommentar, e);
-        else
-            kommentarAb_ = zeilenAnfang_ + p + 4;
-        return;
-    }
-    if (!buchstabe(p + (n == '/' ? 2 : 1))) return;
-    TagOeffnen(p);
-    const bool ende = n == '/';
-    const TElement art = ElementName(p + (ende ? 2 : 1));
+    if (n != '!') return false;
+    kommentar.an = true;
+    if (const std::size_t e = KommentarSofortZu(p))
+        EndetVor(kommentar, e);
+    else
+        kommentarAb_ = zeilenAnfang_ + p + 4;
+    return true;
+}
+
+// Ein Tag in svg oder math: Wahr, wenn es HTML ist oder fremden Inhalt
+// verlässt und wie außerhalb weiterwirkt; sonst hat es hier alles getan.
+template <class D, std::size_t E>
+bool TSeitenScanner<D, E>::FremdVerlassen(std::size_t p, TElement art, bool ende) {
     if (ende) {
-        if (fremd_ > 0 && FremdEndTag(p + 2)) return;
-        if (Fremd()) {
-            // "</p>" und "</br>" verlassen fremden Inhalt, ebenso das End-Tag
-            // eines offenen HTML-Elements davor (von denen hier nur pre und
-            // listing bekannt sind).
-            const bool offen = (art == TElement::Pre && vorformat_ == TVorformat::Pre) ||
-                               (art == TElement::Listing && vorformat_ == TVorformat::Listing);
-            if (!offen && !NameIst(zeile_, p + 2, "p") && !NameIst(zeile_, p + 2, "br")) return;
-            fremd_ = 0;
-        }
-    } else if (Fremd()) {
-        const TFremd oben = Oben();
-        // Im fremden Inhalt bleibt auch "<svg" und "<math" in dessen Namensraum.
-        if (art == TElement::Svg || art == TElement::Math) {
-            FremdBeginnen(oben, art == TElement::Math);
-            return;
-        }
-        if (HtmlEbene(p + 1, oben)) {
-            FremdBeginnen(oben == TFremd::Svg ? TFremd::SvgHtml : TFremd::MathHtml);
-            return;
-        }
-        if (!Ausbruch(p + 1)) return;
+        if (FremdEndTag(p + 2)) return false;
+        if (!Fremd()) return true;
+        // "</p>" und "</br>" verlassen fremden Inhalt, ebenso das End-Tag
+        // eines offenen HTML-Elements davor (von denen hier nur pre und
+        // listing bekannt sind).
+        const bool offen = (art == TElement::Pre && vorformat_ == TVorformat::Pre) ||
+                           (art == TElement::Listing && vorformat_ == TVorformat::Listing);
+        if (!offen && !NameIst(zeile_, p + 2, "p") && !NameIst(zeile_, p + 2, "br")) return false;
         fremd_ = 0;
+        return true;
     }
-    TVorformat vorformat = TVorformat::Keins;
+    if (!Fremd()) return true;
+    const TFremd oben = Oben();
+    // Im fremden Inhalt bleibt auch "<svg" und "<math" in dessen Namensraum.
+    if (art == TElement::Svg || art == TElement::Math) {
+        FremdBeginnen(oben, art == TElement::Math);
+        return false;
+    }
+    if (HtmlEbene(p + 1, oben)) {
+        FremdBeginnen(oben == TFremd::Svg ? TFremd::SvgHtml : TFremd::MathHtml);
+        return false;
+    }
+    if (!Ausbruch(p + 1)) return false;
+    fremd_ = 0;
+    return true;
+}
+
+// Vorformatierter Text, in dem ein Element steht, oder Keins.
+constexpr TVorformat VorformatVon(TElement art) {
     switch (art) {
-    case TElement::Keins: return;
-    case TElement::Pre: vorformat = TVorformat::Pre; break;
-    case TElement::Listing: vorformat = TVorformat::Listing; break;
-    case TElement::Xmp: vorformat = TVorformat::Xmp; break;
-    case TElement::Textarea: vorformat = TVorformat::Textarea; break;
-    default: break;
+    case TElement::Pre: return TVorformat::Pre;
+    case TElement::Listing: return TVorformat::Listing;
+    case TElement::Xmp: return TVorformat::Xmp;
+    case TElement::Textarea: return TVorformat::Textarea;
+    default: return TVorformat::Keins;
     }
-    if (ende) {
-        if (vorformat != TVorformat::Keins && vorformat_ == vorformat)
-            vorformat_ = TVorformat::Keins;
-        return;
-    }
-    if (vorformat != TVorformat::Keins && vorformat_ == TVorformat::Keins) vorformat_ = vorformat;
+}
+
+template <class D, std::size_t E> void TSeitenScanner<D, E>::ElementEndTag(TElement art) {
+    const TVorformat vorformat = VorformatVon(art);
+    if (vorformat != TVorformat::Keins && vorformat_ == vorformat) vorformat_ = TVorformat::Keins;
+}
+
+template <class D, std::size_t E>
+void TSeitenScanner<D, E>::ElementBeginnt(std::size_t p, TElement art) {
+    if (art == TElement::Keins) return;
+    if (const TVorformat vorformat = VorformatVon(art);
+        vorformat != TVorformat::Keins && vorformat_ == TVorformat::Keins)
+        vorformat_ = vorformat;
     switch (art) {
     case TElement::Skript:
         StartTagOeffnen(p, true);

@@ -101,76 +101,77 @@ void TSkriptLeser::TypBestimmen() {
         javaScript_ = true;
 }
 
-std::size_t TSkriptLeser::StartTagLesen(std::string_view zeile, std::size_t ab) {
-    // Was nicht in den Puffer passt, fällt weg: Ein so langer Name oder Wert
-    // gleicht keinem, nach dem gefragt wird.
-    auto anhaengen = [](auto& puffer, std::size_t& laenge, char c) {
-        if (laenge < puffer.size()) puffer[laenge++] = KleinASCII(c);
-    };
-    for (std::size_t i = ab; i < zeile.size(); ++i) {
-        const char c = zeile[i];
-        switch (attribut_) {
-        case TAttribut::VorName:
-            if (IstLeerraum(c) || c == '/') continue;
-            if (c == '>') break;
-            anhaengen(name_, nameLaenge_, c);
-            attribut_ = TAttribut::Name;
-            continue;
-        case TAttribut::Name:
-        case TAttribut::NachName:
-            if (IstLeerraum(c)) {
-                attribut_ = TAttribut::NachName;
-                continue;
-            }
-            if (c == '=') {
-                attribut_ = TAttribut::VorWert;
-                continue;
-            }
-            if (c == '>') {
-                AttributBeenden();
-                break;
-            }
-            if (c == '/' || attribut_ == TAttribut::NachName) {
-                AttributBeenden();
-                if (c != '/') {
-                    anhaengen(name_, nameLaenge_, c);
-                    attribut_ = TAttribut::Name;
-                }
-                continue;
-            }
-            anhaengen(name_, nameLaenge_, c);
-            continue;
-        case TAttribut::VorWert:
-            if (IstLeerraum(c)) continue;
-            if (c == '>') {
-                AttributBeenden();
-                break;
-            }
-            if (c == '"' || c == '\'') {
-                wertAnf_ = c;
-                attribut_ = TAttribut::WertInAnf;
-            } else {
-                anhaengen(wert_, wertLaenge_, c);
-                attribut_ = TAttribut::WertOhneAnf;
-            }
-            continue;
-        case TAttribut::WertInAnf:
-            if (c == wertAnf_)
-                AttributBeenden();
-            else
-                anhaengen(wert_, wertLaenge_, c);
-            continue;
-        case TAttribut::WertOhneAnf:
-            if (c == '>') {
-                AttributBeenden();
-                break;
-            }
-            if (IstLeerraum(c))
-                AttributBeenden();
-            else
-                anhaengen(wert_, wertLaenge_, c);
-            continue;
+namespace {
+
+// Was nicht in den Puffer passt, fällt weg: Ein so langer Name oder Wert
+// gleicht keinem, nach dem gefragt wird.
+template <std::size_t N> void Anhaengen(std::array<char, N>& puffer, std::size_t& laenge, char c) {
+    if (laenge < puffer.size()) puffer[laenge++] = KleinASCII(c);
+}
+
+} // namespace
+
+// Ein Zeichen des Tags in seinem Zustand; wahr, wenn es das Tag beendet.
+bool TSkriptLeser::AttributZeichen(char c) {
+    switch (attribut_) {
+    case TAttribut::VorName:
+        if (IstLeerraum(c) || c == '/') return false;
+        if (c == '>') return true;
+        Anhaengen(name_, nameLaenge_, c);
+        attribut_ = TAttribut::Name;
+        return false;
+    case TAttribut::Name:
+    case TAttribut::NachName:
+        if (IstLeerraum(c)) {
+            attribut_ = TAttribut::NachName;
+            return false;
         }
+        if (c == '=') {
+            attribut_ = TAttribut::VorWert;
+            return false;
+        }
+        if (c == '>' || c == '/' || attribut_ == TAttribut::NachName) {
+            AttributBeenden();
+            if (c == '>') return true;
+            if (c == '/') return false;
+        }
+        Anhaengen(name_, nameLaenge_, c);
+        attribut_ = TAttribut::Name;
+        return false;
+    case TAttribut::VorWert:
+        if (IstLeerraum(c)) return false;
+        if (c == '>') {
+            AttributBeenden();
+            return true;
+        }
+        if (c == '"' || c == '\'') {
+            wertAnf_ = c;
+            attribut_ = TAttribut::WertInAnf;
+        } else {
+            Anhaengen(wert_, wertLaenge_, c);
+            attribut_ = TAttribut::WertOhneAnf;
+        }
+        return false;
+    case TAttribut::WertInAnf:
+        if (c == wertAnf_)
+            AttributBeenden();
+        else
+            Anhaengen(wert_, wertLaenge_, c);
+        return false;
+    case TAttribut::WertOhneAnf:
+        if (c == '>' || IstLeerraum(c)) {
+            AttributBeenden();
+            return c == '>';
+        }
+        Anhaengen(wert_, wertLaenge_, c);
+        return false;
+    }
+    return false;
+}
+
+std::size_t TSkriptLeser::StartTagLesen(std::string_view zeile, std::size_t ab) {
+    for (std::size_t i = ab; i < zeile.size(); ++i) {
+        if (!AttributZeichen(zeile[i])) continue;
         if (skriptTag_) TypBestimmen();
         return i;
     }

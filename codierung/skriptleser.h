@@ -96,6 +96,7 @@ class TSkriptLeser {
     std::size_t LiteralLesen(std::string_view zeile, std::size_t ab);
     template <class K> std::size_t LiteralLesenAls(std::string_view zeile, std::size_t ab);
     void AttributBeenden();
+    bool AttributZeichen(char c);
     void TypBestimmen();
     void Wortende(std::string_view zeile, std::size_t letzt);
 
