@@ -9,7 +9,7 @@
 #include "dateien/dateien.h"
 #include "dateien/dateizugriff.h"
 #include "dateien/ordnerlauf.h"
-#include "dateien/plattform.h"
+#include "plattform/plattform.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Das gebaute Programm als Filter: Bytes hinein, Bytes hinaus.
 #include "codierung/javascript.h"
 #include "codierung/seite.h"
-#include "dateien/plattform.h"
+#include "plattform/plattform.h"
 #include "lauf.h"
 
 #include <fcntl.h>
