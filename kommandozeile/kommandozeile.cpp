@@ -295,8 +295,8 @@ std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::str
     case TOption::Erzwingen: aufruf.Erzwingen = true; return {};
     case TOption::Still:
     case TOption::Ausfuehrlich: {
-        const auto gewollt = o.Option == TOption::Still ? TAusfuehrlichkeit::Still
-                                                         : TAusfuehrlichkeit::Jede;
+        const auto gewollt =
+            o.Option == TOption::Still ? TAusfuehrlichkeit::Still : TAusfuehrlichkeit::Jede;
         if (aufruf.Ausfuehrlichkeit != TAusfuehrlichkeit::Normal &&
             aufruf.Ausfuehrlichkeit != gewollt)
             return "--still und --ausfuehrlich schließen sich aus";
@@ -366,7 +366,8 @@ std::optional<std::string> Zusammenpassend(TAufruf& aufruf) {
     const bool zuruecksetzen = aufruf.Art == TArt::Zuruecksetzen;
     if (aufruf.Alle && !zuruecksetzen) return "--alle gehört zu --zuruecksetzen";
     if (aufruf.Erzwingen && !zuruecksetzen) return "--erzwingen gehört zu --zuruecksetzen";
-    if (aufruf.Erneut && zuruecksetzen) return "--erneut gehört zum Umwandeln, nicht zu --zuruecksetzen";
+    if (aufruf.Erneut && zuruecksetzen)
+        return "--erneut gehört zum Umwandeln, nicht zu --zuruecksetzen";
     const bool standardeingabe = std::find(aufruf.Eingaben.begin(), aufruf.Eingaben.end(),
                                            Standardeingabe) != aufruf.Eingaben.end();
     if (zuruecksetzen && (mail || aufruf.Ausgabe || aufruf.Eingaben.empty() || standardeingabe))
@@ -482,25 +483,23 @@ void DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
     const std::string ziel =
         NachStandardausgabe(aufruf) ? std::string(NameStandardausgabe) : *aufruf.Ausgabe;
     ZielSchreiben(aufruf, SeitentextCodieren(SeitentextLesen(quelle), aufruf.Optionen, ziel,
-                                             aufruf.Codierer, DateienPruefen(aufruf)));
+                                             aufruf.Codierer.AmStueck, DateienPruefen(aufruf)));
 }
 
 void StandardeingabeUmwandeln(const TAufruf& aufruf) {
     const plattform::TEingabe eingabe = StandardeingabeLesen();
     const std::string_view text = eingabe.Text();
     const bool pruefen = aufruf.Pruefen.value_or(false);
-    // Ohne Ziel-Datei und ohne Prüfung geht das Ergebnis blockweise hinaus. Die
-    // Prüfung braucht es ganz, und ein eingesetzter Codierer (eine Prüfstelle
-    // der Tests) liefert es am Stück.
-    if (NachStandardausgabe(aufruf) && !pruefen &&
-        aufruf.Codierer == static_cast<TCodierer>(SeiteCodieren)) {
+    // Ohne Ziel-Datei und ohne Prüfung geht das Ergebnis blockweise hinaus; die
+    // Prüfung braucht es ganz.
+    if (NachStandardausgabe(aufruf) && !pruefen) {
         TStandardausgabe ausgabe;
-        SeiteCodieren(text, aufruf.Optionen, ausgabe);
+        aufruf.Codierer.Blockweise(text, aufruf.Optionen, ausgabe);
         return;
     }
     TErwartung erwartung;
     erwartung.ermitteln = pruefen;
-    const std::string ergebnis = aufruf.Codierer(text, aufruf.Optionen, erwartung);
+    const std::string ergebnis = aufruf.Codierer.AmStueck(text, aufruf.Optionen, erwartung);
     const std::string ziel =
         NachStandardausgabe(aufruf) ? std::string(NameStandardausgabe) : *aufruf.Ausgabe;
     ErgebnisPruefen(ergebnis, ziel);
@@ -650,13 +649,13 @@ std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht&
         ++bericht.Erledigt;
         return {};
     }
-    const TUmgewandelt u = SeiteUmwandeln(e.Ort, aufruf.Optionen, Regeln(aufruf), aufruf.Codierer);
+    const TUmgewandelt u =
+        SeiteUmwandeln(e.Ort, aufruf.Optionen, Regeln(aufruf), aufruf.Codierer.AmStueck);
     if (u.Art != TUmwandlung::Umgewandelt) {
         ++bericht.Uebersprungen;
-        bericht.Hinweise.push_back(UebersprungenBeschreiben(pfad, u) +
-                                   (u.Art == TUmwandlung::BereitsUmgewandelt
-                                        ? " (noch einmal umwandeln: --erneut)"
-                                        : ""));
+        bericht.Hinweise.push_back(
+            UebersprungenBeschreiben(pfad, u) +
+            (u.Art == TUmwandlung::BereitsUmgewandelt ? " (noch einmal umwandeln: --erneut)" : ""));
         return {};
     }
     ++bericht.Erledigt;
@@ -682,7 +681,8 @@ std::string Anzahl(const TAufruf& aufruf, const TLaufBericht& bericht) {
                 (zurueck ? "zurückgesetzt" : "umgewandelt");
     else
         zeile = dateien + (zurueck ? "zurückgesetzt" : "umgewandelt");
-    if (bericht.Uebersprungen > 0) zeile += ", " + std::to_string(bericht.Uebersprungen) + " übersprungen";
+    if (bericht.Uebersprungen > 0)
+        zeile += ", " + std::to_string(bericht.Uebersprungen) + " übersprungen";
     if (aufruf.Probelauf) zeile += ", nichts geschrieben";
     return zeile + "\n";
 }
@@ -815,7 +815,8 @@ class TFortschrittszeile {
         zuletzt_ = jetzt;
         std::string zeile = "Datei " + std::to_string(n) + " von " + std::to_string(m) + ": ";
         const std::size_t breite = plattform::TerminalBreite(plattform::TStrom::Fehler);
-        zeile += Gekuerzt(Sichtbar(pfad), breite > zeile.size() + 2 ? breite - zeile.size() - 1 : 0);
+        zeile +=
+            Gekuerzt(Sichtbar(pfad), breite > zeile.size() + 2 ? breite - zeile.size() - 1 : 0);
         plattform::StromSchreiben(plattform::TStrom::Fehler, "\r\033[K" + zeile);
         gezeigt_ = true;
     }
@@ -839,7 +840,7 @@ class TFortschrittszeile {
     std::chrono::steady_clock::time_point zuletzt_{};
 };
 
-int Starten(int argc, char** argv, TCodierer codierer) {
+int Starten(int argc, char** argv, const TCodierwerk& codierer) {
     const std::vector<std::string> argumente(argv + std::min(argc, 1), argv + argc);
     TAufruf aufruf;
     aufruf.Codierer = codierer;
@@ -892,7 +893,7 @@ int Starten(int argc, char** argv, TCodierer codierer) {
 } // namespace
 
 // Außerhalb der Arbeit steht keine Fortschrittszeile, die zu löschen wäre.
-int Hauptprogramm(int argc, char** argv, TCodierer codierer) {
+int Hauptprogramm(int argc, char** argv, const TCodierwerk& codierer) {
     try {
         return Starten(argc, argv, codierer);
     } catch (...) {
