@@ -1,11 +1,8 @@
 #include "codierung/ausgabe.h"
 
-#include <algorithm>
-#include <cstdint>
+#include "plattform/plattform.h"
 
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
+#include <algorithm>
 
 void intern::TAusgabe::Wachsen(std::size_t n) {
     if (!stufe_) {
@@ -56,12 +53,7 @@ void intern::TAusgabe::Abschliessen() {
 // Bei großen Ausgaben kosten die ersten Zugriffe auf frische Speicherseiten
 // mehr als das Codieren selbst; große Seiten senken ihre Zahl.
 void intern::TAusgabe::GrosseSeitenAnfordern() {
-#ifdef __linux__
-    constexpr std::size_t gross = std::size_t{2} << 20;
-    if (s_.capacity() < 4 * gross) return;
-    const auto anfang = reinterpret_cast<std::uintptr_t>(s_.data());
-    const std::uintptr_t von = (anfang + gross - 1) & ~(gross - 1);
-    const std::uintptr_t bis = (anfang + s_.capacity()) & ~(gross - 1);
-    if (bis > von) madvise(reinterpret_cast<void*>(von), bis - von, MADV_HUGEPAGE);
-#endif
+    // Erst ab vier großen Seiten (je 2 MB).
+    constexpr std::size_t ab = std::size_t{8} << 20;
+    if (s_.capacity() >= ab) plattform::GrosseSeitenAnfordern(s_.data(), s_.capacity());
 }

@@ -7,7 +7,7 @@
 #include "codierung/seite.h"
 #include "dateien/dateifehler.h"
 #include "dateien/ordnerlauf.h"
-#include "dateien/plattform.h"
+#include "plattform/plattform.h"
 
 #include <cstddef>
 #include <cstdint>

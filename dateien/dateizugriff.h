@@ -5,7 +5,7 @@
 #pragma once
 
 #include "dateien/ordnerlauf.h"
-#include "dateien/plattform.h"
+#include "plattform/plattform.h"
 
 #include <string>
 #include <string_view>

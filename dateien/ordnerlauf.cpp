@@ -3,7 +3,7 @@
 #include "codierung/textmodell.h"
 #include "dateien/dateifehler.h"
 #include "dateien/dateizugriff.h"
-#include "dateien/plattform.h"
+#include "plattform/plattform.h"
 
 #include <algorithm>
 #include <fnmatch.h>

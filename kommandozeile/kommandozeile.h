@@ -6,6 +6,7 @@
 #pragma once
 
 #include "codierung/optionen.h"
+#include "codierung/senke.h"
 #include "dateien/dateien.h"
 #include "dateien/ordnerlauf.h"
 
@@ -13,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Exit-Codes.
@@ -23,6 +25,17 @@ inline constexpr int ExitAufruf = 2;
 inline constexpr int Weiter = -1;
 
 enum class TArt { Filter, Dateien, Zuruecksetzen, Mail };
+
+// Die Codierer eines Laufs: am Stück, mit Erwartung für die Prüfung, für
+// Dateien und jedes geprüfte Ergebnis; blockweise in eine Senke für die
+// Standardausgabe ohne Prüfung. Tests setzen hier fehlerhafte ein.
+struct TCodierwerk {
+    TCodierer AmStueck = SeiteCodieren;
+    std::function<void(std::string_view text, const TCodierOptionen& optionen, TSenke& senke)>
+        Blockweise = [](std::string_view text, const TCodierOptionen& optionen, TSenke& senke) {
+            SeiteCodieren(text, optionen, senke);
+        };
+};
 
 // -q: nur Fehler; -v: auch eine Zeile je umgewandelter Datei.
 enum class TAusfuehrlichkeit { Still, Normal, Jede };
@@ -51,7 +64,7 @@ struct TAufruf {
     bool LinksFolgen = false;
     bool Erzwingen = false;
     TAusfuehrlichkeit Ausfuehrlichkeit = TAusfuehrlichkeit::Normal;
-    TCodierer Codierer = SeiteCodieren;
+    TCodierwerk Codierer;
     // Optionen, die im gewählten Modus nichts bewirken; sie gehen als Warnung
     // auf die Standardfehlerausgabe.
     std::vector<std::string> Warnungen;
@@ -83,4 +96,4 @@ bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBer
                 const TZeileMelden& zeileMelden = {});
 
 // Meldet jeden Fehler auf Deutsch und gibt den Exit-Code zurück; wirft nie.
-int Hauptprogramm(int argc, char** argv, TCodierer codierer = SeiteCodieren);
+int Hauptprogramm(int argc, char** argv, const TCodierwerk& codierer = {});

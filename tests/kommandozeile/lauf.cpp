@@ -1,7 +1,6 @@
 #include "lauf.h"
 
 #include "hilfen.h"
-#include "kommandozeile/kommandozeile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,10 +15,10 @@ namespace testhilfen {
 
 namespace {
 
-// Führt das Programm im Kindprozess aus, mit dem Codierer ohne neues
+// Führt das Programm im Kindprozess aus, mit den Codierern ohne neues
 // Programm; nur dort aufrufen.
 [[noreturn]] void Ausfuehren(const std::vector<std::string>& argumente, const fs::path& ordner,
-                             TCodierer codierer = nullptr) {
+                             const TCodierwerk* werk = nullptr) {
     std::vector<char*> argv;
     std::string programm = SEITENMANTEL_CLI;
     argv.push_back(programm.data());
@@ -28,7 +27,7 @@ namespace {
         argv.push_back(a.data());
     argv.push_back(nullptr);
     if (::chdir(ordner.c_str()) != 0) ::_exit(127);
-    if (codierer) ::_exit(Hauptprogramm(static_cast<int>(argv.size() - 1), argv.data(), codierer));
+    if (werk) ::_exit(Hauptprogramm(static_cast<int>(argv.size() - 1), argv.data(), *werk));
     ::execv(programm.c_str(), argv.data());
     ::_exit(127);
 }
@@ -47,7 +46,7 @@ int Oeffnen(const fs::path& pfad, int flags) {
 }
 
 TLauf Laufen(const std::vector<std::string>& argumente, const std::string& eingabe,
-             const fs::path& ordner, const fs::path& ausgabeNach, TCodierer codierer) {
+             const fs::path& ordner, const fs::path& ausgabeNach, const TCodierwerk* werk) {
     // Über Dateien statt Pipes: keine Verklemmung bei großen Ausgaben.
     TTempOrdner puffer;
     Schreiben(puffer / "ein", eingabe);
@@ -59,7 +58,7 @@ TLauf Laufen(const std::vector<std::string>& argumente, const std::string& einga
                                 O_WRONLY | O_CREAT | O_TRUNC);
         const int fehler = Oeffnen(puffer / "fehler", O_WRONLY | O_CREAT | O_TRUNC);
         if (::dup2(ein, 0) < 0 || ::dup2(aus, 1) < 0 || ::dup2(fehler, 2) < 0) ::_exit(127);
-        Ausfuehren(argumente, ordner, codierer);
+        Ausfuehren(argumente, ordner, werk);
     }
     TLauf lauf;
     lauf.exitCode = Warten(kind);
@@ -75,9 +74,23 @@ TLauf Starten(const std::vector<std::string>& argumente, const std::string& eing
     return Laufen(argumente, eingabe, ordner, ausgabeNach, nullptr);
 }
 
+TLauf StartenMitCodierwerk(const TCodierwerk& werk, const std::vector<std::string>& argumente,
+                           const std::string& eingabe, const fs::path& ordner) {
+    return Laufen(argumente, eingabe, ordner, {}, &werk);
+}
+
 TLauf StartenMitCodierer(TCodierer codierer, const std::vector<std::string>& argumente,
                          const std::string& eingabe, const fs::path& ordner) {
-    return Laufen(argumente, eingabe, ordner, {}, codierer);
+    TCodierwerk werk;
+    werk.AmStueck = codierer;
+    werk.Blockweise = [codierer](std::string_view text, const TCodierOptionen& optionen,
+                                 TSenke& senke) {
+        TErwartung erwartung;
+        erwartung.ermitteln = false;
+        const std::string ergebnis = codierer(text, optionen, erwartung);
+        if (!ergebnis.empty()) senke.Schreiben(ergebnis);
+    };
+    return StartenMitCodierwerk(werk, argumente, eingabe, ordner);
 }
 
 TLauf StartenMitTerminal(const std::vector<std::string>& argumente, const fs::path& ordner) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dateien/dateien.h"
+#include "kommandozeile/kommandozeile.h"
 
 #include <filesystem>
 #include <string>
@@ -22,7 +23,11 @@ TLauf Starten(const std::vector<std::string>& argumente, const std::string& eing
               const std::filesystem::path& ausgabeNach = {});
 
 // Wie Starten, aber ohne neues Programm: ein Kindprozess dieses Tests ruft
-// Hauptprogramm mit dem Codierer auf (Prüfstelle für dessen Fehler).
+// Hauptprogramm mit den Codierern auf (Prüfstelle für deren Fehler).
+TLauf StartenMitCodierwerk(const TCodierwerk& werk, const std::vector<std::string>& argumente,
+                           const std::string& eingabe, const std::filesystem::path& ordner);
+// Dasselbe mit einem Codierer am Stück, der auch blockweise gilt: sein ganzes
+// Ergebnis geht als ein Block in die Senke.
 TLauf StartenMitCodierer(TCodierer codierer, const std::vector<std::string>& argumente,
                          const std::string& eingabe, const std::filesystem::path& ordner);
 

@@ -1,8 +1,8 @@
 // Das gebaute Programm als Filter: Bytes hinein, Bytes hinaus.
 #include "codierung/javascript.h"
 #include "codierung/seite.h"
-#include "dateien/plattform.h"
 #include "lauf.h"
+#include "plattform/plattform.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 using testhilfen::Starten;
+using testhilfen::StartenMitCodierwerk;
 
 namespace {
 
@@ -188,6 +189,27 @@ INSTANTIATE_TEST_SUITE_P(
                                {"-m", "html", "--ohne-zeilenumbruch", "--kommentare-loeschen"},
                                Modus(cdHTML, 0, false, true)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Der eingesetzte Blockcodierer erreicht den Filter, und jeder Block wird vor
+// dem Schreiben geprüft: ein Block mit NUL-Byte hält die Ausgabe auf, was schon
+// hinaus ist, bleibt. Mit --pruefen gilt der Codierer am Stück.
+TEST(Filter, EingesetzterBlockcodiererJederBlockGeprueft) {
+    TCodierwerk werk;
+    werk.Blockweise = [](std::string_view, const TCodierOptionen&, TSenke& senke) {
+        senke.Schreiben("<p>gut</p>");
+        senke.Schreiben(std::string_view("a\0b", 3));
+    };
+    const auto ordner = std::filesystem::current_path();
+    const auto blockweise = StartenMitCodierwerk(werk, {}, "<p>x</p>", ordner);
+    EXPECT_EQ(blockweise.exitCode, 1);
+    EXPECT_EQ(blockweise.ausgabe, "<p>gut</p>");
+    EXPECT_EQ(blockweise.fehler, "seitenmantel-cli: Stream-Write-Fehler (Standardausgabe)\n");
+
+    const auto geprueft = StartenMitCodierwerk(werk, {"--pruefen"}, "<p>x</p>", ordner);
+    EXPECT_EQ(geprueft.exitCode, 0);
+    EXPECT_EQ(geprueft.ausgabe, SeiteCodieren("<p>x</p>", TCodierOptionen{}));
+    EXPECT_EQ(geprueft.fehler, "");
+}
 
 // Aus einer Pipe wächst der Speicher der Eingabe mehrmals; dabei geht kein Byte
 // verloren.

@@ -1,4 +1,4 @@
-#include "dateien/plattform.h"
+#include "plattform/plattform.h"
 
 #include <algorithm>
 #include <array>

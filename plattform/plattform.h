@@ -1,5 +1,5 @@
-// Alles, was dateien/ und die Kommandozeile vom Betriebssystem brauchen, an
-// einer Stelle. Die Umsetzung für POSIX steht in plattform_posix.cpp; ein
+// Alles, was Engine, dateien/ und Kommandozeile vom Betriebssystem brauchen,
+// an einer Stelle. Die Umsetzung für POSIX steht in plattform_posix.cpp; ein
 // anderes System bekommt eine weitere Datei daneben.
 #pragma once
 
@@ -231,7 +231,8 @@ std::optional<TEingabe> StandardeingabeLesen(std::string_view meldungBeiKuerzung
 
 // Bittet darum, den Speicher ab anfang (groesse Bytes, noch unberührt) in
 // großen Seiten zu halten: der erste Zugriff auf viele MB frischen Speicher
-// kostet sonst mehr als das Lesen hinein. Kleine Bereiche bleiben, wie sie sind.
+// kostet sonst mehr als das Lesen oder Codieren hinein. Kleine Bereiche bleiben,
+// wie sie sind.
 void GrosseSeitenAnfordern(void* anfang, std::size_t groesse);
 
 } // namespace plattform

@@ -1,0 +1,128 @@
+#include "kommandozeile/dateilauf.h"
+
+#include "dateien/dateien.h"
+#include "kommandozeile/filter.h"
+#include "kommandozeile/namen.h"
+#include "plattform/plattform.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+using namespace kommandozeile;
+
+namespace {
+
+TDateiRegeln Regeln(const TAufruf& aufruf) {
+    TDateiRegeln regeln;
+    regeln.Sicherungskopie = aufruf.Sicherungskopien;
+    regeln.Pruefen = DateienPruefen(aufruf);
+    regeln.Erneut = aufruf.Erneut;
+    regeln.LinksFolgen = aufruf.LinksFolgen;
+    regeln.Erzwingen = aufruf.Erzwingen;
+    regeln.Probelauf = aufruf.Probelauf;
+    return regeln;
+}
+
+// Meldungen nennen den vollen Pfad; der Arbeitsordner wird einmal erfragt.
+std::string VollerPfad(const fs::path& arbeitsordner, const std::string& pfad) {
+    const fs::path p(pfad);
+    return p.is_absolute() || arbeitsordner.empty() ? pfad : (arbeitsordner / p).string();
+}
+
+std::string Groessen(std::uint64_t vorher, std::uint64_t nachher) {
+    return std::to_string(vorher) + " -> " + std::to_string(nachher) + " Bytes";
+}
+
+} // namespace
+
+namespace kommandozeile {
+
+// Die Eingaben als Liste, bevor die erste umgewandelt wird. Was sich nicht
+// sammeln lässt (ein unlesbarer Ordner, ein Ordner ohne --rekursiv), steht in
+// fehler; übersprungene Links in hinweise.
+std::vector<TEingabeOrt> EingabenSammeln(const TAufruf& aufruf, std::vector<std::string>& fehler,
+                                         std::vector<std::string>& hinweise) {
+    std::error_code fehlerCode;
+    const fs::path arbeitsordner = fs::current_path(fehlerCode);
+    std::vector<TEingabeOrt> eingaben;
+    // Dieselbe Datei unter zwei Wegen (ein Ordner zweimal genannt) nur einmal.
+    std::set<std::pair<std::uint64_t, std::uint64_t>> gefunden;
+    for (const std::string& eingabe : aufruf.Eingaben) {
+        if (eingabe == Standardeingabe) {
+            eingaben.push_back({true, {}, eingabe});
+            continue;
+        }
+        const std::string voll = VollerPfad(arbeitsordner, eingabe);
+        const auto eintrag = plattform::EintragInfo(voll);
+        const auto ziel = plattform::ZielInfo(voll);
+        const bool ordner = ziel && ziel->Art == plattform::TArt::Ordner &&
+                            (eintrag->Art != plattform::TArt::Link || aufruf.LinksFolgen);
+        if (!ordner) {
+            eingaben.push_back({false, OrtVonPfad(voll), eingabe});
+            continue;
+        }
+        if (!aufruf.Rekursiv) {
+            fehler.push_back("Datei " + eingabe +
+                             " ist ein Ordner; Ordner nur mit --rekursiv umwandeln");
+            continue;
+        }
+        TSuchErgebnis suche;
+        try {
+            suche = SeitenSuchen(voll, aufruf.Suche);
+        } catch (const EDateiFehler& e) {
+            fehler.push_back(e.what());
+            continue;
+        }
+        fehler.insert(fehler.end(), suche.Fehler.begin(), suche.Fehler.end());
+        hinweise.insert(hinweise.end(), suche.Hinweise.begin(), suche.Hinweise.end());
+        for (TSeitenOrt& seite : suche.Seiten) {
+            const auto info = plattform::EintragInfo(seite.Pfad());
+            if (info && !gefunden.emplace(info->Geraet, info->Nummer).second) continue;
+            std::string genannt = seite.Pfad();
+            eingaben.push_back({false, std::move(seite), std::move(genannt)});
+        }
+    }
+    return eingaben;
+}
+
+// Was eine Seite der Liste ergab, als Zeile für -v bzw. den Probelauf.
+std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht) {
+    if (e.Standardeingabe) {
+        StandardeingabeUmwandeln(aufruf);
+        ++bericht.Erledigt;
+        return {};
+    }
+    const std::string pfad = e.Ort.Pfad();
+    if (aufruf.Ausgabe) {
+        DateiNachAusgabe(pfad, aufruf);
+        ++bericht.Erledigt;
+        return {};
+    }
+    const TUmgewandelt u =
+        SeiteUmwandeln(e.Ort, aufruf.Optionen, Regeln(aufruf), aufruf.Codierer.AmStueck);
+    if (u.Art != TUmwandlung::Umgewandelt) {
+        ++bericht.Uebersprungen;
+        bericht.Hinweise.push_back(
+            UebersprungenBeschreiben(pfad, u) +
+            (u.Art == TUmwandlung::BereitsUmgewandelt ? " (noch einmal umwandeln: --erneut)" : ""));
+        return {};
+    }
+    ++bericht.Erledigt;
+    return "Datei " + pfad + ": " + Groessen(u.GroesseVorher, u.GroesseNachher) +
+           (aufruf.Sicherungskopien ? ", Sicherungskopie " + u.Kopie
+                                    : std::string(", ohne Sicherungskopie"));
+}
+
+std::string Zuruecksetzen(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht) {
+    const std::string pfad = e.Ort.Pfad();
+    const TZuruecksetzen z = SeiteZuruecksetzen(e.Ort, aufruf.Alle, Regeln(aufruf));
+    ++bericht.Erledigt;
+    return ZuruecksetzenBeschreiben(pfad, z);
+}
+
+} // namespace kommandozeile
