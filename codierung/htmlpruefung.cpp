@@ -15,9 +15,6 @@
 #include <cstring>
 #include <utility>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 using namespace pruefung;
 
@@ -125,7 +122,7 @@ std::pair<std::size_t, std::size_t> EingefuegteAngabe(std::string_view seite, bo
 // Bytes des Klartexts, die GleichesUeberspringen dem Lesen Zeichen für
 // Zeichen lässt: "&" und in UTF-8 der Anfang einer Folge.
 template <bool Utf8>
-constexpr std::array<bool, 256> Sonder = [] {
+[[maybe_unused]] constexpr std::array<bool, 256> Sonder = [] {
     std::array<bool, 256> t{};
     for (int c = 0; c < 256; ++c)
         t[c] = c == '&' || (Utf8 && c >= 0x80);
@@ -156,7 +153,7 @@ constexpr TFormen<0x800> ZweiByteReferenzen = Formen<0x800>([](TForm& f, int c) 
 // "<" und kein Zeilenende, die der Codierer roh lässt; in UTF-8 ASCII und
 // ganze Zeichen aus zwei Bytes.
 template <bool Utf8> std::size_t FliesstextStrecke(const unsigned char* s) {
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const auto maske = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
     const auto gleich = [&](char c) { return maske(_mm_cmpeq_epi8(a, _mm_set1_epi8(c))); };
@@ -216,7 +213,7 @@ template <bool Utf8>
 // Wie viele der ersten 16 Bytes ab s und ab i gleich sind, ohne eins, das
 // Sonder ist.
 template <bool Utf8> std::size_t GleicheBytes(const unsigned char* s, const char* i) {
-#ifdef __SSE2__
+#ifdef SEITENMANTEL_SSE2
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(i));
     auto gleich = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)));

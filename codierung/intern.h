@@ -139,7 +139,7 @@ constexpr bool TagLeerraum(char c) {
 // Der Zustand hinter dem Byte c außerhalb eines Werts in Anführungszeichen.
 constexpr TTagZustand TagUebergang(TTagZustand z, char c) {
     using enum TTagZustand;
-    if (c == '>' && z != WertDoppelt && z != WertEinfach) return Ende;
+    if (c == '>') return Ende;
     const bool leer = TagLeerraum(c);
     switch (z) {
     case Name:
@@ -192,23 +192,23 @@ inline std::size_t TagLesen(std::string_view zeile, std::size_t i, TTagZustand& 
                             std::size_t lesbar = 0) {
     using enum TTagZustand;
     const std::size_t n = zeile.size();
-    for (; i < n; ++i) {
+    for (;; ++i) {
+        // Ein Wert in Anführungszeichen am Stück bis zu seinem Ende.
         if (z == WertDoppelt || z == WertEinfach) {
             i = WertEnde(zeile, i, z == WertDoppelt ? '"' : '\'', lesbar);
             if (i == n) return std::string_view::npos;
             z = NachWert;
             continue;
         }
-        // Namen und Werte ohne Anführungszeichen am Stück.
+        // Namen und Werte ohne Anführungszeichen ebenso.
         if (z == Name || z == Attribut || z == WertOhne)
             while (i < n && !TagTrenner[static_cast<unsigned char>(zeile[i])])
                 ++i;
-        if (i == n) break;
+        if (i >= n) return std::string_view::npos;
         const TTagZustand neu = TagUebergang(z, zeile[i]);
         if (neu == Ende) return i + 1;
         z = neu;
     }
-    return std::string_view::npos;
 }
 
 // Was ein Zeilenumbruch in einem Tag bewirkt, das über die Zeile reicht: Er ist

@@ -115,6 +115,7 @@ class TAdressSucher : public intern::TSeitenScanner<TAdressSucher, 0> {
     void Bytes(std::size_t p, std::size_t q);
     bool TagBeginnen(std::size_t p);
     std::size_t TagBytes(std::size_t p, std::size_t q);
+    std::size_t WertUeberspringen(std::size_t p, std::size_t q);
     void AttributBeginnen(char c);
     void WertOeffnen(char c, std::size_t p);
     void NameZeichen(char c);
@@ -246,77 +247,69 @@ void TAdressSucher::WertOeffnen(char c, std::size_t p) {
     }
 }
 
-// Bytes eines Tags ab p bis höchstens q; gibt zurück, wo es weitergeht.
+// Bytes eines Tags ab p bis höchstens q; gibt zurück, wo es weitergeht. Ein
+// Wert in Anführungszeichen geht am Stück bis zu seinem Ende.
 std::size_t TAdressSucher::TagBytes(std::size_t p, std::size_t q) {
+    using enum TTag;
     for (; p < q; ++p) {
         const char c = zeile_[p];
         const bool leer = IstLeerraum(c);
         switch (tag_) {
-        case TTag::Aus: return p;
-        case TTag::Name:
-            if (leer || c == '/') tag_ = TTag::VorAttribut;
-            if (c == '>') tag_ = TTag::Aus;
-            break;
-        case TTag::Sonstiges:
-            if (c == '>') tag_ = TTag::Aus;
-            break;
-        case TTag::VorAttribut:
+        case Aus: return p;
+        case Name: tag_ = c == '>' ? Aus : leer || c == '/' ? VorAttribut : Name; break;
+        case Sonstiges: tag_ = c == '>' ? Aus : Sonstiges; break;
+        case VorAttribut:
             if (c == '>')
-                tag_ = TTag::Aus;
+                tag_ = Aus;
             else if (!leer && c != '/')
                 AttributBeginnen(c);
             break;
-        case TTag::AttributName:
-            if (leer)
-                tag_ = TTag::NachAttributName;
-            else if (c == '/')
-                tag_ = TTag::VorAttribut;
-            else if (c == '=')
-                tag_ = TTag::VorWert;
-            else if (c == '>')
-                tag_ = TTag::Aus;
+        case AttributName:
+            if (leer || c == '/' || c == '=' || c == '>')
+                tag_ = leer ? NachAttributName : c == '/' ? VorAttribut : c == '=' ? VorWert : Aus;
             else
                 NameZeichen(c);
             break;
-        case TTag::NachAttributName:
-            if (c == '/')
-                tag_ = TTag::VorAttribut;
-            else if (c == '=')
-                tag_ = TTag::VorWert;
-            else if (c == '>')
-                tag_ = TTag::Aus;
+        case NachAttributName:
+            if (c == '/' || c == '=' || c == '>')
+                tag_ = c == '/' ? VorAttribut : c == '=' ? VorWert : Aus;
             else if (!leer)
                 AttributBeginnen(c);
             break;
-        case TTag::VorWert:
+        case VorWert:
             if (!leer) WertOeffnen(c, p);
             break;
-        case TTag::WertDoppelt:
-        case TTag::WertEinfach: {
-            const char ende = tag_ == TTag::WertDoppelt ? '"' : '\'';
-            const void* f = std::memchr(zeile_.data() + p, ende, q - p);
-            if (!f) return q;
-            p = static_cast<std::size_t>(static_cast<const char*>(f) - zeile_.data());
-            WertEnde(p);
-            tag_ = TTag::NachWert;
+        case WertDoppelt:
+        case WertEinfach:
+            p = WertUeberspringen(p, q);
+            if (p == q) return q;
             break;
-        }
-        case TTag::WertOhne:
+        case WertOhne:
             if (leer || c == '>') {
                 WertEnde(p);
-                tag_ = c == '>' ? TTag::Aus : TTag::VorAttribut;
+                tag_ = c == '>' ? Aus : VorAttribut;
             }
             break;
-        case TTag::NachWert:
-            if (leer || c == '/')
-                tag_ = TTag::VorAttribut;
-            else if (c == '>')
-                tag_ = TTag::Aus;
+        case NachWert:
+            if (leer || c == '/' || c == '>')
+                tag_ = c == '>' ? Aus : VorAttribut;
             else
                 AttributBeginnen(c);
             break;
         }
     }
+    return p;
+}
+
+// Im Wert in Anführungszeichen ab p: bis zu seinem Ende (dort endet der Wert)
+// oder q, wenn er weiterläuft.
+std::size_t TAdressSucher::WertUeberspringen(std::size_t p, std::size_t q) {
+    const char ende = tag_ == TTag::WertDoppelt ? '"' : '\'';
+    const void* f = std::memchr(zeile_.data() + p, ende, q - p);
+    if (!f) return q;
+    p = static_cast<std::size_t>(static_cast<const char*>(f) - zeile_.data());
+    WertEnde(p);
+    tag_ = TTag::NachWert;
     return p;
 }
 

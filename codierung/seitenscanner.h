@@ -477,6 +477,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void LiteralBis(std::size_t ende);
     TElement ElementName(std::size_t n) const;
     std::size_t CodeAmStueck(std::size_t p);
+    bool CodeZeichen(std::size_t p, TKlassen imCode, std::size_t& e);
     // Außerhalb der Schleife: die Schleife behält so ihre Register.
     [[gnu::noinline]] std::size_t CodeVersuchen(std::size_t p) {
         if (naechstesEnde_ != KeinEnde || stil.an) return p;
@@ -639,6 +640,44 @@ std::size_t TSeitenScanner<D, E>::NaechsterTest(std::size_t p, bool code) const 
     return NaechstesTestbyte(zeile_, p, p + frei, Lesbar(0), Aktiv(code));
 }
 
+// Ein Byte des Codes an p für CodeAmStueck. Falsch, wenn die Tests es lesen
+// (Kommentar, "<", eigene Testbytes); sonst steht in e, wo das Literal endet,
+// das dort beginnt oder weitergeht, oder KeinEnde für ein gewöhnliches Zeichen.
+template <class D, std::size_t E>
+[[gnu::always_inline]] inline bool TSeitenScanner<D, E>::CodeZeichen(std::size_t p, TKlassen imCode,
+                                                                     std::size_t& e) {
+    const char c = zeile_[p];
+    e = KeinEnde;
+    switch (c) {
+    case '\'':
+    case '"':
+    case '`': e = js_.LiteralBeginnen(c, zeile_, p + 1); return true;
+    case '/':
+        if (p + 1 < zeile_.size() && (zeile_[p + 1] == '/' || zeile_[p + 1] == '*')) return false;
+        if (js_.RegAusdruckErlaubt())
+            e = js_.LiteralBeginnen('/', zeile_, p + 1);
+        else
+            js_.ZeichenMerken('/');
+        return true;
+    case '{':
+    case '}':
+        if (!js_.InVorlagenAusdruck())
+            js_.ZeichenMerken(c);
+        else if (c == '{')
+            js_.KlammerAuf();
+        else if (js_.KlammerZu())
+            e = js_.LiteralFortsetzenAb(zeile_, p + 1);
+        return true;
+    case '*': js_.ZeichenMerken('*'); return true;
+    default:
+        // "<" und die eigenen Testbytes gehören zu den Tests; ein anderes
+        // Byte steht hier nur hinter einem Literal.
+        if (Testklassen[static_cast<unsigned char>(c)] & imCode) return false;
+        js_.ZeichenMerken(c);
+        return true;
+    }
+}
+
 // Code eines Skripts ab p (ohne laufendes Ende, außerhalb von Stilen): Was die
 // Tests an Literalen, Klammern, "*" und "/" täten, geschieht hier ohne ihren
 // Zyklus, und das Gelesene geht mit einem Lauf hinaus. Zurück kommt, wo die
@@ -662,43 +701,8 @@ template <class D, std::size_t E> std::size_t TSeitenScanner<D, E>::CodeAmStueck
         return bis;
     };
     for (;;) {
-        const char c = zeile_[p];
         std::size_t e; // hinter dem Literal ab p + 1
-        switch (c) {
-        case '\'':
-        case '"':
-        case '`': e = js_.LiteralBeginnen(c, zeile_, p + 1); break;
-        case '/':
-            if (p + 1 < n && (zeile_[p + 1] == '/' || zeile_[p + 1] == '*')) return abgeben(p);
-            if (!js_.RegAusdruckErlaubt()) {
-                js_.ZeichenMerken('/');
-                e = KeinEnde;
-                break;
-            }
-            e = js_.LiteralBeginnen('/', zeile_, p + 1);
-            break;
-        case '{':
-        case '}':
-            e = KeinEnde;
-            if (!js_.InVorlagenAusdruck())
-                js_.ZeichenMerken(c);
-            else if (c == '{')
-                js_.KlammerAuf();
-            else if (js_.KlammerZu())
-                e = js_.LiteralFortsetzenAb(zeile_, p + 1);
-            break;
-        case '*':
-            js_.ZeichenMerken('*');
-            e = KeinEnde;
-            break;
-        default:
-            // "<" und die eigenen Testbytes gehören zu den Tests; ein anderes
-            // Byte steht hier nur hinter einem Literal.
-            if (Testklassen[static_cast<unsigned char>(c)] & imCode) return abgeben(p);
-            js_.ZeichenMerken(c);
-            e = KeinEnde;
-            break;
-        }
+        if (!CodeZeichen(p, imCode, e)) return abgeben(p);
         if (e == KeinEnde) {
             ++p;
         } else {
@@ -885,7 +889,8 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::si
 // "<!--" beginnt einen Kommentar; "<!" ohne "--", "<?" und "</" ohne
 // Buchstaben liest der Tokenizer als Kommentar bis zum nächsten ">" ("</>"
 // ganz ohne Folgen). Wahr, wenn p so etwas beginnt.
-template <class D, std::size_t E> bool TSeitenScanner<D, E>::KommentarBeginnt(std::size_t p) {
+template <class D, std::size_t E>
+[[gnu::always_inline]] inline bool TSeitenScanner<D, E>::KommentarBeginnt(std::size_t p) {
     const char n = zeile_[p + 1];
     const bool buchstabe =
         p + 2 < zeile_.size() && (zeile_[p + 2] | 0x20) >= 'a' && (zeile_[p + 2] | 0x20) <= 'z';
@@ -910,7 +915,8 @@ template <class D, std::size_t E> bool TSeitenScanner<D, E>::KommentarBeginnt(st
 // Ein Tag in svg oder math: Wahr, wenn es HTML ist oder fremden Inhalt
 // verlässt und wie außerhalb weiterwirkt; sonst hat es hier alles getan.
 template <class D, std::size_t E>
-bool TSeitenScanner<D, E>::FremdVerlassen(std::size_t p, TElement art, bool ende) {
+[[gnu::always_inline]] inline bool TSeitenScanner<D, E>::FremdVerlassen(std::size_t p, TElement art,
+                                                                        bool ende) {
     if (ende) {
         if (FremdEndTag(p + 2)) return false;
         if (!Fremd()) return true;
@@ -950,13 +956,15 @@ constexpr TVorformat VorformatVon(TElement art) {
     }
 }
 
-template <class D, std::size_t E> void TSeitenScanner<D, E>::ElementEndTag(TElement art) {
+template <class D, std::size_t E>
+[[gnu::always_inline]] inline void TSeitenScanner<D, E>::ElementEndTag(TElement art) {
     const TVorformat vorformat = VorformatVon(art);
     if (vorformat != TVorformat::Keins && vorformat_ == vorformat) vorformat_ = TVorformat::Keins;
 }
 
 template <class D, std::size_t E>
-void TSeitenScanner<D, E>::ElementBeginnt(std::size_t p, TElement art) {
+[[gnu::always_inline]] inline void TSeitenScanner<D, E>::ElementBeginnt(std::size_t p,
+                                                                        TElement art) {
     if (art == TElement::Keins) return;
     if (const TVorformat vorformat = VorformatVon(art);
         vorformat != TVorformat::Keins && vorformat_ == TVorformat::Keins)
