@@ -5,7 +5,7 @@ set -euo pipefail
 
 PAKETE=(
     build-essential cmake ninja-build pkg-config
-    clang libclang-rt-14-dev
+    clang clang-tidy libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libicu-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev

@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 dauer=${1:-60}
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DSEITENMANTEL_FUZZ=ON -DSEITENMANTEL_OBERFLAECHE=OFF -DSEITENMANTEL_BENCH=OFF
+    -DSEITENMANTEL_FUZZ=ON -DSEITENMANTEL_OBERFLAECHE=OFF -DSEITENMANTEL_BENCH=OFF \
+    -DSEITENMANTEL_STRENG=ON
 cmake --build build-fuzz --target fuzz_codierung regionen
 ziel=build-fuzz/tests/fuzz/fuzz_codierung
 

@@ -6,13 +6,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash werkzeuge/einrichten.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEITENMANTEL_SANITIZER=ON \
-    -DSEITENMANTEL_BENCH=OFF
+    -DSEITENMANTEL_BENCH=OFF -DSEITENMANTEL_STRENG=ON
 cmake --build build-test
 (
     export QT_QPA_PLATFORM=offscreen
     cd build-test
     ctest --output-on-failure "$@"
 )
+
+# Keine Funktion der Engine über 60 Zeilen.
+bash werkzeuge/funktionslaenge.sh build-test
 
 # Das Debian-Paket aus einem Release-Bau: lintian; als root installieren,
 # prüfen und wieder entfernen.
