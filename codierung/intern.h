@@ -136,8 +136,9 @@ constexpr bool TagLeerraum(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
-// Der Zustand hinter dem Byte c außerhalb eines Werts in Anführungszeichen.
-constexpr TTagZustand TagUebergang(TTagZustand z, char c) {
+// Der Zustand hinter dem Byte c außerhalb eines Werts in Anführungszeichen,
+// nach den Regeln des Tokenizers.
+constexpr TTagZustand TagRegel(TTagZustand z, char c) {
     using enum TTagZustand;
     if (c == '>') return Ende;
     const bool leer = TagLeerraum(c);
@@ -155,6 +156,22 @@ constexpr TTagZustand TagUebergang(TTagZustand z, char c) {
     case Schraeg: return leer ? VorAttribut : c == '/' ? Schraeg : Attribut;
     default: return z;
     }
+}
+
+// Dieselben Regeln als Tabelle je Zustand und Byte: ein Zugriff statt
+// Verzweigungen, an jedem Trenner in jedem Tag.
+inline constexpr auto TagTabelle = [] {
+    constexpr std::size_t zustaende = static_cast<std::size_t>(TTagZustand::Ende) + 1;
+    std::array<std::array<TTagZustand, 256>, zustaende> t{};
+    for (std::size_t z = 0; z < zustaende; ++z)
+        for (int c = 0; c < 256; ++c)
+            t[z][static_cast<std::size_t>(c)] =
+                TagRegel(static_cast<TTagZustand>(z), static_cast<char>(c));
+    return t;
+}();
+
+constexpr TTagZustand TagUebergang(TTagZustand z, char c) {
+    return TagTabelle[static_cast<std::size_t>(z)][static_cast<unsigned char>(c)];
 }
 
 // Bytes, an denen sich der Zustand in einem Tag ändern kann; alle anderen
