@@ -87,71 +87,70 @@ void SymbolGross(QPainter& maler, int groesse) {
     }
 }
 
+// Flächen und einzelne Pixel auf ganzen Koordinaten, für die kleinen Symbole.
+struct TPixelMaler {
+    QPainter& maler;
+    void Flaeche(const QColor& farbe, const QPolygon& form) const {
+        maler.setBrush(farbe);
+        maler.drawPolygon(form);
+    }
+    void Punkte(const QColor& farbe, std::initializer_list<QPoint> liste) const {
+        for (const QPoint& p : liste)
+            maler.fillRect(QRect(p, QSize(1, 1)), farbe);
+    }
+};
+
 // 16 Pixel, auf ganze Pixel gesetzt und ohne Kantenglättung: Blatt, Zeichen
 // "<>" und Mantel bleiben so als Formen erkennbar statt zu verschwimmen.
 void SymbolKlein(QPainter& maler) {
     maler.setPen(Qt::NoPen);
-    const auto flaeche = [&](const QColor& farbe, const QPolygon& form) {
-        maler.setBrush(farbe);
-        maler.drawPolygon(form);
-    };
-    const auto punkte = [&](const QColor& farbe, std::initializer_list<QPoint> liste) {
-        for (const QPoint& p : liste)
-            maler.fillRect(QRect(p, QSize(1, 1)), farbe);
-    };
+    const TPixelMaler pixel{maler};
     // Blatt mit Eselsohr oben rechts.
-    flaeche(Umriss, QPolygon({{3, 0}, {10, 0}, {13, 3}, {13, 16}, {3, 16}}));
-    flaeche(Qt::white, QPolygon({{4, 1}, {10, 1}, {12, 3}, {12, 15}, {4, 15}}));
-    flaeche(Ecke, QPolygon({{10, 1}, {10, 3}, {12, 3}}));
-    punkte(Code, {{6, 2}, {5, 3}, {6, 4}, {9, 2}, {10, 3}, {9, 4}});
+    pixel.Flaeche(Umriss, QPolygon({{3, 0}, {10, 0}, {13, 3}, {13, 16}, {3, 16}}));
+    pixel.Flaeche(Qt::white, QPolygon({{4, 1}, {10, 1}, {12, 3}, {12, 15}, {4, 15}}));
+    pixel.Flaeche(Ecke, QPolygon({{10, 1}, {10, 3}, {12, 3}}));
+    pixel.Punkte(Code, {{6, 2}, {5, 3}, {6, 4}, {9, 2}, {10, 3}, {9, 4}});
     // Mantel über der unteren Hälfte, oben leicht gewölbt.
-    flaeche(MantelRand, QPolygon({{1, 8}, {4, 7}, {12, 7}, {15, 8}, {14, 16}, {2, 16}}));
-    flaeche(Mantel, QPolygon({{2, 9}, {4, 8}, {12, 8}, {14, 9}, {13, 15}, {3, 15}}));
-    punkte(MantelRand, {{8, 8}, {8, 9}, {8, 10}, {8, 11}, {8, 12}, {8, 13}, {8, 14}});
-    punkte(Qt::white, {{4, 11},
-                       {5, 11},
-                       {6, 11},
-                       {10, 11},
-                       {11, 11},
-                       {4, 13},
-                       {5, 13},
-                       {10, 13},
-                       {11, 13},
-                       {12, 11}});
+    pixel.Flaeche(MantelRand, QPolygon({{1, 8}, {4, 7}, {12, 7}, {15, 8}, {14, 16}, {2, 16}}));
+    pixel.Flaeche(Mantel, QPolygon({{2, 9}, {4, 8}, {12, 8}, {14, 9}, {13, 15}, {3, 15}}));
+    pixel.Punkte(MantelRand, {{8, 8}, {8, 9}, {8, 10}, {8, 11}, {8, 12}, {8, 13}, {8, 14}});
+    pixel.Punkte(Qt::white, {{4, 11},
+                             {5, 11},
+                             {6, 11},
+                             {10, 11},
+                             {11, 11},
+                             {4, 13},
+                             {5, 13},
+                             {10, 13},
+                             {11, 13},
+                             {12, 11}});
 }
 
 // 24 Pixel wie 16 auf ganzen Pixeln, mit Platz für beide Code-Zeichen und
 // zwei Zeilen auf dem Mantel.
 void SymbolMittel(QPainter& maler) {
     maler.setPen(Qt::NoPen);
-    const auto flaeche = [&](const QColor& farbe, const QPolygon& form) {
-        maler.setBrush(farbe);
-        maler.drawPolygon(form);
-    };
-    const auto punkte = [&](const QColor& farbe, std::initializer_list<QPoint> liste) {
-        for (const QPoint& p : liste)
-            maler.fillRect(QRect(p, QSize(1, 1)), farbe);
-    };
-    flaeche(Umriss, QPolygon({{4, 0}, {15, 0}, {20, 5}, {20, 24}, {4, 24}}));
-    flaeche(Qt::white, QPolygon({{5, 1}, {15, 1}, {19, 5}, {19, 23}, {5, 23}}));
-    flaeche(Ecke, QPolygon({{15, 1}, {15, 5}, {19, 5}}));
-    punkte(Code, {{9, 3},
-                  {8, 4},
-                  {7, 5},
-                  {8, 6},
-                  {9, 7},
-                  {12, 3},
-                  {13, 4},
-                  {14, 5},
-                  {13, 6},
-                  {12, 7},
-                  {11, 3},
-                  {11, 4},
-                  {10, 5},
-                  {10, 6},
-                  {10, 7}});
-    flaeche(MantelRand, QPolygon({{1, 12}, {6, 10}, {18, 10}, {23, 12}, {22, 24}, {2, 24}}));
-    flaeche(Mantel, QPolygon({{2, 13}, {6, 11}, {18, 11}, {22, 13}, {21, 23}, {3, 23}}));
+    const TPixelMaler pixel{maler};
+    pixel.Flaeche(Umriss, QPolygon({{4, 0}, {15, 0}, {20, 5}, {20, 24}, {4, 24}}));
+    pixel.Flaeche(Qt::white, QPolygon({{5, 1}, {15, 1}, {19, 5}, {19, 23}, {5, 23}}));
+    pixel.Flaeche(Ecke, QPolygon({{15, 1}, {15, 5}, {19, 5}}));
+    pixel.Punkte(Code, {{9, 3},
+                        {8, 4},
+                        {7, 5},
+                        {8, 6},
+                        {9, 7},
+                        {12, 3},
+                        {13, 4},
+                        {14, 5},
+                        {13, 6},
+                        {12, 7},
+                        {11, 3},
+                        {11, 4},
+                        {10, 5},
+                        {10, 6},
+                        {10, 7}});
+    pixel.Flaeche(MantelRand, QPolygon({{1, 12}, {6, 10}, {18, 10}, {23, 12}, {22, 24}, {2, 24}}));
+    pixel.Flaeche(Mantel, QPolygon({{2, 13}, {6, 11}, {18, 11}, {22, 13}, {21, 23}, {3, 23}}));
     maler.fillRect(QRect(12, 11, 1, 13), MantelRand);
     for (const auto& [y, laenge] : {std::pair{16, 5}, std::pair{19, 4}}) {
         maler.fillRect(QRect(5, y, laenge, 1), Qt::white);
