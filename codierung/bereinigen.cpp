@@ -148,10 +148,7 @@ class TBereiniger : public intern::TSeitenScanner<TBereiniger, 1> {
                 if (!SchlichtesTag(p) || KleinASCII(zeile_[p + 1]) == 'n') break;
                 bleibt = p;
                 ab = p + 1; // hinter dem "<"; in einem Tag hinter seinem ">"
-                const char n = static_cast<char>(zeile_[p + 1] == '/' ? zeile_[p + 2] | 0x20
-                                                                      : zeile_[p + 1] | 0x20);
-                if (n >= 'a' && n <= 'z' && (ab = TagEndeAufZeile(p)) == std::string_view::npos)
-                    break;
+                if (EchtesTag(p) && (ab = TagEndeAufZeile(p)) == std::string_view::npos) break;
             }
             const std::size_t q = Suchen(ab, intern::kKleiner);
             Behalten(bleibt, q);

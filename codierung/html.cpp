@@ -292,9 +292,7 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
                 if (tag && tagEnde != 0) break; // Text im Tag
                 if (!SchlichtesTag(p)) return 0;
                 tag = true;
-                const char n = static_cast<char>(
-                    (zeile_[p + 1] == '/' ? zeile_[p + 2] : zeile_[p + 1]) | 0x20);
-                tagEnde = n >= 'a' && n <= 'z' ? TagEndeAufZeile(p) : 0;
+                tagEnde = EchtesTag(p) ? TagEndeAufZeile(p) : 0;
                 if (tagEnde == std::string_view::npos) return 0;
                 break;
             }

@@ -132,16 +132,12 @@ enum class TTagZustand : std::uint8_t {
     Ende,
 };
 
-constexpr bool TagLeerraum(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
 // Der Zustand hinter dem Byte c außerhalb eines Werts in Anführungszeichen,
 // nach den Regeln des Tokenizers.
 constexpr TTagZustand TagRegel(TTagZustand z, char c) {
     using enum TTagZustand;
     if (c == '>') return Ende;
-    const bool leer = TagLeerraum(c);
+    const bool leer = IstLeerraum(c);
     switch (z) {
     case Name:
     case WertOhne:

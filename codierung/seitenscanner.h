@@ -343,6 +343,11 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     }
     // Hinter dem ">", das das Tag ab p ("<" oder "</" vor einem Buchstaben)
     // beendet, wenn es auf der Zeile steht; sonst npos.
+    // Beginnt an p ein Tag im Sinn des Tokenizers: "<" oder "</" vor einem Buchstaben?
+    bool EchtesTag(std::size_t p) const {
+        const std::size_t name = p + 1 < zeile_.size() && zeile_[p + 1] == '/' ? p + 2 : p + 1;
+        return name < zeile_.size() && (zeile_[name] | 0x20) >= 'a' && (zeile_[name] | 0x20) <= 'z';
+    }
     // Ohne Anführungszeichen vor dem ersten ">" (die meisten Tags: "<p>",
     // "</td>") ist es das Ende, ohne die Zustände des Tokenizers.
     std::size_t TagEndeAufZeile(std::size_t p) const {
@@ -874,9 +879,9 @@ void TSeitenScanner<D, E>::ElementEndet(TBereich& b, std::size_t p, std::size_t 
 // sind Skript und Stil keine Rohtexte; ein HTML-Element wie "<p>" beendet ihn.
 template <class D, std::size_t E> void TSeitenScanner<D, E>::MarkupTests(std::size_t p) {
     if (p + 1 >= zeile_.size() || KommentarBeginnt(p)) return;
+    if (!EchtesTag(p)) return;
     const bool ende = zeile_[p + 1] == '/';
     const std::size_t name = p + (ende ? 2 : 1);
-    if (name >= zeile_.size() || (zeile_[name] | 0x20) < 'a' || (zeile_[name] | 0x20) > 'z') return;
     TagOeffnen(p);
     const TElement art = ElementName(name);
     if (fremd_ > 0 && !FremdVerlassen(p, art, ende)) return;

@@ -63,9 +63,7 @@ class TRegionen : public intern::TSeitenScanner<TRegionen, 0> {
                 Setzen(p, ab, 'k');
             } else if (SchlichtesTag(p)) {
                 // Ein Tag bis zu seinem ">", sonst nur das "<".
-                const char n = static_cast<char>(
-                    (zeile_[p + 1] == '/' ? zeile_[p + 2] : zeile_[p + 1]) | 0x20);
-                ab = n >= 'a' && n <= 'z' ? TagEndeAufZeile(p) : p + 1;
+                ab = EchtesTag(p) ? TagEndeAufZeile(p) : p + 1;
                 if (ab == std::string_view::npos) break;
                 Setzen(p, ab, '.');
             } else {
