@@ -13,7 +13,7 @@ std::size_t TAngabeSuche::Nehmen(std::string_view puffer, bool ende) {
         anfangGelesen_ = true;
         stelle = ZeichensatzAngabeStelle(anfang_);
         // Ohne Doctype im Anfang (Stelle 0) hängt es am Rest.
-        if (stelle != 0) throw TGenug{};
+        if (stelle != 0) return Genug;
         rand_ = anfang_.substr(anfang_.size() - std::min(anfang_.size(), Rand));
         anfang_.clear();
         return puffer.size();
@@ -23,7 +23,7 @@ std::size_t TAngabeSuche::Nehmen(std::string_view puffer, bool ende) {
     if (FindeKlein(rand_, 0, "<!doctype") != std::string::npos ||
         FindeKlein(puffer, 0, "<!doctype") != std::string_view::npos) {
         stelle = std::nullopt;
-        throw TGenug{};
+        return Genug;
     }
     rand_ = rand_.substr(rand_.size() - std::min(rand_.size(), Rand));
     return puffer.size();

@@ -13,11 +13,9 @@
 
 namespace intern {
 
-struct TGenug {};
-
 // Erster Durchgang, wenn das Original eine Angabe in Sichtweite hat: liest den
 // Anfang des Ergebnisses, bis die Stelle der Angabe feststeht, und hört dann
-// auf (TGenug). Steht dort kein Doctype, sucht er ihn im ganzen Ergebnis.
+// auf (Genug). Steht dort kein Doctype, sucht er ihn im ganzen Ergebnis.
 class TAngabeSuche final : public TStufe {
   public:
     std::optional<std::size_t> stelle;
@@ -53,7 +51,7 @@ class TEinfuegen final : public TStufe {
 };
 
 // schreiben(stufe, block) gibt das ganze Ergebnis in Blöcken an eine Stufe, die
-// alles nimmt, was sie bekommt; es kann zweimal laufen: ein erster Durchgang
+// alles nimmt, was sie bekommt, bis sie Genug sagt; es kann zweimal laufen: ein erster Durchgang
 // sucht die Stelle, an der die Angabe des Originals wieder in Sicht kommt, wenn
 // das Ergebnis sie daraus schiebt. Er bekommt kleine Blöcke: Meist steht die
 // Stelle nach dem ersten fest, und eine kleine Seite liefe sonst ganz zweimal.
@@ -67,10 +65,7 @@ void MitAngabeSchreiben(std::string_view original, TSenke& senke, std::size_t bl
         return;
     }
     TAngabeSuche suche;
-    try {
-        schreiben(suche, std::min(block, TAngabeSuche::Block));
-    } catch (const TGenug&) {
-    }
+    schreiben(suche, std::min(block, TAngabeSuche::Block));
     if (!suche.stelle) {
         schreiben(direkt, block);
         return;

@@ -34,8 +34,14 @@ void intern::TAusgabe::LangerText(std::string_view t) {
 }
 
 void intern::TAusgabe::Abgeben(bool ende) {
-    const std::size_t erledigt =
-        std::min(benutzt_, stufe_->Nehmen(std::string_view(s_.data(), benutzt_), ende));
+    const std::size_t genommen =
+        genug_ ? TStufe::Genug : stufe_->Nehmen(std::string_view(s_.data(), benutzt_), ende);
+    if (genommen == TStufe::Genug) {
+        genug_ = true;
+        benutzt_ = 0;
+        return;
+    }
+    const std::size_t erledigt = std::min(benutzt_, genommen);
     if (erledigt == 0) return;
     letztes_ = s_[erledigt - 1];
     abgenommen_ += erledigt;

@@ -17,8 +17,10 @@ namespace intern {
 // Rückgabe zählt dann nicht.
 class TStufe {
   public:
-    // Gibt zurück, wie viele Bytes von vorn erledigt sind.
+    // Gibt zurück, wie viele Bytes von vorn erledigt sind, oder Genug: Die
+    // Stufe braucht nichts mehr, und der Erzeuger darf aufhören.
     virtual std::size_t Nehmen(std::string_view puffer, bool ende) = 0;
+    static constexpr std::size_t Genug = static_cast<std::size_t>(-1);
 
   protected:
     ~TStufe() = default;
@@ -110,6 +112,9 @@ class TAusgabe {
         basis_ = abgenommen_ + benutzt_;
     }
     bool Leer() const { return abgenommen_ + benutzt_ == basis_; }
+    // Hat die Stufe genug? Dann verwirft die Ausgabe alles Weitere, bis der
+    // Erzeuger aufhört.
+    bool Genug() const { return genug_; }
     char Letztes() const { return benutzt_ > 0 ? s_[benutzt_ - 1] : letztes_; }
 
   private:
@@ -124,6 +129,7 @@ class TAusgabe {
     TStufe* stufe_ = nullptr;
     std::size_t abgenommen_ = 0; // so viele Bytes hat die Stufe schon
     char letztes_ = '\0';        // das letzte davon
+    bool genug_ = false;
 };
 
 } // namespace intern

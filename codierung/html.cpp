@@ -114,6 +114,10 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
   private:
     friend class intern::TSeitenScanner<THtmlCodierer, 2>;
 
+    // Der erste Lauf, der nur die Stelle der Zeichensatz-Angabe sucht, hört auf,
+    // sobald sie feststeht.
+    bool Aufhoeren() const { return aus_.Genug(); }
+
     // Rohtext zeigt der Browser, wie er dasteht: Referenzen darin blieben sichtbar.
     TAusgabeArt Art() const {
         const bool roh = Roh() == intern::TRoh::Rohtext || Roh() == intern::TRoh::Plaintext;

@@ -406,21 +406,31 @@ std::string NoscriptHinweis(const TCodierOptionen& optionen) {
     return optionen.HinweisLink.empty() ? NoscriptHinweis() : NoscriptHinweis(optionen.HinweisLink);
 }
 
-std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) {
+namespace {
+
+std::string EscapeSeite(std::string_view text, const TCodierOptionen& optionen,
+                        TSkriptSeite* seite) {
     TEscapeTeile teile(optionen.WieOft);
-    return SkriptSeiteBauen(text, optionen.Zeichensatz, EscapeSkriptAnfang, EscapeSkriptEnde,
-                            NoscriptHinweis(optionen), 6, teile);
+    const std::string hinweis = NoscriptHinweis(optionen);
+    return SkriptSeiteBauen(text, optionen.Zeichensatz,
+                            {EscapeSkriptAnfang, EscapeSkriptEnde, hinweis, 6}, teile, seite);
 }
 
-std::string JavaScriptCodieren(const TSkriptSeite& seite, TCodierOptionen optionen) {
-    TEscapeTeile teile(optionen.WieOft);
-    return SkriptSeiteBauen(seite, EscapeSkriptAnfang, EscapeSkriptEnde, NoscriptHinweis(optionen),
-                            6, teile);
+} // namespace
+
+std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen) {
+    return EscapeSeite(text, optionen, nullptr);
+}
+
+std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen,
+                               TSkriptSeite& seite) {
+    return EscapeSeite(text, optionen, &seite);
 }
 
 void JavaScriptCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
                         std::size_t block) {
     TEscapeTeile teile(optionen.WieOft);
-    SkriptSeiteSchreiben(text, optionen.Zeichensatz, EscapeSkriptAnfang, EscapeSkriptEnde,
-                         NoscriptHinweis(optionen), teile, senke, block);
+    const std::string hinweis = NoscriptHinweis(optionen);
+    SkriptSeiteSchreiben(text, optionen.Zeichensatz,
+                         {EscapeSkriptAnfang, EscapeSkriptEnde, hinweis, 6}, teile, senke, block);
 }

@@ -37,5 +37,6 @@ std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen);
 // Dasselbe Ergebnis blockweise nach senke.
 void JavaScriptCodieren(std::string_view text, TCodierOptionen optionen, TSenke& senke,
                         std::size_t block = StandardBlock);
-// Dasselbe aus einer schon vorbereiteten Seite (SkriptSeiteVorbereiten).
-std::string JavaScriptCodieren(const TSkriptSeite& seite, TCodierOptionen optionen);
+// Dasselbe; seite bekommt nebenbei die vorbereitete Seite für die Prüfung.
+std::string JavaScriptCodieren(std::string_view text, TCodierOptionen optionen,
+                               TSkriptSeite& seite);

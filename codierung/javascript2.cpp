@@ -190,18 +190,20 @@ std::size_t TElementTeile::Schreiben(intern::TAusgabe& aus, std::string_view sic
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz,
                                    std::string_view hinweis) {
     TElementTeile teile;
-    return SkriptSeiteBauen(text, zeichensatz, ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9,
+    return SkriptSeiteBauen(text, zeichensatz, {ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9},
                             teile);
 }
 
-std::string JavaScriptCodierenVer2(const TSkriptSeite& seite, std::string_view hinweis) {
+std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz,
+                                   std::string_view hinweis, TSkriptSeite& seite) {
     TElementTeile teile;
-    return SkriptSeiteBauen(seite, ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9, teile);
+    return SkriptSeiteBauen(text, zeichensatz, {ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9},
+                            teile, &seite);
 }
 
 void JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz, TSenke& senke,
                             std::size_t block, std::string_view hinweis) {
     TElementTeile teile;
-    SkriptSeiteSchreiben(text, zeichensatz, ArraySkriptAnfang, ArraySkriptEnde, hinweis, teile,
-                         senke, block);
+    SkriptSeiteSchreiben(text, zeichensatz, {ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9},
+                         teile, senke, block);
 }

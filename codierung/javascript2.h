@@ -27,6 +27,6 @@ std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensa
 void JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz, TSenke& senke,
                             std::size_t block = StandardBlock,
                             std::string_view hinweis = NoscriptHinweis());
-// Dasselbe aus einer schon vorbereiteten Seite (SkriptSeiteVorbereiten).
-std::string JavaScriptCodierenVer2(const TSkriptSeite& seite,
-                                   std::string_view hinweis = NoscriptHinweis());
+// Dasselbe; seite bekommt nebenbei die vorbereitete Seite für die Prüfung.
+std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz,
+                                   std::string_view hinweis, TSkriptSeite& seite);

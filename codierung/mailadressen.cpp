@@ -604,10 +604,12 @@ void MailAdressenCodieren(std::string_view text, TCodierOptionen optionen, TSenk
     text = BisNul(text);
     intern::TSenkenStufe direkt(senke);
     // Stücke gehen ohne Kopie weiter, höchstens b auf einmal: So liest die
-    // Suche nach der Angabe nie mehr als ihren Anfang mit.
-    const auto geben = [](intern::TStufe& stufe, std::string_view t, std::size_t b) {
-        for (std::size_t i = 0; i < t.size(); i += b)
-            stufe.Nehmen(t.substr(i, b), false);
+    // Suche nach der Angabe nie mehr als ihren Anfang mit, und hat sie genug,
+    // geht nichts mehr hin.
+    bool genug = false;
+    const auto geben = [&genug](intern::TStufe& stufe, std::string_view t, std::size_t b) {
+        for (std::size_t i = 0; i < t.size() && !genug; i += b)
+            genug = stufe.Nehmen(t.substr(i, b), false) == intern::TStufe::Genug;
     };
     TSuche s = Suchen(text, optionen.Zeichensatz);
     if (!s.gesucht) {
@@ -619,8 +621,9 @@ void MailAdressenCodieren(std::string_view text, TCodierOptionen optionen, TSenk
         return;
     }
     const auto schreiben = [&](intern::TStufe& stufe, std::size_t b) {
+        genug = false;
         StueckeGeben(text, s.funde, s.ziel, [&](std::string_view t) { geben(stufe, t, b); });
-        stufe.Nehmen({}, true);
+        if (!genug) stufe.Nehmen({}, true);
     };
     // Eine BOM entscheidet vor jeder Angabe.
     if (text.starts_with(Utf8BOM))

@@ -64,9 +64,8 @@ const TModus JsModus{
     .erwartet = Skript,
     .mitErwartung =
         [](std::string_view text, TCodierOptionen optionen, TErwartung& erwartung) {
-            SkriptSeiteVorbereiten(text, optionen.Zeichensatz, erwartung.skriptSeite);
             erwartung.art = Skript;
-            return JavaScriptCodieren(erwartung.skriptSeite, optionen);
+            return JavaScriptCodieren(text, optionen, erwartung.skriptSeite);
         },
     .pruefen = SkriptSeitePruefen,
     .erwartungPruefen = SkriptErwartungPruefen,
@@ -88,9 +87,9 @@ const TModus Js2Modus{
     .erwartet = Skript,
     .mitErwartung =
         [](std::string_view text, TCodierOptionen optionen, TErwartung& erwartung) {
-            SkriptSeiteVorbereiten(text, optionen.Zeichensatz, erwartung.skriptSeite);
             erwartung.art = Skript;
-            return JavaScriptCodierenVer2(erwartung.skriptSeite, NoscriptHinweis(optionen));
+            return JavaScriptCodierenVer2(text, optionen.Zeichensatz, NoscriptHinweis(optionen),
+                                          erwartung.skriptSeite);
         },
     .pruefen = SkriptSeitePruefen,
     .erwartungPruefen = SkriptErwartungPruefen,

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Der Erzeuger bricht ab, weil der Aufrufer nichts mehr nimmt.
-struct TAbbruch {};
-
 // So viele Blöcke dürfen unterwegs sein: genug, dass keiner der beiden auf
 // den anderen wartet, wenn ein Block einmal länger dauert; der Speicher
 // bleibt wenige Blöcke groß.
@@ -31,14 +28,16 @@ struct TBlock {
 // ab; das Liegenlassen für das Ziel erledigt der Aufrufer.
 class TUebergabe final : public intern::TStufe {
   public:
-    // Im Faden des Erzeugers.
+    // Im Faden des Erzeugers. Nach einem Abbruch (der Aufrufer ist an einem
+    // Fehler gescheitert) nimmt sie alles und verwirft es: Der Erzeuger läuft
+    // ohne Warten zu Ende, ohne eigenen Weg dafür.
     std::size_t Nehmen(std::string_view puffer, bool ende) override {
         TBlock block{Frei(), ende};
         block.text.assign(puffer);
         {
             std::unique_lock sperre(m_);
             platz_.wait(sperre, [this] { return abbruch_ || unterwegs_.size() < Tiefe; });
-            if (abbruch_) throw TAbbruch{};
+            if (abbruch_) return puffer.size();
             unterwegs_.push_back(std::move(block));
         }
         da_.notify_one();
@@ -135,7 +134,6 @@ void intern::NebenlaeufigWeitergeben(const std::function<void(TStufe&)>& erzeuge
             std::exception_ptr fehler;
             try {
                 erzeuger(uebergabe);
-            } catch (const TAbbruch&) {
             } catch (...) {
                 fehler = std::current_exception();
             }

@@ -13,8 +13,9 @@ namespace intern {
 // Ruft erzeuger mit einer Stufe auf, in einem eigenen Faden; was er dort
 // abgibt, bekommt ziel im aufrufenden Faden, in derselben Folge und mit
 // demselben Ende, und was ziel liegen lässt, beim nächsten Mal wieder vorn.
-// Wirft ziel, hält der Erzeuger an, und der Fehler kommt heraus, sobald sein
-// Faden beendet ist; ebenso ein Fehler des Erzeugers. Ohne zweiten Kern oder
+// Wirft ziel, gibt der Erzeuger nichts mehr weiter und läuft ohne Warten zu
+// Ende, und der Fehler kommt heraus, sobald sein Faden beendet ist; ebenso ein
+// Fehler des Erzeugers. Ohne zweiten Kern oder
 // ohne neuen Faden läuft beides hintereinander im Aufrufer.
 void NebenlaeufigWeitergeben(const std::function<void(TStufe&)>& erzeuger, TStufe& ziel);
 

@@ -288,8 +288,13 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void SeiteLesen(std::string_view text) {
         textAnfang_ = text.data();
         textEnde_ = text.data() + text.size();
-        ZeilenDurchgehen(text, [this](std::string_view zeile) { ZeileLesen(zeile); });
+        // Hat die Ausgabe genug, bleiben nur die Zeilenenden zu finden.
+        ZeilenDurchgehen(text, [this](std::string_view zeile) {
+            if (!d().Aufhoeren()) ZeileLesen(zeile);
+        });
     }
+    // D hört mit einer eigenen Aufhoeren() vorzeitig auf, auch mitten in einer Zeile.
+    static constexpr bool Aufhoeren() { return false; }
     TVorformat Vorformat() const { return vorformat_; }
     // Der Inhalt beginnt hinter dem ">" seines Start-Tags.
     TRoh Roh() const { return rohStart_.an ? TRoh::Keins : roh_; }
@@ -531,7 +536,7 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::str
     ZeilenanfangImSkript();
     const std::size_t n = zeile.size();
     std::size_t p = 0;
-    while (p < n) {
+    while (p < n && !d().Aufhoeren()) {
         // Einmal je Testbyte: nur ein Ende oder die Tests ändern, ob Code vorliegt.
         bool code = JsCode();
         const std::size_t q = NaechsterTest(p, code);

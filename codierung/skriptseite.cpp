@@ -10,9 +10,7 @@
 #include "codierung/zeichensatz.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
-#include <tuple>
 
 namespace {
 
@@ -20,21 +18,6 @@ std::size_t LeerraumUeberspringen(std::string_view b, std::size_t i) {
     while (i < b.size() && (b[i] == ' ' || b[i] == '\t' || b[i] == '\r' || b[i] == '\n'))
         ++i;
     return i;
-}
-
-// Eine abgeschnittene Datei kann mitten in einem Tag enden ("</html"). Am
-// Dateiende verwirft der Browser ein solches Tag; von einem Skript geschrieben,
-// liefe es dagegen in den Hinweis dahinter und machte ihn zu sichtbarem Text.
-// In einem offenen Skript ist "<" kein Tag.
-std::string_view OhneOffenesTag(std::string_view b) {
-    const std::size_t anfang = intern::OffenesTagAb(b, true);
-    if (anfang == b.size()) return b;
-    const std::size_t kleiner = intern::LetztesVorkommen(b, "<");
-    const std::string klein = KleinASCII(b);
-    const std::size_t skript = klein.rfind("<script", kleiner);
-    if (skript != std::string::npos && klein.find("</script", skript) == std::string::npos)
-        return b;
-    return b.substr(0, anfang);
 }
 
 // Führende Dokumenttyp-Deklaration b[anfang, ende), mit einer XML-Deklaration
@@ -76,8 +59,12 @@ std::size_t LesenBis(std::string_view sicht, std::size_t frei, bool ende) {
     return std::min(frei, sicht.size() > vorschau ? sicht.size() - vorschau : 0);
 }
 
-// OhneOffenesTag für eine Seite, die blockweise kommt: hält ein Tag zurück,
-// das am Ende offen bleiben könnte, und merkt sich, ob ein Skript offen ist.
+// Eine abgeschnittene Datei kann mitten in einem Tag enden ("</html"). Am
+// Dateiende verwirft der Browser ein solches Tag; von einem Skript geschrieben,
+// liefe es dagegen in den Hinweis dahinter und machte ihn zu sichtbarem Text.
+// In einem offenen Skript ist "<" kein Tag. Die Seite kommt blockweise: TSchwanz
+// hält ein Tag zurück, das am Ende offen bleiben könnte, und merkt sich, ob ein
+// Skript offen ist.
 class TSchwanz {
   public:
     // Bis wohin puffer sicher zur Seite gehört; mit ende, wo die Seite endet.
@@ -146,7 +133,7 @@ class TSchwanz {
     bool skriptOffen_ = false;
 };
 
-// Liest die bereinigte Seite, wie sie nach OhneOffenesTag dasteht.
+// Liest die bereinigte Seite ohne ein offenes Tag an ihrem Ende.
 class TBereinigtLeser : public intern::TStufe {
   public:
     std::size_t Nehmen(std::string_view puffer, bool ende) final {
@@ -166,169 +153,52 @@ class TBereinigtLeser : public intern::TStufe {
     TSchwanz schwanz_;
 };
 
-struct TGenug {};
-
 // Ab dieser Größe bereinigt ein eigener Faden, während der Aufrufer codiert.
 constexpr std::size_t NebenlaeufigAb = std::size_t{1} << 20;
 
-// Doctype und Zeichensatz-Angabe des Kopfs, die vor den Skripten stehen. Ist
-// beides bekannt, wirft Lesen TGenug; meist nach wenigen Kilobytes.
-class TKopfSuche {
+// Teilt die bereinigte Seite für die Skripte auf: Doctype, dann ein Teil für
+// den Kopf (nur wenn es einen gibt) und einer ab dem ersten "<body". Was
+// daraus wird, entscheidet das Ziel: geschriebene Skripte, die gesammelte
+// Seite für die Prüfung, oder beides. So gibt es die Aufteilung nur einmal.
+class TSkriptZiel {
   public:
-    std::string doctype;
-    std::size_t restAnfang = 0;
-    std::string zeichensatzName;
+    virtual void Anfangen(std::string_view doctype) = 0;
+    // Ein neuer Teil beginnt; mit rumpf am ersten "<body".
+    virtual void TeilAnfangen(bool rumpf) = 0;
+    // Wie TTeilCodierer::Schreiben.
+    virtual std::size_t Schreiben(std::string_view sicht, std::size_t p, std::size_t grenze) = 0;
+    virtual void Beenden() = 0;
 
-    // Wie TBereinigtLeser::Lesen.
-    std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende);
-
-  private:
-    [[noreturn]] void Fertig(std::string_view name) {
-        zeichensatzName = name;
-        throw TGenug{};
-    }
-
-    enum class TPhase { Vorn, RestAnfang, Kopf };
-    TPhase phase_ = TPhase::Vorn;
-    std::size_t ueberspringen_ = 0; // so viel vom Doctype ist noch abzugeben
-    bool bisBody_ = true;           // der Kopf endet am ersten "<body", außer er ist leer
-    bool imTag_ = false;            // vorn in der Sicht steht ein meta-Tag, dessen Ende fehlt
+  protected:
+    ~TSkriptZiel() = default;
 };
 
-// Wie DeklarierterZeichensatz auf dem Kopf (oder, ist er leer, dem Rumpf).
-std::size_t TKopfSuche::Lesen(std::string_view sicht, std::size_t frei, bool ende) {
-    const std::size_t bis = LesenBis(sicht, frei, ende);
-    std::size_t p = 0;
-    if (phase_ == TPhase::Vorn) {
-        const std::optional<TDoctype> d = DoctypeSuchen(sicht, ende);
-        if (!d) return 0;
-        doctype = sicht.substr(d->anfang, d->ende - d->anfang);
-        restAnfang = ueberspringen_ = d->ende;
-        phase_ = TPhase::RestAnfang;
-    }
-    // Nie über bis hinaus abgeben: erst bis dahin hat TSchwanz alles gesehen.
-    p = std::min(ueberspringen_, bis);
-    ueberspringen_ -= p;
-    if (ueberspringen_ > 0) return p;
-    if (phase_ == TPhase::RestAnfang) {
-        if (!ende && sicht.size() - p < 5) return p;
-        bisBody_ = !TeilIst(sicht, p, "<body", true);
-        phase_ = TPhase::Kopf;
-    }
-    while (p < bis) {
-        if (!imTag_) {
-            const void* t = std::memchr(sicht.data() + p, '<', bis - p);
-            if (!t) return bis;
-            p = static_cast<std::size_t>(static_cast<const char*>(t) - sicht.data());
-            if (bisBody_ && TeilIst(sicht, p, "<body", true)) Fertig({});
-            if (!TeilIst(sicht, p, "<meta", true)) {
-                ++p;
-                continue;
-            }
-            imTag_ = true;
-        }
-        // Das Tag reicht bis vor das erste ">", höchstens bis zum Ende des Kopfs.
-        const std::size_t groesser = sicht.find('>', p);
-        const std::size_t body =
-            bisBody_
-                ? intern::FindeKlein(sicht.substr(0, std::min(groesser, sicht.size())), p, "<body")
-                : std::string_view::npos;
-        if (body != std::string_view::npos) Fertig(ZeichensatzImTag(sicht.substr(p, body - p)));
-        if (groesser == std::string_view::npos) {
-            if (ende) Fertig(ZeichensatzImTag(sicht.substr(p)));
-            return p;
-        }
-        const std::string_view name = ZeichensatzImTag(sicht.substr(p, groesser - p));
-        if (!name.empty()) Fertig(name);
-        imTag_ = false;
-        p = groesser;
-    }
-    return p;
-}
-
-// Ein eigener Durchgang nur für den Kopf, wenn die Seite dafür zu groß ist.
-class TKopfVorlauf final : public TBereinigtLeser {
-  public:
-    TKopfSuche kopf;
-
-  private:
-    std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende) override {
-        return kopf.Lesen(sicht, frei, ende);
-    }
-};
-
-// Bis der Kopf bekannt ist, hält der Strom die bereinigte Seite zurück, aber
-// nicht mehr als so viele Blöcke (4 MB bei 256 KB): der Puffer wächst dafür,
-// und das kostet mehr als ein zweites Bereinigen nur für den Kopf.
-constexpr std::size_t KopfHoechstensBloecke = 16;
-struct TZuGross {};
-
-// Codiert die bereinigte Seite ab dem Ende des Doctypes in die Skripte und
-// gibt sie blockweise an die Senke; davor den Vorspann, sobald der Kopf
-// bekannt ist (ohne kopf: gleich).
 class TSkriptStrom final : public TBereinigtLeser {
   public:
-    TSkriptStrom(intern::TAusgabe& aus, std::size_t block, std::string_view bom,
-                 std::string_view angabe, const TKopfSuche* kopf, std::string_view anfang,
-                 std::string_view ende, std::string_view hinweis, TTeilCodierer& teil, bool utf8)
-        : aus_(aus), bom_(bom), angabe_(angabe), kopfHoechstens_(KopfHoechstensBloecke * block),
-          anfang_(anfang), ende_(ende), hinweis_(hinweis), teil_(teil), utf8_(utf8) {
-        if (kopf) Vorspann(*kopf);
-        kopfOffen_ = !kopf;
-    }
+    explicit TSkriptStrom(TSkriptZiel& ziel) : ziel_(ziel) {}
 
   private:
     std::size_t Lesen(std::string_view sicht, std::size_t frei, bool ende) override;
-    bool KopfLesen(std::string_view sicht, std::size_t frei, bool ende);
-    void Vorspann(const TKopfSuche& kopf) {
-        aus_.Text(SkriptSeiteVorspann(bom_, kopf.doctype, angabe_));
-        ueberspringen_ = kopf.restAnfang;
-    }
-    void Oeffnen() {
-        aus_.Text(SkriptOeffnung);
-        aus_.Text(anfang_);
-        teil_.Neu(utf8_);
-    }
 
-    intern::TAusgabe& aus_;
-    std::string_view bom_;
-    const std::string_view angabe_; // die Angabe, die der Browser im Original findet
-    const std::size_t kopfHoechstens_;
-    TKopfSuche kopf_;
-    bool kopfOffen_;
-    std::size_t kopfGelesen_ = 0;
-    std::size_t ueberspringen_ = 0;
-    std::string_view anfang_;
-    std::string_view ende_;
-    std::string_view hinweis_;
-    TTeilCodierer& teil_;
-    bool utf8_;
+    TSkriptZiel& ziel_;
+    bool doctypeGelesen_ = false;
+    std::size_t ueberspringen_ = 0; // so viel bis zum Ende des Doctypes
     bool begonnen_ = false;
     bool imRumpf_ = false;
 };
 
-// Liest weiter im Kopf; true, sobald er bekannt ist. Bis dahin bleibt alles
-// im Puffer, die Sicht beginnt also immer am Anfang der Seite.
-bool TSkriptStrom::KopfLesen(std::string_view sicht, std::size_t frei, bool ende) {
-    try {
-        kopfGelesen_ += kopf_.Lesen(sicht.substr(kopfGelesen_),
-                                    frei > kopfGelesen_ ? frei - kopfGelesen_ : 0, ende);
-        if (!ende) {
-            if (sicht.size() > kopfHoechstens_) throw TZuGross{};
-            return false;
-        }
-    } catch (const TGenug&) {
-    }
-    kopfOffen_ = false;
-    Vorspann(kopf_);
-    return true;
-}
-
-// Ein Skript beginnt mit dem ersten Byte des Rests; ein Rest, der mit "<body"
-// beginnt, hat keinen Kopf. Am ersten "<body" dahinter endet das Kopfskript,
-// und das Rumpfskript beginnt: beide beginnen gleich.
+// Ein Skript beginnt mit dem ersten Byte hinter dem Doctype; ein Rest, der mit
+// "<body" beginnt, hat keinen Kopf. Am ersten "<body" dahinter endet das
+// Kopfskript, und das Rumpfskript beginnt.
 std::size_t TSkriptStrom::Lesen(std::string_view sicht, std::size_t frei, bool ende) {
-    if (kopfOffen_ && !KopfLesen(sicht, frei, ende)) return 0;
+    if (!doctypeGelesen_) {
+        // Bis er feststeht, bleibt alles im Puffer: die Sicht beginnt am Anfang.
+        const std::optional<TDoctype> d = DoctypeSuchen(sicht, ende);
+        if (!d) return 0;
+        ziel_.Anfangen(sicht.substr(d->anfang, d->ende - d->anfang));
+        ueberspringen_ = d->ende;
+        doctypeGelesen_ = true;
+    }
     // Nie über bis hinaus abgeben: erst bis dahin hat TSchwanz alles gesehen.
     const std::size_t bis = LesenBis(sicht, frei, ende);
     std::size_t p = std::min(ueberspringen_, bis);
@@ -338,23 +208,18 @@ std::size_t TSkriptStrom::Lesen(std::string_view sicht, std::size_t frei, bool e
         if (!ende && sicht.size() - p < 5) return p;
         imRumpf_ = TeilIst(sicht, p, "<body", true);
         begonnen_ = true;
-        Oeffnen();
+        ziel_.TeilAnfangen(imRumpf_);
     }
     while (p < bis) {
         std::size_t grenze = bis;
         if (!imRumpf_) grenze = std::min(bis, intern::FindeKlein(sicht, p, "<body"));
-        p = teil_.Schreiben(aus_, sicht, p, grenze);
+        p = ziel_.Schreiben(sicht, p, grenze);
         if (!imRumpf_ && grenze < bis) {
-            aus_.Text(ende_);
-            Oeffnen();
             imRumpf_ = true;
+            ziel_.TeilAnfangen(true);
         }
     }
-    if (ende) {
-        aus_.Text(ende_);
-        aus_.Text(hinweis_);
-        aus_.Abschliessen();
-    }
+    if (ende) ziel_.Beenden();
     return p;
 }
 
@@ -364,53 +229,137 @@ std::string_view BomAbtrennen(std::string_view& text, bool utf8) {
     return Utf8BOM;
 }
 
-// Das Ergebnis in aus, blockweise oder am Stück. Bis der Kopf bekannt ist,
-// schreibt der Strom nichts: so kann ein zweiter Versuch dieselbe Ausgabe nehmen.
-void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                            std::string_view ende, std::string_view hinweis, TTeilCodierer& teil,
-                            intern::TAusgabe& aus, std::size_t block) {
+// Zeichensatz, BOM und die Angabe, die der Browser im Original findet.
+struct TSeitenart {
+    bool utf8;
+    std::string_view bom;
+    std::string_view angabe;
+    std::string_view text; // ohne BOM
+};
+
+TSeitenart SeitenartBestimmen(std::string_view text, TZeichensatz gewaehlt) {
     const bool utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
     const std::string_view bom = BomAbtrennen(text, utf8);
-    const std::string_view angabe = SichtbarerZeichensatz(text);
-    // Bereinigen und Codieren einer großen Seite laufen nebeneinander; bei
-    // einer kleinen kostete der Faden mehr, als er spart.
+    return {utf8, bom, SichtbarerZeichensatz(text), text};
+}
+
+// Schreibt die Skripte nach aus: Vorspann, je Teil SkriptOeffnung + anfang +
+// codierter Teil + ende, zuletzt der Hinweis.
+class TSkriptSchreiber final : public TSkriptZiel {
+  public:
+    TSkriptSchreiber(intern::TAusgabe& aus, const TSkriptRahmen& rahmen, const TSeitenart& art,
+                     TTeilCodierer& teil)
+        : aus_(aus), rahmen_(rahmen), art_(art), teil_(teil) {}
+
+    void Anfangen(std::string_view doctype) override {
+        aus_.Text(SkriptSeiteVorspann(art_.bom, doctype, art_.angabe));
+    }
+    void TeilAnfangen(bool) override {
+        if (teilOffen_) aus_.Text(rahmen_.ende);
+        aus_.Text(SkriptOeffnung);
+        aus_.Text(rahmen_.anfang);
+        teil_.Neu(art_.utf8);
+        teilOffen_ = true;
+    }
+    std::size_t Schreiben(std::string_view sicht, std::size_t p, std::size_t grenze) override {
+        return teil_.Schreiben(aus_, sicht, p, grenze);
+    }
+    void Beenden() override {
+        aus_.Text(rahmen_.ende);
+        aus_.Text(rahmen_.hinweis);
+        aus_.Abschliessen();
+    }
+
+  private:
+    intern::TAusgabe& aus_;
+    const TSkriptRahmen& rahmen_;
+    const TSeitenart& art_;
+    TTeilCodierer& teil_;
+    bool teilOffen_ = false;
+};
+
+// Sammelt die aufgeteilte Seite für die Prüfung; mit weiter schreibt zugleich
+// ein anderes Ziel die Skripte, und was es nimmt, nimmt auch die Sammlung.
+class TSkriptSammler final : public TSkriptZiel {
+  public:
+    TSkriptSammler(TSkriptSeite& seite, TSkriptZiel* weiter) : seite_(seite), weiter_(weiter) {}
+
+    void Anfangen(std::string_view doctype) override {
+        seite_.bereinigt.assign(doctype);
+        doctypeLaenge_ = doctype.size();
+        if (weiter_) weiter_->Anfangen(doctype);
+    }
+    void TeilAnfangen(bool rumpf) override {
+        if (rumpf) rumpfAb_ = seite_.bereinigt.size();
+        if (weiter_) weiter_->TeilAnfangen(rumpf);
+    }
+    std::size_t Schreiben(std::string_view sicht, std::size_t p, std::size_t grenze) override {
+        const std::size_t bis = weiter_ ? weiter_->Schreiben(sicht, p, grenze) : grenze;
+        seite_.bereinigt.append(sicht.substr(p, bis - p));
+        return bis;
+    }
+    // Erst jetzt wächst bereinigt nicht mehr: die Ansichten zeigen hinein.
+    // Ohne "<body" ist die ganze Seite Rumpf.
+    void Beenden() override {
+        const std::string_view b = seite_.bereinigt;
+        seite_.doctype = b.substr(0, doctypeLaenge_);
+        seite_.rest = b.substr(doctypeLaenge_);
+        const std::size_t rumpf = rumpfAb_ == npos ? doctypeLaenge_ : rumpfAb_;
+        seite_.kopf = b.substr(doctypeLaenge_, rumpf - doctypeLaenge_);
+        seite_.rumpf = b.substr(rumpf);
+        if (weiter_) weiter_->Beenden();
+    }
+
+  private:
+    static constexpr std::size_t npos = std::string::npos;
+    TSkriptSeite& seite_;
+    TSkriptZiel* weiter_;
+    std::size_t doctypeLaenge_ = 0;
+    std::size_t rumpfAb_ = npos;
+};
+
+// Bereinigt text und gibt die bereinigte Seite an ziel. Bereinigen und
+// Codieren einer großen Seite laufen nebeneinander; bei einer kleinen
+// kostete der Faden mehr, als er spart.
+void BereinigtNach(std::string_view text, TSkriptZiel& ziel, std::size_t block) {
+    TSkriptStrom strom(ziel);
     const auto bereinigen = [text, block](intern::TStufe& stufe) {
         intern::QuelltextBereinigen(text, stufe, block);
     };
-    const auto bereinigtNach = [&](intern::TStufe& stufe) {
-        if (text.size() >= NebenlaeufigAb)
-            intern::NebenlaeufigWeitergeben(bereinigen, stufe);
-        else
-            bereinigen(stufe);
-    };
-    try {
-        TSkriptStrom strom(aus, block, bom, angabe, nullptr, anfang, ende, hinweis, teil, utf8);
-        bereinigtNach(strom);
+    if (text.size() >= NebenlaeufigAb)
+        intern::NebenlaeufigWeitergeben(bereinigen, strom);
+    else
+        bereinigen(strom);
+}
+
+// Teilt die Seite auf, für schreiber (oder nullptr) und, mit seite, für die Prüfung.
+void Aufteilen(const TSeitenart& art, TSkriptZiel* schreiber, TSkriptSeite* seite,
+               std::size_t block) {
+    if (!seite) {
+        BereinigtNach(art.text, *schreiber, block);
         return;
-    } catch (const TZuGross&) {
     }
-    TKopfVorlauf vorlauf;
-    try {
-        intern::QuelltextBereinigen(text, vorlauf, block);
-    } catch (const TGenug&) {
-    }
-    TSkriptStrom strom(aus, block, bom, angabe, &vorlauf.kopf, anfang, ende, hinweis, teil, utf8);
-    bereinigtNach(strom);
+    seite->utf8 = art.utf8;
+    seite->bom = art.bom;
+    seite->zeichensatzName = art.angabe;
+    TSkriptSammler sammler(*seite, schreiber);
+    BereinigtNach(art.text, sammler, block);
+}
+
+// Das Ergebnis in aus, blockweise oder am Stück; mit seite auch die
+// vorbereitete Seite für die Prüfung.
+void SkriptSeiteSchreibenIn(std::string_view text, TZeichensatz gewaehlt,
+                            const TSkriptRahmen& rahmen, TTeilCodierer& teil,
+                            intern::TAusgabe& aus, std::size_t block, TSkriptSeite* seite) {
+    const TSeitenart art = SeitenartBestimmen(text, gewaehlt);
+    TSkriptSchreiber schreiber(aus, rahmen, art, teil);
+    Aufteilen(art, &schreiber, seite, block);
 }
 
 } // namespace
 
 void SkriptSeiteVorbereiten(std::string_view text, TZeichensatz gewaehlt, TSkriptSeite& seite) {
-    seite.utf8 = ZeichensatzErmitteln(text, gewaehlt) == zsUTF8;
-    seite.bom = BomAbtrennen(text, seite.utf8);
-    seite.bereinigt = QuelltextBereinigen(text);
-    const std::string_view b = OhneOffenesTag(seite.bereinigt);
-    const TDoctype d = *DoctypeSuchen(b, true);
-    seite.doctype = b.substr(d.anfang, d.ende - d.anfang);
-    seite.rest = b.substr(d.ende);
-    std::tie(seite.kopf, seite.rumpf) = AmBodyTeilen(seite.rest);
-    // Die Angabe, die der Browser im Original findet, auch im Rumpf.
-    seite.zeichensatzName = SichtbarerZeichensatz(text);
+    Aufteilen(SeitenartBestimmen(text, gewaehlt), nullptr, &seite, StandardBlock);
 }
 
 std::string SkriptSeiteVorspann(std::string_view bom, std::string_view doctype,
@@ -428,52 +377,19 @@ std::string SkriptSeiteVorspann(std::string_view bom, std::string_view doctype,
     return vorspann;
 }
 
-std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                             std::string_view ende, std::string_view hinweis,
-                             std::size_t bytesJeZeichen, TTeilCodierer& teil) {
-    // Eine große Seite geht wie im Strom: dort bereinigt ein eigener Faden,
-    // während codiert wird, hier gleich in das ganze Ergebnis. Es ist dasselbe.
-    // Nur wenn der Kopf früh endet: sonst bereinigte der Strom die Seite für
-    // ihn ein weiteres Mal (eine Seite ohne "<body" ist ganz Kopf).
-    if (text.size() >= NebenlaeufigAb &&
-        intern::FindeKlein(text.substr(0, KopfHoechstensBloecke * StandardBlock), 0, "<body") !=
-            std::string_view::npos) {
-        intern::TAusgabe aus(text.size() * bytesJeZeichen + hinweis.size() + 1024);
-        SkriptSeiteSchreibenIn(text, gewaehlt, anfang, ende, hinweis, teil, aus, StandardBlock);
-        return std::move(aus).Fertig();
-    }
-    TSkriptSeite seite;
-    SkriptSeiteVorbereiten(text, gewaehlt, seite);
-    return SkriptSeiteBauen(seite, anfang, ende, hinweis, bytesJeZeichen, teil);
-}
-
-std::string SkriptSeiteBauen(const TSkriptSeite& seite, std::string_view anfang,
-                             std::string_view ende, std::string_view hinweis,
-                             std::size_t bytesJeZeichen, TTeilCodierer& teil) {
-
-    const std::string vorspann =
-        SkriptSeiteVorspann(seite.bom, seite.doctype, seite.zeichensatzName);
-    intern::TAusgabe aus(vorspann.size() + seite.rest.size() * bytesJeZeichen +
-                         2 * (SkriptOeffnung.size() + anfang.size() + ende.size()) +
-                         hinweis.size());
-    aus.Text(vorspann);
-    const auto teilSchreiben = [&](std::string_view t) {
-        aus.Text(SkriptOeffnung);
-        aus.Text(anfang);
-        teil.Neu(seite.utf8);
-        teil.Schreiben(aus, t, 0, t.size());
-        aus.Text(ende);
-    };
-    if (!seite.kopf.empty()) teilSchreiben(seite.kopf);
-    teilSchreiben(seite.rumpf);
-    aus.Text(hinweis);
+std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt,
+                             const TSkriptRahmen& rahmen, TTeilCodierer& teil,
+                             TSkriptSeite* seite) {
+    intern::TAusgabe aus(text.size() * rahmen.bytesJeZeichen + rahmen.hinweis.size() + 1024);
+    SkriptSeiteSchreibenIn(text, gewaehlt, rahmen, teil, aus, StandardBlock, seite);
     return std::move(aus).Fertig();
 }
 
-void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                          std::string_view ende, std::string_view hinweis, TTeilCodierer& teil,
-                          TSenke& senke, std::size_t block) {
+void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt,
+                          const TSkriptRahmen& rahmen, TTeilCodierer& teil, TSenke& senke,
+                          std::size_t block) {
     intern::TSenkenStufe stufe(senke);
     intern::TAusgabe aus(stufe, block);
-    SkriptSeiteSchreibenIn(text, gewaehlt, anfang, ende, hinweis, teil, aus, block);
+    SkriptSeiteSchreibenIn(text, gewaehlt, rahmen, teil, aus, block, nullptr);
 }
+

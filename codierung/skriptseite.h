@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-// Die Ansichten zeigen in bereinigt; darum weder kopier- noch verschiebbar.
+// Die Seite, wie beide Skript-Codierungen sie codieren; die Prüfung vergleicht
+// die Skripte mit ihr. Die Ansichten zeigen in bereinigt; darum weder kopier-
+// noch verschiebbar.
 struct TSkriptSeite {
     TSkriptSeite() = default;
     TSkriptSeite(const TSkriptSeite&) = delete;
@@ -17,7 +19,7 @@ struct TSkriptSeite {
 
     bool utf8 = false;
     std::string_view bom;             // bleibt ganz vorn, wird nicht codiert
-    std::string bereinigt;            // die bereinigte Seite ohne BOM
+    std::string bereinigt;            // Doctype und Rest der bereinigten Seite
     std::string_view doctype;         // führende Dokumenttyp-Deklaration, unverändert
     std::string_view zeichensatzName; // die Angabe, die der Browser findet, oder leer
     std::string_view rest;            // was codiert wird
@@ -57,20 +59,26 @@ class TTeilCodierer {
     ~TTeilCodierer() = default;
 };
 
+// Was eine Skript-Codierung um jeden Teil und hinter die Skripte schreibt.
+// bytesJeZeichen ist die größte Länge, die ein Eingabebyte im Skript ergibt.
+struct TSkriptRahmen {
+    std::string_view anfang;
+    std::string_view ende;
+    std::string_view hinweis;
+    std::size_t bytesJeZeichen;
+};
+
 // Die ganze Seite einer Skript-Codierung: Vorspann, ein Skript für den Kopf
 // (nur wenn es einen gibt) und eines für den Rest ab "<body", jedes als
-// SkriptOeffnung + anfang + Teil + ende, zuletzt der noscript-Hinweis hinweis.
-// bytesJeZeichen ist die größte Länge, die ein Eingabebyte im Skript ergibt.
-std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                             std::string_view ende, std::string_view hinweis,
-                             std::size_t bytesJeZeichen, TTeilCodierer& teil);
-// Dasselbe aus einer schon vorbereiteten Seite.
-std::string SkriptSeiteBauen(const TSkriptSeite& seite, std::string_view anfang,
-                             std::string_view ende, std::string_view hinweis,
-                             std::size_t bytesJeZeichen, TTeilCodierer& teil);
+// SkriptOeffnung + anfang + Teil + ende, zuletzt der noscript-Hinweis. Sie
+// entsteht wie blockweise, nur in einen Text; mit seite bekommt die Prüfung
+// nebenbei die vorbereitete Seite, ohne ein zweites Bereinigen.
+std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt,
+                             const TSkriptRahmen& rahmen, TTeilCodierer& teil,
+                             TSkriptSeite* seite = nullptr);
 
 // Dasselbe Ergebnis blockweise nach senke, ohne die bereinigte Seite oder das
 // Ergebnis ganz im Speicher zu halten.
-void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt, std::string_view anfang,
-                          std::string_view ende, std::string_view hinweis, TTeilCodierer& teil,
-                          TSenke& senke, std::size_t block);
+void SkriptSeiteSchreiben(std::string_view text, TZeichensatz gewaehlt,
+                          const TSkriptRahmen& rahmen, TTeilCodierer& teil, TSenke& senke,
+                          std::size_t block);

@@ -59,8 +59,9 @@ TEST(Nebenfaden, StufeBekommtAllesInDerFolge) {
     EXPECT_EQ(stufe.text, text);
 }
 
-// Wirft die Stufe, hält der Erzeuger an, statt auf Platz zu warten, und der
-// Fehler kommt heraus; wirft der Erzeuger, ebenso.
+// Wirft die Stufe, wartet der Erzeuger nicht mehr auf Platz: Er läuft zu Ende,
+// die Stufe bekommt nichts mehr, und der Fehler kommt heraus; wirft der
+// Erzeuger, ebenso.
 TEST(Nebenfaden, FehlerKommenBeimAufruferAn) {
     class TWerfendeStufe final : public intern::TStufe {
       public:
@@ -71,16 +72,17 @@ TEST(Nebenfaden, FehlerKommenBeimAufruferAn) {
         int aufrufe = 0;
     } werfend;
     std::size_t abgegeben = 0;
-    const auto ohneEnde = [&abgegeben](intern::TStufe& s) {
+    const auto vieleBloecke = [&abgegeben](intern::TStufe& s) {
         const std::string block(1000, 'x');
-        for (;;) {
+        for (int i = 0; i < 1000; ++i) {
             s.Nehmen(block, false);
             ++abgegeben;
         }
+        s.Nehmen({}, true);
     };
-    EXPECT_THROW(intern::NebenlaeufigWeitergeben(ohneEnde, werfend), std::runtime_error);
+    EXPECT_THROW(intern::NebenlaeufigWeitergeben(vieleBloecke, werfend), std::runtime_error);
     EXPECT_EQ(werfend.aufrufe, 3);
-    EXPECT_GE(abgegeben, 3u);
+    EXPECT_EQ(abgegeben, 1000u);
 
     TZoegerndeStufe stufe;
     const auto werfenderErzeuger = [](intern::TStufe& s) {
