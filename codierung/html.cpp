@@ -185,6 +185,9 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
             }
         };
         while (p < bis) {
+            // Ein langer Lauf (eine Seite aus einer Zeile) hört auf, sobald die
+            // Ausgabe genug hat; was noch käme, fiele ohnehin weg.
+            if (aus_.Genug()) return bis;
             // Jedes Byte ergibt höchstens 6 Bytes, eine Folge aus 2 bis 4 Bytes
             // höchstens 10; die Tabelle schreibt 8.
             constexpr std::size_t block = 4096;
@@ -278,7 +281,9 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
                 Referenzen(e, p, p);
                 Mitschreiben(zeile_.substr(e, p - e));
             }
-            if (p == zeile_.size()) return p;
+            // Eine Seite aus einer Zeile läuft ganz hier durch: auch hier
+            // aufhören, sobald die Ausgabe genug hat.
+            if (p == zeile_.size() || aus_.Genug()) return p;
         }
     }
     // Hinter dem Stück ab p ("<" oder "&"), das unverändert hinausgeht: bis

@@ -288,9 +288,9 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     void SeiteLesen(std::string_view text) {
         textAnfang_ = text.data();
         textEnde_ = text.data() + text.size();
-        // Hat die Ausgabe genug, bleiben nur die Zeilenenden zu finden.
         ZeilenDurchgehen(text, [this](std::string_view zeile) {
-            if (!d().Aufhoeren()) ZeileLesen(zeile);
+            ZeileLesen(zeile);
+            return !d().Aufhoeren();
         });
     }
     // D hört mit einer eigenen Aufhoeren() vorzeitig auf, auch mitten in einer Zeile.
@@ -536,7 +536,13 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeileLesen(std::str
     ZeilenanfangImSkript();
     const std::size_t n = zeile.size();
     std::size_t p = 0;
-    while (p < n && !d().Aufhoeren()) {
+    // Ob D aufhören will, nur alle 4 KB: die Frage liest Speicher, der Vergleich nicht.
+    std::size_t fragenAb = 0;
+    while (p < n) {
+        if (p >= fragenAb) {
+            if (d().Aufhoeren()) break;
+            fragenAb = p + (std::size_t{4} << 10);
+        }
         // Einmal je Testbyte: nur ein Ende oder die Tests ändern, ob Code vorliegt.
         bool code = JsCode();
         const std::size_t q = NaechsterTest(p, code);
@@ -735,7 +741,10 @@ template <class D, std::size_t E> std::size_t TSeitenScanner<D, E>::CodeAmStueck
         p = q;
         // Ein minifiziertes Skript ist eine lange Zeile: Stücke davon gehen
         // schon hinaus, damit eine Stufe, der der Anfang reicht, früh aufhört.
-        if (p - anfang >= (std::size_t{64} << 10)) abgeben(p);
+        if (p - anfang >= (std::size_t{4} << 10)) {
+            abgeben(p);
+            if (d().Aufhoeren()) return p;
+        }
     }
 }
 

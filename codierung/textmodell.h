@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 using TZeilenliste = std::vector<std::string>;
@@ -58,7 +59,13 @@ template <class F> void ZeilenDurchgehen(std::string_view text, F&& f) {
     const char* const ende = p + text.size();
     while (p < ende && *p != '\0') {
         const char* z = Zeilenende(p, ende);
-        f(std::string_view(p, static_cast<std::size_t>(z - p)));
+        const std::string_view zeile(p, static_cast<std::size_t>(z - p));
+        // Gibt f einen Wahrheitswert zurück, heißt false: keine Zeile mehr.
+        if constexpr (std::is_same_v<std::invoke_result_t<F&, std::string_view>, bool>) {
+            if (!f(zeile)) return;
+        } else {
+            f(zeile);
+        }
         if (z < ende && *z == '\r') ++z;
         if (z < ende && *z == '\n') ++z;
         p = z;

@@ -1,5 +1,6 @@
 // Randfälle des Ausgabepuffers: Ausgaben, die genau an einer Blockgrenze ihre
 // Reserve überschreiten.
+#include "codierung/ausgabe.h"
 #include "codierung/codierung.h"
 
 #include <gtest/gtest.h>
@@ -55,3 +56,27 @@ TEST(Ausgabe, BlockrandInJedemModus) {
 }
 
 } // namespace
+
+// Sagt die Stufe Genug, ruft die Ausgabe sie nicht mehr und verwirft alles
+// Weitere; der Erzeuger sieht es an Genug().
+TEST(Ausgabe, GenugHaeltDieStufeAn) {
+    class TErsteReicht final : public intern::TStufe {
+      public:
+        std::size_t Nehmen(std::string_view puffer, bool) override {
+            gesehen += puffer;
+            ++aufrufe;
+            return Genug;
+        }
+        std::string gesehen;
+        int aufrufe = 0;
+    } stufe;
+    intern::TAusgabe aus(stufe, 8);
+    aus.Text("0123456789");
+    EXPECT_TRUE(aus.Genug());
+    aus.Text(std::string(100, 'x'));
+    aus.Platz(64);
+    aus.Byte('y');
+    aus.Abschliessen();
+    EXPECT_EQ(stufe.aufrufe, 1);
+    EXPECT_EQ(stufe.gesehen, "01234567");
+}

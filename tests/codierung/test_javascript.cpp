@@ -1,5 +1,6 @@
 #include "codierung/einstellungen.h"
 #include "codierung/javascript.h"
+#include "codierung/skriptseite.h"
 #include "codierung/zeichensatz.h"
 
 #include <gtest/gtest.h>
@@ -367,6 +368,47 @@ TEST(JsCodieren, OffenesTagAmEndeEntfaellt) {
     EXPECT_EQ(Codiert("a <3", 0), Skript("a%20%3C3") + NoscriptHinweis());
     EXPECT_EQ(Codiert("<script>if (a<b", 0),
               Skript("%3Cscript%3Eif%20%28a%3Cb") + NoscriptHinweis());
+}
+
+} // namespace
+
+namespace {
+
+// Die vorbereitete Seite, nach der die Prüfung die Skripte liest: allein
+// vorbereitet wie beim Codieren gesammelt, auch bei einer großen Seite, die ein
+// eigener Faden bereinigt.
+TEST(SkriptSeite, VorbereitetWieBeimCodierenGesammelt) {
+    const std::string gross(std::size_t{3} << 20, 'g');
+    struct TFall {
+        std::string text;
+        std::string doctype, kopf, rumpf;
+    };
+    const TFall faelle[] = {
+        {"<p>x", "", "", "<p>x"},
+        {"<head><title>t</title></head><body>b</body>", "", "<head><title>t</title></head>",
+         "<body>b</body>"},
+        {"  <?xml version=\"1.0\"?>\n<!DOCTYPE html>\n<BODY>b",
+         "<?xml version=\"1.0\"?>\r\n<!DOCTYPE html>", "\r\n", "<BODY>b"},
+        {"<!doctype html><body><!-- weg -->b</body></ht", "<!doctype html>", "", "<body>b</body>"},
+        {"k<body>" + gross + "<body>", "", "k", "<body>" + gross + "<body>"},
+        {gross, "", "", gross},
+    };
+    for (const TFall& f : faelle) {
+        SCOPED_TRACE(f.text.substr(0, 60));
+        TSkriptSeite allein;
+        SkriptSeiteVorbereiten(f.text, zsAutomatisch, allein);
+        // Als bool: eine große Seite füllte sonst die Meldung.
+        EXPECT_TRUE(allein.doctype == f.doctype) << allein.doctype;
+        EXPECT_TRUE(allein.kopf == f.kopf) << allein.kopf.substr(0, 80);
+        EXPECT_TRUE(allein.rumpf == f.rumpf) << allein.rumpf.substr(0, 80);
+        TSkriptSeite gesammelt;
+        TCodierOptionen optionen;
+        EXPECT_TRUE(JavaScriptCodieren(f.text, optionen, gesammelt) ==
+                    JavaScriptCodieren(f.text, optionen));
+        EXPECT_TRUE(gesammelt.bereinigt == allein.bereinigt);
+        EXPECT_EQ(gesammelt.kopf.size(), allein.kopf.size());
+        EXPECT_EQ(gesammelt.rumpf.size(), allein.rumpf.size());
+    }
 }
 
 } // namespace
