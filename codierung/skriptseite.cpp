@@ -282,9 +282,12 @@ class TSkriptSchreiber final : public TSkriptZiel {
 // ein anderes Ziel die Skripte, und was es nimmt, nimmt auch die Sammlung.
 class TSkriptSammler final : public TSkriptZiel {
   public:
-    TSkriptSammler(TSkriptSeite& seite, TSkriptZiel* weiter) : seite_(seite), weiter_(weiter) {}
+    // reserve: so lang wird die Sammlung meist (die Seite selbst).
+    TSkriptSammler(TSkriptSeite& seite, TSkriptZiel* weiter, std::size_t reserve)
+        : seite_(seite), weiter_(weiter), reserve_(reserve) {}
 
     void Anfangen(std::string_view doctype) override {
+        seite_.bereinigt.reserve(reserve_);
         seite_.bereinigt.assign(doctype);
         doctypeLaenge_ = doctype.size();
         if (weiter_) weiter_->Anfangen(doctype);
@@ -314,6 +317,7 @@ class TSkriptSammler final : public TSkriptZiel {
     static constexpr std::size_t npos = std::string::npos;
     TSkriptSeite& seite_;
     TSkriptZiel* weiter_;
+    const std::size_t reserve_;
     std::size_t doctypeLaenge_ = 0;
     std::size_t rumpfAb_ = npos;
 };
@@ -323,6 +327,9 @@ class TSkriptSammler final : public TSkriptZiel {
 // kostete der Faden mehr, als er spart.
 void BereinigtNach(std::string_view text, TSkriptZiel& ziel, std::size_t block) {
     TSkriptStrom strom(ziel);
+    // Die bereinigte Seite ist höchstens doppelt so lang (CR LF statt LF): Eine
+    // kleine Seite bekommt keinen Puffer, den sie nie füllt (er wird genullt).
+    block = std::min(block, std::max<std::size_t>(4096, 2 * text.size() + 2));
     const auto bereinigen = [text, block](intern::TStufe& stufe) {
         intern::QuelltextBereinigen(text, stufe, block);
     };
@@ -342,7 +349,7 @@ void Aufteilen(const TSeitenart& art, TSkriptZiel* schreiber, TSkriptSeite* seit
     seite->utf8 = art.utf8;
     seite->bom = art.bom;
     seite->zeichensatzName = art.angabe;
-    TSkriptSammler sammler(*seite, schreiber);
+    TSkriptSammler sammler(*seite, schreiber, art.text.size());
     BereinigtNach(art.text, sammler, block);
 }
 
