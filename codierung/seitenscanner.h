@@ -347,35 +347,16 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
         return tag_.an && position != tagAnfang_ && position + 1 != tag_.ende;
     }
     // Hinter dem ">", das das Tag ab p ("<" oder "</" vor einem Buchstaben)
-    // beendet, wenn es auf der Zeile steht; sonst npos.
     // Beginnt an p ein Tag im Sinn des Tokenizers: "<" oder "</" vor einem Buchstaben?
     bool EchtesTag(std::size_t p) const {
         const std::size_t name = p + 1 < zeile_.size() && zeile_[p + 1] == '/' ? p + 2 : p + 1;
         return name < zeile_.size() && (zeile_[name] | 0x20) >= 'a' && (zeile_[name] | 0x20) <= 'z';
     }
-    // Ohne Anführungszeichen vor dem ersten ">" (die meisten Tags: "<p>",
-    // "</td>") ist es das Ende, ohne die Zustände des Tokenizers.
+    // Hinter dem ">", das das Tag ab p ("<" oder "</" vor einem Buchstaben)
+    // beendet, wenn es auf der Zeile steht; sonst npos. (Eine Abkürzung für
+    // Tags ohne Anführungszeichen in den ersten 16 Bytes sparte keine 2 %.)
     std::size_t TagEndeAufZeile(std::size_t p) const {
         const std::size_t ab = p + (zeile_[p + 1] == '/' ? 2 : 1);
-#ifdef SEITENMANTEL_SSE2
-        // Meist steht das ">" in den ersten 16 Bytes: ein Vergleich für alle
-        // (im Bereiniger sonst gut 50 Befehle je Tag, 10 % der js-Codierung).
-        if (Lesbar(ab) >= 16) {
-            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(zeile_.data() + ab));
-            const auto gleich = [&x](char c) {
-                return _mm_cmpeq_epi8(x, _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                             Vervielfacht[static_cast<unsigned char>(c)].data())));
-            };
-            const auto gt = static_cast<unsigned>(_mm_movemask_epi8(gleich('>')));
-            const auto anf =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(gleich('"'), gleich('\''))));
-            // Die Bytes vor dem ersten ">" ohne Anführungszeichen.
-            if (gt != 0 && (anf & ((gt & -gt) - 1)) == 0) {
-                const std::size_t ende = ab + static_cast<std::size_t>(__builtin_ctz(gt)) + 1;
-                if (ende <= zeile_.size()) return ende;
-            }
-        }
-#endif
         TTagZustand z = TTagZustand::Name;
         return TagLesen(zeile_, ab, z, Lesbar(0));
     }
@@ -488,12 +469,11 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     TElement ElementName(std::size_t n) const;
     std::size_t CodeAmStueck(std::size_t p);
     bool CodeZeichen(std::size_t p, TKlassen imCode, std::size_t& e);
-    // Außerhalb der Schleife: die Schleife behält so ihre Register.
-    [[gnu::noinline]] std::size_t CodeVersuchen(std::size_t p) {
+    std::size_t CodeVersuchen(std::size_t p) {
         if (naechstesEnde_ != KeinEnde || stil.an) return p;
         return CodeAmStueck(p);
     }
-    [[gnu::noinline]] std::size_t AmStueckVersuchen(std::size_t p) {
+    std::size_t AmStueckVersuchen(std::size_t p) {
         if (skript.an || stil.an || kommentar.an || startTag_.an || literal_.an || bogus_.an ||
             tag_.an || roh_ != TRoh::Keins || naechstesEnde_ != KeinEnde)
             return p;
