@@ -470,12 +470,12 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     std::size_t CodeAmStueck(std::size_t p);
     bool CodeZeichen(std::size_t p, TKlassen imCode, std::size_t& e);
     std::size_t CodeVersuchen(std::size_t p) {
-        if (naechstesEnde_ != KeinEnde || stil.an) return p;
+        if (!Schnellwege || naechstesEnde_ != KeinEnde || stil.an) return p;
         return CodeAmStueck(p);
     }
     std::size_t AmStueckVersuchen(std::size_t p) {
-        if (skript.an || stil.an || kommentar.an || startTag_.an || literal_.an || bogus_.an ||
-            tag_.an || roh_ != TRoh::Keins || naechstesEnde_ != KeinEnde)
+        if (!Schnellwege || skript.an || stil.an || kommentar.an || startTag_.an || literal_.an ||
+            bogus_.an || tag_.an || roh_ != TRoh::Keins || naechstesEnde_ != KeinEnde)
             return p;
         return d().FliesstextAmStueck(p);
     }

@@ -19,7 +19,16 @@
 #include <tmmintrin.h>
 #endif
 
+#ifndef SEITENMANTEL_SCHNELLWEGE
+#define SEITENMANTEL_SCHNELLWEGE 1
+#endif
+
 namespace intern {
+
+// Die schnellen Wege ohne Vektorbefehle: Code und Fließtext am Stück, kurze
+// Kopien. Ohne sie (Bau mit SEITENMANTEL_SCHNELLWEGE=OFF) geht alles über die
+// Tests des Scanners; die Ergebnisse müssen dieselben sein.
+inline constexpr bool Schnellwege = SEITENMANTEL_SCHNELLWEGE != 0;
 
 // Was der Prozessor über SSE2 hinaus kann; einmal vor main erkannt.
 struct TProzessor {

@@ -35,10 +35,14 @@ build-ohne-elision/tests/codierung/test_codierung --gtest_brief=1
 build-ohne-elision/tests/fuzz/test_fuzz --gtest_brief=1
 
 # Jeder Vektorweg hat einen Weg ohne (portabel) und einen mit SSE2 allein, den
-# ein Prozessor ohne SSSE3 nimmt: beide laufen hier durch dieselben Tests.
+# ein Prozessor ohne SSSE3 nimmt: beide laufen hier durch dieselben Tests. Der
+# portable Bau lässt auch die übrigen schnellen Wege aus: so kommen alle Tests
+# einmal ganz über die einfachen Wege.
 for stufe in portabel sse2; do
+    schnell=ON
+    [[ $stufe == portabel ]] && schnell=OFF
     cmake -S . -B "build-$stufe" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSEITENMANTEL_VEKTOREN=$stufe \
-        -DSEITENMANTEL_OBERFLAECHE=OFF -DSEITENMANTEL_BENCH=OFF
+        -DSEITENMANTEL_SCHNELLWEGE=$schnell -DSEITENMANTEL_OBERFLAECHE=OFF -DSEITENMANTEL_BENCH=OFF
     cmake --build "build-$stufe" --target test_codierung test_fuzz
     "build-$stufe/tests/codierung/test_codierung" --gtest_brief=1
     "build-$stufe/tests/fuzz/test_fuzz" --gtest_brief=1
