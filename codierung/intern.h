@@ -179,20 +179,10 @@ inline constexpr std::array<bool, 256> TagTrenner = [] {
     return t;
 }();
 
-// Das schließende Anführungszeichen ab i oder n; ab zeile.data() dürfen
-// Vektorzugriffe lesbar Bytes lesen.
-inline std::size_t WertEnde(std::string_view zeile, std::size_t i, char ende,
-                            [[maybe_unused]] std::size_t lesbar) {
+// Das schließende Anführungszeichen ab i oder n.
+inline std::size_t WertEnde(std::string_view zeile, std::size_t i, char ende) {
     const std::size_t n = zeile.size();
-#ifdef SEITENMANTEL_SSE2
-    // Werte sind oft länger als ein paar Bytes (Adressen, Klassen).
-    const __m128i gesucht = _mm_set1_epi8(ende);
-    for (; i < n && lesbar >= i + 16; i += 16) {
-        const auto m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(zeile.data() + i)), gesucht)));
-        if (m != 0) return std::min(n, i + static_cast<std::size_t>(__builtin_ctz(m)));
-    }
-#endif
+    // Byte für Byte: 16 Bytes auf einmal sparten keine 1,5 %.
     while (i < n && zeile[i] != ende)
         ++i;
     return std::min(i, n);
@@ -200,15 +190,14 @@ inline std::size_t WertEnde(std::string_view zeile, std::size_t i, char ende,
 
 // Liest zeile ab i im Zustand z: hinter dem ">", das das Tag beendet (z ist
 // dann der Zustand davor), oder npos, wenn die Zeile vorher endet (z hält den
-// Zustand am Zeilenende). Ab zeile.data() dürfen Vektorzugriffe lesbar Bytes lesen.
-inline std::size_t TagLesen(std::string_view zeile, std::size_t i, TTagZustand& z,
-                            std::size_t lesbar = 0) {
+// Zustand am Zeilenende).
+inline std::size_t TagLesen(std::string_view zeile, std::size_t i, TTagZustand& z) {
     using enum TTagZustand;
     const std::size_t n = zeile.size();
     for (;; ++i) {
         // Ein Wert in Anführungszeichen am Stück bis zu seinem Ende.
         if (z == WertDoppelt || z == WertEinfach) {
-            i = WertEnde(zeile, i, z == WertDoppelt ? '"' : '\'', lesbar);
+            i = WertEnde(zeile, i, z == WertDoppelt ? '"' : '\'');
             if (i == n) return std::string_view::npos;
             z = NachWert;
             continue;

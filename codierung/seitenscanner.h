@@ -358,7 +358,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     std::size_t TagEndeAufZeile(std::size_t p) const {
         const std::size_t ab = p + (zeile_[p + 1] == '/' ? 2 : 1);
         TTagZustand z = TTagZustand::Name;
-        return TagLesen(zeile_, ab, z, Lesbar(0));
+        return TagLesen(zeile_, ab, z);
     }
     // So viele Bytes ab p darf ein Vektorzugriff lesen: bis zum Ende der Seite.
     std::size_t Lesbar(std::size_t p) const {
@@ -732,7 +732,7 @@ template <class D, std::size_t E> std::size_t TSeitenScanner<D, E>::CodeAmStueck
 template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeilenanfangImSkript() {
     if (tag_.an && !tag_.EndeSteht()) {
         TagZeilenumbruch(tagZustand_);
-        if (const std::size_t ende = TagLesen(zeile_, 0, tagZustand_, Lesbar(0));
+        if (const std::size_t ende = TagLesen(zeile_, 0, tagZustand_);
             ende != std::string_view::npos) {
             EndetVor(tag_, ende);
             if (rohStart_.an) EndetVor(rohStart_, ende);
@@ -1003,7 +1003,7 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::TagOeffnen(std::siz
     tagAnfang_ = zeilenAnfang_ + p;
     tagZustand_ = TTagZustand::Name;
     const std::size_t ende =
-        TagLesen(zeile_, p + (zeile_[p + 1] == '/' ? 2 : 1), tagZustand_, Lesbar(0));
+        TagLesen(zeile_, p + (zeile_[p + 1] == '/' ? 2 : 1), tagZustand_);
     if (ende == std::string_view::npos)
         EndeAufheben(tag_);
     else

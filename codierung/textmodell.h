@@ -32,10 +32,7 @@ inline const char* Zeilenende(const char* p, const char* ende) {
         return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, cr), _mm_cmpeq_epi8(x, lf)),
                             _mm_cmpeq_epi8(x, nul));
     };
-    // Die meisten Zeilen sind kurz: erst je 16 Bytes, dann je 64.
-    for (int i = 0; i < 4 && ende - p >= 16; ++i, p += 16)
-        if (const int m = _mm_movemask_epi8(treffer(p)); m != 0)
-            return p + __builtin_ctz(static_cast<unsigned>(m));
+    // Je 64 Bytes. (Vorher je 16 Bytes für kurze Zeilen sparte nichts.)
     for (; ende - p >= 64; p += 64) {
         const __m128i a = treffer(p), b = treffer(p + 16), c = treffer(p + 32), d = treffer(p + 48);
         if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;

@@ -61,8 +61,8 @@ TEST(TStopps, GleichDerSucheByteFuerByte) {
 }
 
 // Welches ">" ein Tag beendet, nach den Zuständen des Tokenizers; die Zeile
-// ist text bis zum ersten "|", dahinter steht die nächste (für Vektorzugriffe
-// lesbar, aber nicht mehr Teil der Zeile).
+// ist text bis zum ersten "|", dahinter steht die nächste: Nichts von ihr darf
+// zum Tag zählen.
 TEST(TagLesen, EndeUndZustand) {
     using enum intern::TTagZustand;
     struct TFall {
@@ -91,7 +91,7 @@ TEST(TagLesen, EndeUndZustand) {
         const std::string_view text(f.text);
         const std::string_view zeile = text.substr(0, text.find('|'));
         intern::TTagZustand z = Name;
-        EXPECT_EQ(intern::TagLesen(zeile, 1, z, text.size()), f.ende);
+        EXPECT_EQ(intern::TagLesen(zeile, 1, z), f.ende);
         EXPECT_EQ(z, f.zustand);
     }
 }
