@@ -48,7 +48,7 @@ class TSenkenStufe final : public TStufe {
 // Mit einer Stufe bleibt der Puffer etwa einen Block groß: ist er voll, nimmt
 // die Stufe ihn ab, und Abschliessen() gibt den Rest.
 //
-// Regel für alle Schreiber: Byte, Roh und Acht prüfen nichts. Vor ihnen sichert
+// Regel für alle Schreiber: Byte und Roh prüfen nichts. Vor ihnen sichert
 // Platz(n) genau die Bytes, die bis zum nächsten Platz() höchstens folgen;
 // Text() und Vorspann() prüfen selbst.
 class TAusgabe {
@@ -75,12 +75,6 @@ class TAusgabe {
     void Byte(char c) { s_[benutzt_++] = c; }
     void Roh(const char* p, std::size_t n) {
         std::memcpy(s_.data() + benutzt_, p, n);
-        benutzt_ += n;
-    }
-    // Kopiert immer 8 Bytes (ein einziger Speicherzugriff), zählt aber nur n;
-    // vorher Platz(8).
-    void Acht(const char* p8, std::size_t n) {
-        std::memcpy(s_.data() + benutzt_, p8, 8);
         benutzt_ += n;
     }
     // Für enge Schleifen: Platz für n Bytes sichern und die Schreibstelle als
