@@ -1,0 +1,58 @@
+// Ein langsamer, unabhängiger Scanner für die Tests: Er liest die Seite Byte
+// für Byte, ein Zustandsübergang je Byte, ohne Sprünge, Vektoren oder Puffer,
+// und berechnet daraus, was QuelltextBereinigen und HTMLCodieren ergeben
+// müssen. Er teilt keinen Code mit der Engine; stimmen beide überein, haben
+// sie dieselben Regionen gefunden.
+//
+// Die Regeln: Zeilen wie TextInZeilen (bis zum ersten NUL), Tokens nie über ein
+// Zeilenende; Regionen wie im Tokenizer des Browsers (Kommentare in allen
+// Formen, unechte Kommentare, Tags mit den Zuständen der Attribute, Skriptdaten
+// mit Masken, Stile, RCDATA, Rohtext, plaintext, svg und math mit ihren
+// HTML-Ebenen); in Skripten vom Typ JavaScript Literale, Block- und
+// Zeilenkommentare; noscript beim Bereinigen; Referenzen und Tags beim
+// HTML-Codieren.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace orakel {
+
+// Formen, in denen die Engine vom Browser abweicht. Gesetzt, bildet das Orakel
+// den Weg der Engine nach; so bleibt der Vergleich auf allen anderen Eingaben
+// scharf. Jede Abweichung steht mit ihrer kleinsten Form in test_orakel.cpp.
+enum TAbweichung : unsigned {
+    // Ein offener Blockkommentar eines Stils endet nicht mit dessen End-Tag,
+    // und in dem End-Tag kann einer beginnen: "<style>/*</style>x" verliert x.
+    kStilKommentarUeberlebt = 1,
+    // "*/" schließt auch mit dem "*" des "/*": "/*/ a */" endet schon nach "/*/".
+    kKommentarSchlussImAnfang = 2,
+    // End-Tags von Skript und Stil enden am ersten ">", auch in einem Wert in
+    // Anführungszeichen; das End-Tag von Rohtext und RCDATA ist kein Tag, in
+    // ihm kann ein Kommentar beginnen.
+    kEndTagOhneAttribute = 4,
+    // Ein Zeilenumbruch im Start-Tag eines Skripts oder Stils ist kein
+    // Leerraum: "<script a=b" CR LF "c='>'>" endet am ersten ">".
+    kStartTagUmbruchKeinLeerraum = 8,
+    // "<svg/>" ist nur leer, wenn das Tag auf seiner Zeile endet.
+    kLeeresSvgNurAufEinerZeile = 16,
+    // Ob ein Skript doppelt maskiert werden kann, liest die Engine auch hinter
+    // dem ersten NUL, wo die Seite schon zu Ende ist.
+    kMaskeHinterNul = 32,
+};
+
+// Alle Abweichungen der Engine, die der Vergleich hinnimmt.
+inline constexpr unsigned BekannteAbweichungen = kStilKommentarUeberlebt |
+                                                 kKommentarSchlussImAnfang | kEndTagOhneAttribute |
+                                                 kStartTagUmbruchKeinLeerraum |
+                                                 kLeeresSvgNurAufEinerZeile | kMaskeHinterNul;
+
+// Was QuelltextBereinigen(text) ergeben muss.
+std::string Bereinigen(std::string_view text, unsigned abweichungen = 0);
+
+// Was HTMLCodieren(text, optionen) mit Windows-1252 ergeben muss, vor dem
+// Vorziehen der Zeichensatz-Angabe (das hängt an keiner Region).
+std::string HtmlCodieren(std::string_view text, bool umbruchBleibt, bool kommentareLoeschen,
+                         unsigned abweichungen = 0);
+
+} // namespace orakel
