@@ -235,4 +235,66 @@ TEST(Orakel, ZufallsSeitenWieDieEngine) {
     }
 }
 
+// Wo die Engine vom Browser abweicht: je Abweichung die kleinste Form, mit
+// dem, was nach den Regeln des Browsers herauskommen muss (die Regionen wie
+// parse5 sie findet; Kommentare von Skripten und Stilen wie JavaScript und
+// CSS sie lesen). Das Orakel bildet die Engine darin nur nach, wenn die
+// Abweichung gesetzt ist; wird die Engine berichtigt, schlägt der letzte
+// Vergleich fehl, und die Abweichung fällt aus orakel.h weg.
+struct TAbweichungsFall {
+    const char* name;
+    unsigned abweichung;
+    std::string eingabe;
+    std::string bereinigt;     // QuelltextBereinigen
+    std::string htmlGeloescht; // HTMLCodieren mit Umbrüchen, ohne Kommentare
+};
+
+void PrintTo(const TAbweichungsFall& f, std::ostream* os) {
+    *os << f.name;
+}
+
+class BekannteAbweichung : public testing::TestWithParam<TAbweichungsFall> {};
+
+TEST_P(BekannteAbweichung, OrakelFolgtDemBrowserUndKenntDieEngine) {
+    const auto& f = GetParam();
+    const unsigned browser = orakel::BekannteAbweichungen & ~f.abweichung;
+    EXPECT_EQ(orakel::Bereinigen(f.eingabe, browser), f.bereinigt);
+    EXPECT_EQ(orakel::HtmlCodieren(f.eingabe, true, true, browser), f.htmlGeloescht);
+    EXPECT_EQ(Vergleichen(f.eingabe, 1), "");
+    EXPECT_NE(Vergleichen(f.eingabe, 0, browser), "") << "Die Engine folgt hier dem Browser.";
+}
+
+using namespace orakel;
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, BekannteAbweichung,
+    testing::Values(
+        TAbweichungsFall{"StilKommentarUeberEndTag", kStilKommentarUeberlebt,
+                         "<style>/* a </style>b", "<style></style>b", "<style></style>&#98;"},
+        TAbweichungsFall{"KommentarSchlussImAnfangSkript", kKommentarSchlussImAnfang,
+                         "<script>/*/ x */y</script>", "<script>y</script>", "<script>y</script>"},
+        TAbweichungsFall{"KommentarSchlussImAnfangStil", kKommentarSchlussImAnfang,
+                         "<style>/*/ p{} */q{}</style>", "<style>q{}</style>",
+                         "<style>q{}</style>"},
+        TAbweichungsFall{"RcdataEndTagMitWert", kEndTagOhneAttribute,
+                         "<title>x</title a=\"<!--\">y<!--z-->w",
+                         "<title>x</title a=\"<!--\">yw",
+                         "<title>&#120;</title a=\"<!--\">&#121;&#119;"},
+        TAbweichungsFall{"SkriptEndTagMitWert", kEndTagOhneAttribute,
+                         "<script>a</script a=\">\">b<!--c-->", "<script>a</script a=\">\">b",
+                         "<script>a</script a=\">\">&#98;"},
+        TAbweichungsFall{"SkriptStartTagUeberZeilen", kStartTagUmbruchKeinLeerraum,
+                         "<script a=b\r\nc=\">\">//k</script>",
+                         "<script a=b\r\nc=\">\"></script>",
+                         "<script a=b\r\nc=\">\"></script>"},
+        TAbweichungsFall{"LeeresSvgUeberZeilen", kLeeresSvgNurAufEinerZeile,
+                         "<svg\r\n/><style>/*a*/</style>", "<svg\r\n/><style></style>",
+                         "<svg\r\n/><style></style>"},
+        TAbweichungsFall{"MaskeHinterNul", kMaskeHinterNul, "<script>a//b\0<!--<script>"s,
+                         "<script>a\r\n", "<script>a"},
+        TAbweichungsFall{"FontVerlaesstSvg", kFontOhneAusbruch,
+                         "<svg><font color=red><style>/*a*/</style>",
+                         "<svg><font color=red><style></style>",
+                         "<svg><font color=red><style></style>"}));
+
 } // namespace

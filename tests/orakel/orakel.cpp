@@ -149,6 +149,11 @@ class TTagLeser {
     // Endete das Tag mit "/>"?
     bool Leer() const { return leer_; }
     bool ImNamen() const { return zustand_ == Z::Name; }
+    bool Hat(std::string_view name) const {
+        bool gesehen = false;
+        Wert(name, gesehen);
+        return gesehen;
+    }
     // Der Wert des ersten Attributs dieses Namens; gesehen sagt, ob es eins gab.
     std::string Wert(std::string_view name, bool& gesehen) const {
         for (const auto& [n, w] : attribute_)
@@ -428,6 +433,11 @@ class TOrakel {
             neueEbene_ = {oben == TEbene::Svg ? TEbene::SvgHtml : TEbene::MathHtml, ""};
             return false;
         }
+        // font verlässt fremden Inhalt nur mit color, face oder size: an seinem ">".
+        if (name == "font") {
+            font_ = !Abw(kFontOhneAusbruch);
+            return false;
+        }
         static const std::initializer_list<std::string_view> ausbruch = {
             "b",      "big",  "blockquote", "body",  "br",   "center", "code",    "dd",   "div",
             "dl",     "dt",   "em",         "embed", "h1",   "h2",     "h3",      "h4",   "h5",
@@ -520,6 +530,9 @@ class TOrakel {
                 neueEbene_.first == TEbene::MathHtml)
                 if (!leer) ebenen_.push_back(neueEbene_);
             neueEbene_ = {TEbene::Svg, ""};
+            if (font_ && (leser_.Hat("color") || leser_.Hat("face") || leser_.Hat("size")))
+                ebenen_.clear();
+            font_ = false;
             break;
         }
         case TZweck::SkriptStart: {
@@ -882,6 +895,7 @@ class TOrakel {
     int vorformat_ = 0;
     std::vector<std::pair<TEbene, std::string>> ebenen_;
     std::pair<TEbene, std::string> neueEbene_{TEbene::Svg, ""};
+    bool font_ = false; // ein font-Tag in fremdem Inhalt
 
     TMaske maske_ = TMaske::Keine;
     bool doppelt_ = false;

@@ -39,13 +39,16 @@ enum TAbweichung : unsigned {
     // Ob ein Skript doppelt maskiert werden kann, liest die Engine auch hinter
     // dem ersten NUL, wo die Seite schon zu Ende ist.
     kMaskeHinterNul = 32,
+    // "<font" mit color, face oder size verlässt svg und math nicht.
+    kFontOhneAusbruch = 64,
 };
 
 // Alle Abweichungen der Engine, die der Vergleich hinnimmt.
 inline constexpr unsigned BekannteAbweichungen = kStilKommentarUeberlebt |
                                                  kKommentarSchlussImAnfang | kEndTagOhneAttribute |
                                                  kStartTagUmbruchKeinLeerraum |
-                                                 kLeeresSvgNurAufEinerZeile | kMaskeHinterNul;
+                                                 kLeeresSvgNurAufEinerZeile | kMaskeHinterNul |
+                                                 kFontOhneAusbruch;
 
 // Was QuelltextBereinigen(text) ergeben muss.
 std::string Bereinigen(std::string_view text, unsigned abweichungen = 0);
