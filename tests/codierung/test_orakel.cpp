@@ -253,6 +253,13 @@ void PrintTo(const TAbweichungsFall& f, std::ostream* os) {
     *os << f.name;
 }
 
+std::string Mal(std::string_view s, std::size_t n) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i)
+        t += s;
+    return t;
+}
+
 class BekannteAbweichung : public testing::TestWithParam<TAbweichungsFall> {};
 
 TEST_P(BekannteAbweichung, OrakelFolgtDemBrowserUndKenntDieEngine) {
@@ -295,6 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
         TAbweichungsFall{"FontVerlaesstSvg", kFontOhneAusbruch,
                          "<svg><font color=red><style>/*a*/</style>",
                          "<svg><font color=red><style></style>",
-                         "<svg><font color=red><style></style>"}));
+                         "<svg><font color=red><style></style>"},
+        TAbweichungsFall{"TiefesSvg", kHoechstens64Ebenen,
+                         Mal("<svg>", 65) + "<title><style>/*a*/</style>",
+                         Mal("<svg>", 65) + "<title><style></style>",
+                         Mal("<svg>", 65) + "<title><style></style>"}));
 
 } // namespace

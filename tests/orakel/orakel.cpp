@@ -528,7 +528,10 @@ class TOrakel {
                               (!Abw(kLeeresSvgNurAufEinerZeile) || leserZeile_ == a_);
             if (!neueEbene_.second.empty() || neueEbene_.first == TEbene::SvgHtml ||
                 neueEbene_.first == TEbene::MathHtml)
-                if (!leer) ebenen_.push_back(neueEbene_);
+                if (!leer)
+                    ebenen_.push_back(Abw(kHoechstens64Ebenen) && ebenen_.size() >= 64
+                                          ? std::pair<TEbene, std::string>{TEbene::Svg, ""}
+                                          : neueEbene_);
             neueEbene_ = {TEbene::Svg, ""};
             if (font_ && (leser_.Hat("color") || leser_.Hat("face") || leser_.Hat("size")))
                 ebenen_.clear();

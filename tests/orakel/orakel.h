@@ -41,6 +41,9 @@ enum TAbweichung : unsigned {
     kMaskeHinterNul = 32,
     // "<font" mit color, face oder size verlässt svg und math nicht.
     kFontOhneAusbruch = 64,
+    // Mehr als 64 Ebenen in svg und math merkt sich die Engine nicht: Jede
+    // darüber gilt als svg, und ein End-Tag schließt bis in die gemerkten.
+    kHoechstens64Ebenen = 128,
 };
 
 // Alle Abweichungen der Engine, die der Vergleich hinnimmt.
@@ -48,7 +51,7 @@ inline constexpr unsigned BekannteAbweichungen = kStilKommentarUeberlebt |
                                                  kKommentarSchlussImAnfang | kEndTagOhneAttribute |
                                                  kStartTagUmbruchKeinLeerraum |
                                                  kLeeresSvgNurAufEinerZeile | kMaskeHinterNul |
-                                                 kFontOhneAusbruch;
+                                                 kFontOhneAusbruch | kHoechstens64Ebenen;
 
 // Was QuelltextBereinigen(text) ergeben muss.
 std::string Bereinigen(std::string_view text, unsigned abweichungen = 0);
