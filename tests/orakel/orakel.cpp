@@ -205,12 +205,17 @@ class TTagLeser {
     bool leer_ = false;
 };
 
+std::string Getrimmt(std::string s) {
+    while (!s.empty() && Leerraum(s.front()))
+        s.erase(s.begin());
+    while (!s.empty() && Leerraum(s.back()))
+        s.pop_back();
+    return s;
+}
+
 // Typen, die der Browser als JavaScript ausführt.
 bool JavaScriptTyp(std::string typ) {
-    while (!typ.empty() && Leerraum(typ.front()))
-        typ.erase(typ.begin());
-    while (!typ.empty() && Leerraum(typ.back()))
-        typ.pop_back();
+    typ = Getrimmt(typ);
     for (char& c : typ)
         c = Klein(c);
     static const std::string_view typen[] = {
@@ -541,8 +546,12 @@ class TOrakel {
         case TZweck::SkriptStart: {
             startTag_.EndetBei(pos + 1);
             bool typ = false, sprache = false;
-            const std::string t = leser_.Wert("type", typ);
-            const std::string s = leser_.Wert("language", sprache);
+            std::string t = leser_.Wert("type", typ);
+            std::string s = leser_.Wert("language", sprache);
+            if (Abw(kTypUngenau)) {
+                t = Getrimmt(t.substr(0, 48));
+                s = Getrimmt(s.substr(0, 48));
+            }
             if (typ)
                 javaScript_ = t.empty() || JavaScriptTyp(t);
             else

@@ -44,6 +44,10 @@ enum TAbweichung : unsigned {
     // Mehr als 64 Ebenen in svg und math merkt sich die Engine nicht: Jede
     // darüber gilt als svg, und ein End-Tag schließt bis in die gemerkten.
     kHoechstens64Ebenen = 128,
+    // Den Typ eines Skripts liest die Engine nur aus den ersten 48 Zeichen von
+    // type und language und trimmt beide vor dem Vergleich: type="  " und
+    // language=" javascript" gelten ihr als JavaScript, dem Browser nicht.
+    kTypUngenau = 256,
 };
 
 // Alle Abweichungen der Engine, die der Vergleich hinnimmt.
@@ -51,7 +55,8 @@ inline constexpr unsigned BekannteAbweichungen = kStilKommentarUeberlebt |
                                                  kKommentarSchlussImAnfang | kEndTagOhneAttribute |
                                                  kStartTagUmbruchKeinLeerraum |
                                                  kLeeresSvgNurAufEinerZeile | kMaskeHinterNul |
-                                                 kFontOhneAusbruch | kHoechstens64Ebenen;
+                                                 kFontOhneAusbruch | kHoechstens64Ebenen |
+                                                 kTypUngenau;
 
 // Was QuelltextBereinigen(text) ergeben muss.
 std::string Bereinigen(std::string_view text, unsigned abweichungen = 0);
