@@ -317,7 +317,7 @@ class TOrakel {
         const char c = z_[i];
         for (TRegion* r : {&kommentar_, &bogus_, &tag_, &startTag_, &skript_, &stil_,
                            &skriptKommentar_, &stilKommentar_, &literal_, &rohStart_, &noscript_,
-                           &entity_, &htmlTag_})
+                           &entity_, &htmlTag_, &cdata_})
             r->Schritt(pos);
         if (Html()) {
             if (c == '&') entity_.Ein();
@@ -341,7 +341,7 @@ class TOrakel {
         }
         const TRoh roh = RohInhalt();
         const bool kopieren = entity_.an || htmlTag_.an || skript_.an || stil_.an ||
-                              roh == TRoh::Rohtext || roh == TRoh::Plaintext ||
+                              roh == TRoh::Rohtext || roh == TRoh::Plaintext || cdata_.an ||
                               (!loeschen_ && kommentar_.an);
         if (loeschen_ && geloescht) return;
         if (kopieren || c == ' ')
@@ -362,6 +362,8 @@ class TOrakel {
             StilByte(i, c);
         } else if (kommentar_.an) {
             KommentarByte(i, c);
+        } else if (cdata_.an) {
+            if (Pos(i) >= cdataAb_ && Steht(z_, i, "]]>")) cdata_.EndetBei(Pos(i) + 3);
         } else if (bogus_.an) {
             if (c == '>' && Pos(i) >= bogusAb_) bogus_.EndetBei(Pos(i) + 1);
         } else if (roh_ != TRoh::Keins) {
@@ -382,6 +384,14 @@ class TOrakel {
             kommentarAb_ = pos + 4;
             if (Steht(z_, i, "<!-->")) kommentar_.EndetBei(pos + 5);
             if (Steht(z_, i, "<!--->")) kommentar_.EndetBei(pos + 6);
+            return;
+        }
+        // In svg und math ist "<![CDATA[" Text bis "]]>".
+        const bool fremd = !ebenen_.empty() && (ebenen_.back().first == TEbene::Svg ||
+                                                ebenen_.back().first == TEbene::Math);
+        if (fremd && Steht(z_, i, "<![CDATA[") && !Abw(kCdataAlsKommentar)) {
+            cdata_.Ein();
+            cdataAb_ = pos + 9;
             return;
         }
         const bool buchstabeDahinter = i + 2 < z_.size() && Buchstabe(z_[i + 2]);
@@ -851,7 +861,7 @@ class TOrakel {
     // Beim Bereinigen: noscript, wo Tags Tags sind, bis zu seinem End-Tag, wo es auch steht.
     void NoscriptTests(std::size_t i, char c) {
         if (c != '<' || i + 1 == z_.size()) return;
-        const bool imMarkup = !skript_.an && !stil_.an && !kommentar_.an && !bogus_.an &&
+        const bool imMarkup = !skript_.an && !stil_.an && !kommentar_.an && !bogus_.an && !cdata_.an &&
                               roh_ == TRoh::Keins && !ImTag(Pos(i));
         if (imMarkup && Steht(z_, i, "<noscript>", true)) noscript_.Ein();
         if (noscript_.an && Steht(z_, i, "</noscript>", true)) noscript_.EndetBei(Pos(i) + 11);
@@ -861,6 +871,7 @@ class TOrakel {
     // und im Inhalt von RCDATA und Rohtext.
     void HtmlTagTests(std::size_t i, char c) {
         if (ImTag(Pos(i))) return;
+        if (cdata_.an) return;
         if (c == '>' && htmlTag_.an && !skript_.an && !kommentar_.an) {
             htmlTag_.EndetBei(Pos(i) + 1);
             return;
@@ -890,8 +901,8 @@ class TOrakel {
     std::string_view z_;
 
     TRegion kommentar_, bogus_, tag_, startTag_, skript_, stil_, skriptKommentar_,
-        stilKommentar_, literal_, rohStart_, noscript_, entity_, htmlTag_;
-    std::size_t kommentarAb_ = 0, bogusAb_ = 0, skriptKommentarAb_ = 0, stilKommentarAb_ = 0;
+        stilKommentar_, literal_, rohStart_, noscript_, entity_, htmlTag_, cdata_;
+    std::size_t kommentarAb_ = 0, bogusAb_ = 0, cdataAb_ = 0, skriptKommentarAb_ = 0, stilKommentarAb_ = 0;
     bool zeilenKommentar_ = false;
     bool behalten_ = false; // ein Zeilenkommentar, der stehen bleibt
 

@@ -48,6 +48,9 @@ enum TAbweichung : unsigned {
     // type und language und trimmt beide vor dem Vergleich: type="  " und
     // language=" javascript" gelten ihr als JavaScript, dem Browser nicht.
     kTypUngenau = 256,
+    // "<![CDATA[" in svg und math ist der Engine ein unechter Kommentar bis
+    // zum ersten ">", dem Browser Text bis "]]>".
+    kCdataAlsKommentar = 512,
 };
 
 // Alle Abweichungen der Engine, die der Vergleich hinnimmt.
@@ -56,7 +59,7 @@ inline constexpr unsigned BekannteAbweichungen = kStilKommentarUeberlebt |
                                                  kStartTagUmbruchKeinLeerraum |
                                                  kLeeresSvgNurAufEinerZeile | kMaskeHinterNul |
                                                  kFontOhneAusbruch | kHoechstens64Ebenen |
-                                                 kTypUngenau;
+                                                 kTypUngenau | kCdataAlsKommentar;
 
 // Was QuelltextBereinigen(text) ergeben muss.
 std::string Bereinigen(std::string_view text, unsigned abweichungen = 0);
