@@ -315,7 +315,7 @@ class TOrakel {
     void Byte(std::size_t i) {
         const std::size_t pos = Pos(i);
         const char c = z_[i];
-        for (TRegion* r : {&kommentar_, &bogus_, &tag_, &startTag_, &skript_, &stil_,
+        for (TRegion* r : {&kommentar_, &bogus_, &startTag_, &skript_, &stil_,
                            &skriptKommentar_, &stilKommentar_, &literal_, &rohStart_, &noscript_,
                            &entity_, &htmlTag_, &cdata_})
             r->Schritt(pos);
@@ -523,12 +523,7 @@ class TOrakel {
         leserZeile_ = a_;
         leserAb_ = a_ + ab - 1;
         zweck_ = zweck;
-        if (zweck == TZweck::SkriptStart || zweck == TZweck::StilStart) {
-            tag_.Aus();
-            startTag_.Ein();
-        } else if (zweck == TZweck::Markup) {
-            tag_.Ein();
-        }
+        if (zweck == TZweck::SkriptStart || zweck == TZweck::StilStart) startTag_.Ein();
     }
 
     // Ein Byte im Tag; pos Nie: der Zeilenumbruch davor.
@@ -537,7 +532,6 @@ class TOrakel {
         leserAn_ = false;
         switch (zweck_) {
         case TZweck::Markup: {
-            tag_.EndetBei(pos + 1);
             if (rohStart_.an) rohStart_.EndetBei(pos + 1);
             const bool leer = leser_.Leer() &&
                               (!Abw(kLeeresSvgNurAufEinerZeile) || leserZeile_ == a_);
@@ -900,7 +894,7 @@ class TOrakel {
     std::size_t a_ = 0; // Stelle der Zeile im Text
     std::string_view z_;
 
-    TRegion kommentar_, bogus_, tag_, startTag_, skript_, stil_, skriptKommentar_,
+    TRegion kommentar_, bogus_, startTag_, skript_, stil_, skriptKommentar_,
         stilKommentar_, literal_, rohStart_, noscript_, entity_, htmlTag_, cdata_;
     std::size_t kommentarAb_ = 0, bogusAb_ = 0, cdataAb_ = 0, skriptKommentarAb_ = 0, stilKommentarAb_ = 0;
     bool zeilenKommentar_ = false;
