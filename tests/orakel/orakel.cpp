@@ -418,7 +418,10 @@ class TOrakel {
         const bool htmlEbene = oben == TEbene::SvgHtml || oben == TEbene::MathHtml;
         if (ende) {
             if (htmlEbene) {
-                if (!Integration(name, oben == TEbene::SvgHtml ? TEbene::Svg : TEbene::Math))
+                const bool annotation =
+                    name == "annotation-xml" && ebenen_.back().second == "annotation-xml";
+                if (!annotation &&
+                    !Integration(name, oben == TEbene::SvgHtml ? TEbene::Svg : TEbene::Math))
                     return true;
                 ebenen_.pop_back();
                 return false;
@@ -436,7 +439,10 @@ class TOrakel {
             const bool offen = (name == "pre" && vorformat_ == kPre) ||
                                (name == "listing" && vorformat_ == kListing);
             if (!offen && name != "p" && name != "br") return false;
-            ebenen_.clear();
+            if (offen)
+                ebenen_.clear();
+            else
+                Ausbrechen();
             return true;
         }
         if (htmlEbene) return true;
@@ -446,6 +452,11 @@ class TOrakel {
         }
         if (Integration(name, oben)) {
             neueEbene_ = {oben == TEbene::Svg ? TEbene::SvgHtml : TEbene::MathHtml, ""};
+            return false;
+        }
+        // annotation-xml ist mit encoding text/html eine HTML-Ebene: an seinem ">".
+        if (oben == TEbene::Math && name == "annotation-xml") {
+            annotation_ = !Abw(kAnnotationXmlOhneHtml);
             return false;
         }
         // font verlässt fremden Inhalt nur mit color, face oder size: an seinem ">".
@@ -460,8 +471,16 @@ class TOrakel {
             "nobr",   "ol",   "p",          "pre",   "ruby", "s",      "small",   "span", "strong",
             "strike", "sub",  "sup",        "table", "tt",   "u",      "ul",      "var"};
         if (!Eines(name, ausbruch)) return false;
-        ebenen_.clear();
+        Ausbrechen();
         return true;
+    }
+
+    // Fremder Inhalt endet bis zur nächsten HTML-Ebene.
+    void Ausbrechen() {
+        if (Abw(kAusbruchGanzHinaus)) ebenen_.clear();
+        while (!ebenen_.empty() &&
+               (ebenen_.back().first == TEbene::Svg || ebenen_.back().first == TEbene::Math))
+            ebenen_.pop_back();
     }
 
     static bool Integration(const std::string& name, TEbene art) {
@@ -543,8 +562,17 @@ class TOrakel {
                                           : neueEbene_);
             neueEbene_ = {TEbene::Svg, ""};
             if (font_ && (leser_.Hat("color") || leser_.Hat("face") || leser_.Hat("size")))
-                ebenen_.clear();
+                Ausbrechen();
             font_ = false;
+            if (annotation_ && !leer) {
+                bool gesehen = false;
+                std::string encoding = leser_.Wert("encoding", gesehen);
+                for (char& c : encoding)
+                    c = Klein(c);
+                if (encoding == "text/html" || encoding == "application/xhtml+xml")
+                    ebenen_.emplace_back(TEbene::MathHtml, "annotation-xml");
+            }
+            annotation_ = false;
             break;
         }
         case TZweck::SkriptStart: {
@@ -912,7 +940,8 @@ class TOrakel {
     int vorformat_ = 0;
     std::vector<std::pair<TEbene, std::string>> ebenen_;
     std::pair<TEbene, std::string> neueEbene_{TEbene::Svg, ""};
-    bool font_ = false; // ein font-Tag in fremdem Inhalt
+    bool font_ = false;       // ein font-Tag in fremdem Inhalt
+    bool annotation_ = false; // ein annotation-xml-Tag in math
 
     TMaske maske_ = TMaske::Keine;
     bool doppelt_ = false;

@@ -51,6 +51,12 @@ enum TAbweichung : unsigned {
     // "<![CDATA[" in svg und math ist der Engine ein unechter Kommentar bis
     // zum ersten ">", dem Browser Text bis "]]>".
     kCdataAlsKommentar = 512,
+    // Ein HTML-Element in svg oder math ("<p>", "</p>", "<b>" ...) verlässt für
+    // die Engine allen fremden Inhalt, für den Browser nur bis zur nächsten
+    // HTML-Ebene: "<svg><desc><svg><p></desc><style>" ist ein Stil von svg.
+    kAusbruchGanzHinaus = 1024,
+    // annotation-xml mit encoding="text/html" ist der Engine keine HTML-Ebene in math.
+    kAnnotationXmlOhneHtml = 2048,
 };
 
 // Alle Abweichungen der Engine, die der Vergleich hinnimmt.
@@ -59,7 +65,8 @@ inline constexpr unsigned BekannteAbweichungen = kStilKommentarUeberlebt |
                                                  kStartTagUmbruchKeinLeerraum |
                                                  kLeeresSvgNurAufEinerZeile | kMaskeHinterNul |
                                                  kFontOhneAusbruch | kHoechstens64Ebenen |
-                                                 kTypUngenau | kCdataAlsKommentar;
+                                                 kTypUngenau | kCdataAlsKommentar |
+                                                 kAusbruchGanzHinaus | kAnnotationXmlOhneHtml;
 
 // Was QuelltextBereinigen(text) ergeben muss.
 std::string Bereinigen(std::string_view text, unsigned abweichungen = 0);
