@@ -53,7 +53,7 @@ enum TAbweichung : unsigned {
     kCdataAlsKommentar = 512,
     // Ein HTML-Element in svg oder math ("<p>", "</p>", "<b>" ...) verlässt für
     // die Engine allen fremden Inhalt, für den Browser nur bis zur nächsten
-    // HTML-Ebene: "<svg><desc><svg><p></desc><style>" ist ein Stil von svg.
+    // HTML-Ebene: "<svg><desc><svg><p></p></desc><style>" ist ein Stil von svg.
     kAusbruchGanzHinaus = 1024,
     // annotation-xml mit encoding="text/html" ist der Engine keine HTML-Ebene in math.
     kAnnotationXmlOhneHtml = 2048,
