@@ -3,6 +3,7 @@
 #include "codierung/codierung.h"
 #include "codierung/fremdzeichensatz.h"
 #include "codierung/pruefung.h"
+#include "orakel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -140,6 +141,25 @@ std::string BereinigtPruefen(std::string_view text) {
         klein.find("<xmp") != std::string::npos || klein.find("<textarea") != std::string::npos;
     if (!vorformat && (b.starts_with("\r\n") || b.find("\r\n\r\n") != std::string::npos))
         return "QuelltextBereinigen: leere Zeile";
+    return {};
+}
+
+// Die Entscheidungen der Scanner, verglichen mit dem langsamen Scanner der
+// Tests: Bereinigen und HTML-Codierung (in Windows-1252, damit jedes Byte für
+// sich steht) mit den Optionen des Falls, Byte für Byte. Die bekannten
+// Abweichungen der Engine bildet das Orakel nach (tests/orakel/orakel.h).
+std::string OrakelPruefen(std::string_view text, const TCodierOptionen& optionen) {
+    const unsigned abw = orakel::BekannteAbweichungen;
+    const std::string bereinigt = orakel::Bereinigen(text, abw);
+    if (const std::string ist = QuelltextBereinigen(text); ist != bereinigt)
+        return Fehler("Orakel: QuelltextBereinigen", bereinigt, ist);
+    TCodierOptionen o = optionen;
+    o.Zeichensatz = zsWindows1252;
+    std::string html =
+        orakel::HtmlCodieren(text, o.ZeilenumbruchBleibt, o.KommentareLoeschen, abw);
+    ZeichensatzVornHalten(text, html);
+    if (const std::string ist = HTMLCodieren(text, o); ist != html)
+        return Fehler("Orakel: HTMLCodieren", html, ist);
     return {};
 }
 
@@ -517,6 +537,7 @@ std::string FallPruefen(const TFuzzFall& fall) {
                           EinzelzeichenPruefen})
         if (auto fehler = pruefung(text); !fehler.empty()) return fehler;
 
+    if (auto fehler = OrakelPruefen(text, optionen); !fehler.empty()) return fehler;
     const std::string html = HTMLCodieren(text, optionen);
     const std::string js = JavaScriptCodieren(text, optionen);
     const std::string js2 = JavaScriptCodierenVer2(text, optionen.Zeichensatz);
