@@ -371,7 +371,8 @@ void TAdressSucher::AdressenImText(std::size_t a, std::size_t e) {
         if (schema != npos && schema >= wortAnfang) continue;
         // Vor Punkten zählt eine Referenz als ihr Zeichen wie direkt vor der
         // Adresse: Im zweiten Lauf steht dort die codierte vorige Adresse.
-        const std::size_t links = s > vorPunkten && z[vorPunkten - 1] == ';' ? vorPunkten : s;
+        const std::size_t links =
+            s > vorPunkten && vorPunkten > 0 && z[vorPunkten - 1] == ';' ? vorPunkten : s;
         if (links > a && !LinksFrei(a, links)) continue;
         if (ende < e && !RechtsFrei(ende, e)) continue;
         funde_.push_back({basis_ + s, ende - s, false});
