@@ -498,6 +498,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     std::array<bool, 64> fremdMathName_{};
     bool skriptDoppelt_ = false;      // siehe SkriptDoppelt
     std::size_t kommentarAb_ = 0;     // ab hier kann der offene Kommentar enden
+    std::size_t blockKommentarAb_ = 0; // ebenso ein Blockkommentar in Skript oder Stil
     TBereich* endTagOffen_ = nullptr; // Skript oder Stil, dessen End-Tag noch kein ">" hat
     const char* textAnfang_ = nullptr;
     const char* textEnde_ = nullptr;
@@ -860,6 +861,11 @@ void TSeitenScanner<D, E>::ElementEndet(TBereich& b, std::size_t p, std::size_t 
         MaskeSetzen(TMaske::Keine);
         zeilenKommentarBehalten = false;
         d().SkriptEndet();
+    } else {
+        // Ebenso ein offener Kommentar im Stil: Der Browser beendet den Stil
+        // am End-Tag, und alles dahinter ist wieder Seite.
+        EndeAufheben(stilKommentar);
+        stilKommentar.an = false;
     }
     const std::size_t gt = zeile_.find('>', p + 2 + name);
     if (gt == std::string_view::npos)
@@ -1082,8 +1088,16 @@ void TSeitenScanner<D, E>::SchraegTests(std::size_t p, bool code) {
     const bool zeilenKommentarBeginnt = TeilIst(zeile_, p, "//", false);
     const bool blockKommentarBeginnt = TeilIst(zeile_, p, "/*", false);
     if (code && zeilenKommentarBeginnt) d().ZeilenkommentarOeffnen(p);
-    if (blockKommentarBeginnt && stil.an && !startTag_.an) stilKommentar.an = true;
-    if (blockKommentarBeginnt && code) skriptKommentar.an = true;
+    // Im End-Tag eines Stils beginnt keiner mehr. Das "*" von "/*" schließt
+    // ihn nicht: "/*/" ist erst der Anfang.
+    if (blockKommentarBeginnt && stil.an && !startTag_.an && !Endet(stil)) {
+        stilKommentar.an = true;
+        blockKommentarAb_ = zeilenAnfang_ + p + 2;
+    }
+    if (blockKommentarBeginnt && code) {
+        skriptKommentar.an = true;
+        blockKommentarAb_ = zeilenAnfang_ + p + 2;
+    }
     if (code && !zeilenKommentarBeginnt && !blockKommentarBeginnt) {
         if (js_.RegAusdruckErlaubt())
             LiteralOeffnen('/', p);
@@ -1093,7 +1107,7 @@ void TSeitenScanner<D, E>::SchraegTests(std::size_t p, bool code) {
 }
 
 template <class D, std::size_t E> void TSeitenScanner<D, E>::SternTests(std::size_t p, bool code) {
-    if (TeilIst(zeile_, p, "*/", false)) {
+    if (TeilIst(zeile_, p, "*/", false) && zeilenAnfang_ + p >= blockKommentarAb_) {
         if (stil.an && stilKommentar.an) EndetNach(stilKommentar, p, 2);
         if (skript.an && skriptKommentar.an) EndetNach(skriptKommentar, p, 2);
     }

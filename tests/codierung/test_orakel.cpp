@@ -271,18 +271,35 @@ TEST_P(BekannteAbweichung, OrakelFolgtDemBrowserUndKenntDieEngine) {
     EXPECT_NE(Vergleichen(f.eingabe, 0, browser), "") << "Die Engine folgt hier dem Browser.";
 }
 
+// Früher abweichende Formen, in denen die Engine jetzt dem Browser folgt: ein
+// offener Kommentar im Stil endet mit dessen End-Tag (sonst verlor die Seite
+// alles dahinter), und "/*/" ist erst der Anfang eines Kommentars.
+TEST(Orakel, BerichtigteFormenWieImBrowser) {
+    const TAbweichungsFall faelle[] = {
+        {"StilKommentarUeberEndTag", 0, "<style>/* a </style>b", "<style></style>b",
+         "<style></style>&#98;"},
+        {"StilKommentarImEndTag", 0, "<style>p{}</style a=\"/*\">b", "<style>p{}</style a=\"/*\">b",
+         "<style>p{}</style a=\"/*\">&#98;"},
+        {"KommentarSchlussImAnfangSkript", 0, "<script>/*/ x */y</script>", "<script>y</script>",
+         "<script>y</script>"},
+        {"KommentarSchlussImAnfangStil", 0, "<style>/*/ p{} */q{}</style>", "<style>q{}</style>",
+         "<style>q{}</style>"},
+    };
+    for (const auto& f : faelle) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(QuelltextBereinigen(f.eingabe), f.bereinigt);
+        TCodierOptionen optionen;
+        optionen.KommentareLoeschen = true;
+        EXPECT_EQ(HTMLCodieren(f.eingabe, optionen), f.htmlGeloescht);
+        EXPECT_EQ(Vergleichen(f.eingabe, 1), "");
+    }
+}
+
 using namespace orakel;
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, BekannteAbweichung,
     testing::Values(
-        TAbweichungsFall{"StilKommentarUeberEndTag", kStilKommentarUeberlebt,
-                         "<style>/* a </style>b", "<style></style>b", "<style></style>&#98;"},
-        TAbweichungsFall{"KommentarSchlussImAnfangSkript", kKommentarSchlussImAnfang,
-                         "<script>/*/ x */y</script>", "<script>y</script>", "<script>y</script>"},
-        TAbweichungsFall{"KommentarSchlussImAnfangStil", kKommentarSchlussImAnfang,
-                         "<style>/*/ p{} */q{}</style>", "<style>q{}</style>",
-                         "<style>q{}</style>"},
         TAbweichungsFall{"RcdataEndTagMitWert", kEndTagOhneAttribute,
                          "<title>x</title a=\"<!--\">y<!--z-->w",
                          "<title>x</title a=\"<!--\">yw",

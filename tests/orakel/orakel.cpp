@@ -619,11 +619,11 @@ class TOrakel {
                 stil_.EndetBei(pos + 1);
                 stilEndeOffen_ = false;
             }
-            if (!Abw(kStilKommentarUeberlebt)) return;
-        } else if (stil_.EndeSteht() && !Abw(kStilKommentarUeberlebt)) {
+            return;
+        } else if (stil_.EndeSteht()) {
             return;
         } else if (c == '<' && !stil_.EndeSteht() && EndTag(z_, i, "style")) {
-            if (!Abw(kStilKommentarUeberlebt)) stilKommentar_.Aus();
+            stilKommentar_.Aus();
             ElementEndTag(i, 5, TZweck::StilEnde, stilEndeOffen_);
             return;
         }
@@ -631,8 +631,7 @@ class TOrakel {
             stilKommentar_.Ein();
             stilKommentarAb_ = pos + 2;
         }
-        if (c == '*' && stilKommentar_.an && Steht(z_, i, "*/") &&
-            (pos >= stilKommentarAb_ || Abw(kKommentarSchlussImAnfang)))
+        if (c == '*' && stilKommentar_.an && Steht(z_, i, "*/") && pos >= stilKommentarAb_)
             stilKommentar_.EndetBei(pos + 2);
     }
 
@@ -692,8 +691,7 @@ class TOrakel {
         const bool code = Code();
         if (c == '<' && SkriptKleiner(i, code)) return;
         if (c == '-' && maske_ != TMaske::Keine && Steht(z_, i, "-->")) maske_ = TMaske::Keine;
-        if (c == '*' && skriptKommentar_.an && Steht(z_, i, "*/") &&
-            (pos >= skriptKommentarAb_ || Abw(kKommentarSchlussImAnfang)))
+        if (c == '*' && skriptKommentar_.an && Steht(z_, i, "*/") && pos >= skriptKommentarAb_)
             skriptKommentar_.EndetBei(pos + 2);
         if (code)
             CodeByte(i, c);

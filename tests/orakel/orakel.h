@@ -22,11 +22,6 @@ namespace orakel {
 // den Weg der Engine nach; so bleibt der Vergleich auf allen anderen Eingaben
 // scharf. Jede Abweichung steht mit ihrer kleinsten Form in test_orakel.cpp.
 enum TAbweichung : unsigned {
-    // Ein offener Blockkommentar eines Stils endet nicht mit dessen End-Tag,
-    // und in dem End-Tag kann einer beginnen: "<style>/*</style>x" verliert x.
-    kStilKommentarUeberlebt = 1,
-    // "*/" schließt auch mit dem "*" des "/*": "/*/ a */" endet schon nach "/*/".
-    kKommentarSchlussImAnfang = 2,
     // End-Tags von Skript und Stil enden am ersten ">", auch in einem Wert in
     // Anführungszeichen; das End-Tag von Rohtext und RCDATA ist kein Tag, in
     // ihm kann ein Kommentar beginnen.
@@ -60,8 +55,7 @@ enum TAbweichung : unsigned {
 };
 
 // Alle Abweichungen der Engine, die der Vergleich hinnimmt.
-inline constexpr unsigned BekannteAbweichungen = kStilKommentarUeberlebt |
-                                                 kKommentarSchlussImAnfang | kEndTagOhneAttribute |
+inline constexpr unsigned BekannteAbweichungen = kEndTagOhneAttribute |
                                                  kStartTagUmbruchKeinLeerraum |
                                                  kLeeresSvgNurAufEinerZeile | kMaskeHinterNul |
                                                  kFontOhneAusbruch | kHoechstens64Ebenen |
