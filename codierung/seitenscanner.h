@@ -500,6 +500,7 @@ template <class D, std::size_t Eigene> class TSeitenScanner {
     std::size_t kommentarAb_ = 0;     // ab hier kann der offene Kommentar enden
     std::size_t blockKommentarAb_ = 0; // ebenso ein Blockkommentar in Skript oder Stil
     TBereich* endTagOffen_ = nullptr; // Skript oder Stil, dessen End-Tag noch kein ">" hat
+    TTagZustand endTagZustand_ = TTagZustand::Name; // wo es am Zeilenende steht
     const char* textAnfang_ = nullptr;
     const char* textEnde_ = nullptr;
     std::size_t zeilenAnfang_ = 0;         // Position der Zeile ab Seitenanfang
@@ -746,10 +747,12 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeilenanfangImSkrip
         return;
     }
     if (endTagOffen_) {
-        if (const std::size_t gt = zeile_.find('>'); gt != std::string_view::npos) {
+        TagZeilenumbruch(endTagZustand_);
+        if (const std::size_t ende = TagLesen(zeile_, 0, endTagZustand_);
+            ende != std::string_view::npos) {
             TBereich& b = *endTagOffen_;
             endTagOffen_ = nullptr;
-            EndetVor(b, gt + 1);
+            EndetVor(b, ende);
         }
         return;
     }
@@ -815,6 +818,8 @@ void TSeitenScanner<D, E>::KleinerTests(std::size_t p, bool code) {
         if (roh_ != TRoh::Plaintext && p + 1 < zeile_.size() && zeile_[p + 1] == '/' &&
             ElementName(p + 2) == rohElement_) {
             roh_ = TRoh::Keins;
+            // Das End-Tag ist ein Tag: in ihm beginnt kein Kommentar.
+            TagOeffnen(p);
             // Das End-Tag schließt nur dieses Element, keine Ebene von svg oder math.
             if ((rohElement_ == TElement::Xmp && vorformat_ == TVorformat::Xmp) ||
                 (rohElement_ == TElement::Textarea && vorformat_ == TVorformat::Textarea))
@@ -867,11 +872,14 @@ void TSeitenScanner<D, E>::ElementEndet(TBereich& b, std::size_t p, std::size_t 
         EndeAufheben(stilKommentar);
         stilKommentar.an = false;
     }
-    const std::size_t gt = zeile_.find('>', p + 2 + name);
-    if (gt == std::string_view::npos)
+    // Auch ein End-Tag liest der Tokenizer mit Attributen: ein ">" in einem
+    // Wert in Anführungszeichen beendet es nicht.
+    endTagZustand_ = TTagZustand::Name;
+    const std::size_t ende = TagLesen(zeile_, p + 2 + name, endTagZustand_);
+    if (ende == std::string_view::npos)
         endTagOffen_ = &b;
     else
-        EndetNach(b, p, gt + 1 - p);
+        EndetVor(b, ende);
 }
 
 // Außerhalb von Skripten, Stilen, Kommentaren und Rohtext: Kommentare und die

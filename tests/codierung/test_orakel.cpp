@@ -273,7 +273,8 @@ TEST_P(BekannteAbweichung, OrakelFolgtDemBrowserUndKenntDieEngine) {
 
 // Früher abweichende Formen, in denen die Engine jetzt dem Browser folgt: ein
 // offener Kommentar im Stil endet mit dessen End-Tag (sonst verlor die Seite
-// alles dahinter), und "/*/" ist erst der Anfang eines Kommentars.
+// alles dahinter), "/*/" ist erst der Anfang eines Kommentars, und End-Tags
+// liest sie mit Attributen wie Start-Tags.
 TEST(Orakel, BerichtigteFormenWieImBrowser) {
     const TAbweichungsFall faelle[] = {
         {"StilKommentarUeberEndTag", 0, "<style>/* a </style>b", "<style></style>b",
@@ -284,6 +285,12 @@ TEST(Orakel, BerichtigteFormenWieImBrowser) {
          "<script>y</script>"},
         {"KommentarSchlussImAnfangStil", 0, "<style>/*/ p{} */q{}</style>", "<style>q{}</style>",
          "<style>q{}</style>"},
+        {"RcdataEndTagMitWert", 0, "<title>x</title a=\"<!--\">y<!--z-->w",
+         "<title>x</title a=\"<!--\">yw", "<title>&#120;</title a=\"<!--\">&#121;&#119;"},
+        {"SkriptEndTagMitWert", 0, "<script>a</script a=\">\">b<!--c-->",
+         "<script>a</script a=\">\">b", "<script>a</script a=\">\">&#98;"},
+        {"StilEndTagUeberZeilen", 0, "<style>p{}</style\na=\">\"\n>b<!--c-->",
+         "<style>p{}</style\r\na=\">\"\r\n>b", "<style>p{}</style\r\na=\">\"\r\n>&#98;"},
     };
     for (const auto& f : faelle) {
         SCOPED_TRACE(f.name);
@@ -300,13 +307,6 @@ using namespace orakel;
 INSTANTIATE_TEST_SUITE_P(
     Engine, BekannteAbweichung,
     testing::Values(
-        TAbweichungsFall{"RcdataEndTagMitWert", kEndTagOhneAttribute,
-                         "<title>x</title a=\"<!--\">y<!--z-->w",
-                         "<title>x</title a=\"<!--\">yw",
-                         "<title>&#120;</title a=\"<!--\">&#121;&#119;"},
-        TAbweichungsFall{"SkriptEndTagMitWert", kEndTagOhneAttribute,
-                         "<script>a</script a=\">\">b<!--c-->", "<script>a</script a=\">\">b",
-                         "<script>a</script a=\">\">&#98;"},
         TAbweichungsFall{"SkriptStartTagUeberZeilen", kStartTagUmbruchKeinLeerraum,
                          "<script a=b\r\nc=\">\">//k</script>",
                          "<script a=b\r\nc=\">\"></script>",

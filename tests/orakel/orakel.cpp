@@ -529,7 +529,7 @@ class TOrakel {
         if ((rohName_ == "xmp" && vorformat_ == kXmp) ||
             (rohName_ == "textarea" && vorformat_ == kTextarea))
             vorformat_ = 0;
-        if (!Abw(kEndTagOhneAttribute)) TagBeginnt(Pos(i), i + 2, TZweck::Markup);
+        TagBeginnt(Pos(i), i + 2, TZweck::Markup);
     }
 
     // --- Tags ---
@@ -614,17 +614,11 @@ class TOrakel {
 
     void StilByte(std::size_t i, char c) {
         const std::size_t pos = Pos(i);
-        if (stilEndeOffen_) {
-            if (c == '>' && pos >= endeAb_) {
-                stil_.EndetBei(pos + 1);
-                stilEndeOffen_ = false;
-            }
-            return;
-        } else if (stil_.EndeSteht()) {
+        if (stil_.EndeSteht()) {
             return;
         } else if (c == '<' && !stil_.EndeSteht() && EndTag(z_, i, "style")) {
             stilKommentar_.Aus();
-            ElementEndTag(i, 5, TZweck::StilEnde, stilEndeOffen_);
+            TagBeginnt(Pos(i), i + 2, TZweck::StilEnde);
             return;
         }
         if (c == '/' && Steht(z_, i, "/*") && !stilKommentar_.an) {
@@ -633,16 +627,6 @@ class TOrakel {
         }
         if (c == '*' && stilKommentar_.an && Steht(z_, i, "*/") && pos >= stilKommentarAb_)
             stilKommentar_.EndetBei(pos + 2);
-    }
-
-    // Das End-Tag von Skript oder Stil ab i, mit einem Namen der Länge name.
-    void ElementEndTag(std::size_t i, std::size_t name, TZweck zweck, bool& offen) {
-        if (Abw(kEndTagOhneAttribute)) {
-            offen = true;
-            endeAb_ = Pos(i) + 2 + name;
-        } else {
-            TagBeginnt(Pos(i), i + 2, zweck);
-        }
     }
 
     // --- Skripte ---
@@ -673,20 +657,13 @@ class TOrakel {
     }
 
     bool Code() const {
-        return skript_.an && !skript_.EndeSteht() && !skriptEndeOffen_ && !leserAn_ &&
+        return skript_.an && !skript_.EndeSteht() && !leserAn_ &&
                !startTag_.an && javaScript_ && !literal_.an && !zeilenKommentar_ &&
                !skriptKommentar_.an && !behalten_;
     }
 
     void SkriptByte(std::size_t i, char c) {
         const std::size_t pos = Pos(i);
-        if (skriptEndeOffen_) {
-            if (c == '>' && pos >= endeAb_) {
-                skript_.EndetBei(pos + 1);
-                skriptEndeOffen_ = false;
-            }
-            return;
-        }
         if (skript_.EndeSteht()) return;
         const bool code = Code();
         if (c == '<' && SkriptKleiner(i, code)) return;
@@ -729,7 +706,7 @@ class TOrakel {
         behalten_ = false;
         // Beim Löschen bleibt das End-Tag hinter einem Zeilenkommentar stehen.
         if (Html() && loeschen_) zeilenKommentar_ = false;
-        ElementEndTag(i, 6, TZweck::SkriptEnde, skriptEndeOffen_);
+        TagBeginnt(Pos(i), i + 2, TZweck::SkriptEnde);
     }
 
     // Ein Zeilenkommentar ab i ("//" oder "<!--" im Code).
@@ -930,8 +907,6 @@ class TOrakel {
     bool leserAn_ = false;
     std::size_t leserAnfang_ = 0, leserAb_ = 0, leserZeile_ = 0;
     TZweck zweck_ = TZweck::Markup;
-    bool skriptEndeOffen_ = false, stilEndeOffen_ = false;
-    std::size_t endeAb_ = 0;
 
     TRoh roh_ = TRoh::Keins;
     std::string rohName_;

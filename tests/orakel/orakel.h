@@ -22,10 +22,6 @@ namespace orakel {
 // den Weg der Engine nach; so bleibt der Vergleich auf allen anderen Eingaben
 // scharf. Jede Abweichung steht mit ihrer kleinsten Form in test_orakel.cpp.
 enum TAbweichung : unsigned {
-    // End-Tags von Skript und Stil enden am ersten ">", auch in einem Wert in
-    // Anführungszeichen; das End-Tag von Rohtext und RCDATA ist kein Tag, in
-    // ihm kann ein Kommentar beginnen.
-    kEndTagOhneAttribute = 4,
     // Ein Zeilenumbruch im Start-Tag eines Skripts oder Stils ist kein
     // Leerraum: "<script a=b" CR LF "c='>'>" endet am ersten ">".
     kStartTagUmbruchKeinLeerraum = 8,
@@ -55,8 +51,7 @@ enum TAbweichung : unsigned {
 };
 
 // Alle Abweichungen der Engine, die der Vergleich hinnimmt.
-inline constexpr unsigned BekannteAbweichungen = kEndTagOhneAttribute |
-                                                 kStartTagUmbruchKeinLeerraum |
+inline constexpr unsigned BekannteAbweichungen = kStartTagUmbruchKeinLeerraum |
                                                  kLeeresSvgNurAufEinerZeile | kMaskeHinterNul |
                                                  kFontOhneAusbruch | kHoechstens64Ebenen |
                                                  kTypUngenau | kCdataAlsKommentar |
