@@ -757,6 +757,7 @@ template <class D, std::size_t E> void TSeitenScanner<D, E>::ZeilenanfangImSkrip
         return;
     }
     if (startTag_.an && !startTag_.EndeSteht()) {
+        js_.StartTagZeilenumbruch();
         const std::size_t ende = js_.StartTagLesen(zeile_, 0);
         if (ende != TSkriptLeser::npos) EndetVor(startTag_, ende + 1);
     } else if (literal_.an && !literal_.EndeSteht()) {

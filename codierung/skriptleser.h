@@ -41,6 +41,9 @@ class TSkriptLeser {
     // Liest das Start-Tag weiter ab Index ab; gibt den Index des ">" zurück, das
     // es beendet (eines in Anführungszeichen zählt nicht), oder npos.
     std::size_t StartTagLesen(std::string_view zeile, std::size_t ab);
+    // Ein Start-Tag reicht über das Zeilenende: Der Umbruch ist Leerraum,
+    // außer in einem Wert in Anführungszeichen.
+    void StartTagZeilenumbruch() { AttributZeichen('\n'); }
     // Ist das zuletzt gelesene Skript JavaScript? Sonst wird es unverändert
     // kopiert (JSON-LD, Vorlagen mit HTML, ...).
     bool IstJavaScript() const { return javaScript_; }

@@ -289,6 +289,8 @@ TEST(Orakel, BerichtigteFormenWieImBrowser) {
          "<title>x</title a=\"<!--\">yw", "<title>&#120;</title a=\"<!--\">&#121;&#119;"},
         {"SkriptEndTagMitWert", 0, "<script>a</script a=\">\">b<!--c-->",
          "<script>a</script a=\">\">b", "<script>a</script a=\">\">&#98;"},
+        {"SkriptStartTagUeberZeilen", 0, "<script a=b\r\nc=\">\">//k</script>",
+         "<script a=b\r\nc=\">\"></script>", "<script a=b\r\nc=\">\"></script>"},
         {"StilEndTagUeberZeilen", 0, "<style>p{}</style\na=\">\"\n>b<!--c-->",
          "<style>p{}</style\r\na=\">\"\r\n>b", "<style>p{}</style\r\na=\">\"\r\n>&#98;"},
     };
@@ -307,10 +309,6 @@ using namespace orakel;
 INSTANTIATE_TEST_SUITE_P(
     Engine, BekannteAbweichung,
     testing::Values(
-        TAbweichungsFall{"SkriptStartTagUeberZeilen", kStartTagUmbruchKeinLeerraum,
-                         "<script a=b\r\nc=\">\">//k</script>",
-                         "<script a=b\r\nc=\">\"></script>",
-                         "<script a=b\r\nc=\">\"></script>"},
         TAbweichungsFall{"LeeresSvgUeberZeilen", kLeeresSvgNurAufEinerZeile,
                          "<svg\r\n/><style>/*a*/</style>", "<svg\r\n/><style></style>",
                          "<svg\r\n/><style></style>"},

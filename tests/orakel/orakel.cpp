@@ -272,8 +272,7 @@ class TOrakel {
         behalten_ = false;
         fortsetzung_ = false;
         // Ein Zeilenumbruch im Tag ist Leerraum.
-        const bool startTag = zweck_ == TZweck::SkriptStart || zweck_ == TZweck::StilStart;
-        if (leserAn_ && !(startTag && !leser_.ImNamen() && Abw(kStartTagUmbruchKeinLeerraum)))
+        if (leserAn_)
             TagByte('\n', Nie);
     }
 

@@ -22,9 +22,6 @@ namespace orakel {
 // den Weg der Engine nach; so bleibt der Vergleich auf allen anderen Eingaben
 // scharf. Jede Abweichung steht mit ihrer kleinsten Form in test_orakel.cpp.
 enum TAbweichung : unsigned {
-    // Ein Zeilenumbruch im Start-Tag eines Skripts oder Stils ist kein
-    // Leerraum: "<script a=b" CR LF "c='>'>" endet am ersten ">".
-    kStartTagUmbruchKeinLeerraum = 8,
     // "<svg/>" ist nur leer, wenn das Tag auf seiner Zeile endet.
     kLeeresSvgNurAufEinerZeile = 16,
     // Ob ein Skript doppelt maskiert werden kann, liest die Engine auch hinter
@@ -51,8 +48,7 @@ enum TAbweichung : unsigned {
 };
 
 // Alle Abweichungen der Engine, die der Vergleich hinnimmt.
-inline constexpr unsigned BekannteAbweichungen = kStartTagUmbruchKeinLeerraum |
-                                                 kLeeresSvgNurAufEinerZeile | kMaskeHinterNul |
+inline constexpr unsigned BekannteAbweichungen = kLeeresSvgNurAufEinerZeile | kMaskeHinterNul |
                                                  kFontOhneAusbruch | kHoechstens64Ebenen |
                                                  kTypUngenau | kCdataAlsKommentar |
                                                  kAusbruchGanzHinaus | kAnnotationXmlOhneHtml;
