@@ -21,4 +21,8 @@ struct TCodierOptionen {
     // Ziel des Links im noscript-Hinweis der Skript-Codierungen; leer: die
     // Homepage des Programms, und ohne sie nennt der Hinweis Seitenmantel ohne Link.
     std::string HinweisLink;
+    // Steht als nonce="..." an jedem Skript der Skript-Codierungen, wie
+    // gegeben: der Wert oder der Platzhalter einer Vorlage, die der Server
+    // füllt; leer: ohne Nonce.
+    std::string Nonce;
 };

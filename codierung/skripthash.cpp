@@ -1,5 +1,7 @@
 #include "codierung/skripthash.h"
 
+#include "codierung/skripttag.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -44,8 +46,7 @@ struct TSkriptHashSenke::TZustand {
     TKontext kontext;
 };
 
-TSkriptHashSenke::TSkriptHashSenke(std::string tag)
-    : tag_(std::move(tag)), zustand_(std::make_unique<TZustand>()) {}
+TSkriptHashSenke::TSkriptHashSenke() : zustand_(std::make_unique<TZustand>()) {}
 
 TSkriptHashSenke::~TSkriptHashSenke() = default;
 
@@ -73,19 +74,49 @@ void TSkriptHashSenke::Schreiben(std::string_view block) {
     Suchen(puffer, gesehen_);
 }
 
+namespace {
+
+// Länge des Start-Tags ab p, das mit SkriptTagAnfang beginnt: dahinter ">"
+// oder eine Nonce und ">". 0: ein anderes Tag; npos: b endet vorher.
+std::size_t TagLaenge(std::string_view b, std::size_t p) {
+    constexpr std::string_view nonce = " nonce=\"";
+    std::size_t q = p + SkriptTagAnfang.size();
+    if (q < b.size() && b[q] == ' ') {
+        if (b.size() - q < nonce.size()) return std::string_view::npos;
+        if (b.substr(q, nonce.size()) != nonce) return 0;
+        q = b.find('"', q + nonce.size());
+        if (q == std::string_view::npos) return q;
+        ++q;
+    }
+    if (q >= b.size()) return std::string_view::npos;
+    return b[q] == '>' ? q + 1 - p : 0;
+}
+
+} // namespace
+
 // b beginnt an der Stelle basis des Ergebnisses. Was ein Token noch beginnen
 // könnte, bleibt in rest_ für den nächsten Block.
 void TSkriptHashSenke::Suchen(std::string_view b, std::size_t basis) {
     std::size_t p = 0;
     for (;;) {
-        const std::string_view token = imSkript_ ? SkriptEnde : std::string_view(tag_);
+        const std::string_view token = imSkript_ ? SkriptEnde : SkriptTagAnfang;
         const std::size_t t = b.find(token, p);
-        if (t == std::string_view::npos) {
-            const std::size_t behalten = std::min(b.size() - p, token.size() - 1);
+        std::size_t laenge = token.size();
+        if (t != std::string_view::npos && !imSkript_) laenge = TagLaenge(b, t);
+        if (t == std::string_view::npos || laenge == std::string_view::npos) {
+            // Ohne Fund können die letzten Bytes ein Token beginnen, mit einem
+            // unvollständigen Tag bleibt es ganz.
+            const std::size_t behalten = t == std::string_view::npos
+                                             ? std::min(b.size() - p, token.size() - 1)
+                                             : b.size() - t;
             if (imSkript_) Hashen(b.substr(p, b.size() - behalten - p));
             rest_ = b.substr(b.size() - behalten);
             gesehen_ = basis + b.size() - behalten;
             return;
+        }
+        if (laenge == 0) {
+            p = t + 1;
+            continue;
         }
         if (imSkript_) {
             Hashen(b.substr(p, t - p));
@@ -95,13 +126,13 @@ void TSkriptHashSenke::Suchen(std::string_view b, std::size_t basis) {
             zustand_->kontext = NeuerKontext();
             cr_ = false;
         }
-        p = t + token.size();
+        p = t + laenge;
         imSkript_ = !imSkript_;
     }
 }
 
-std::vector<std::string> SkriptHashes(std::string_view ergebnis, std::string_view tag) {
-    TSkriptHashSenke senke{std::string(tag)};
+std::vector<std::string> SkriptHashes(std::string_view ergebnis) {
+    TSkriptHashSenke senke;
     senke.Schreiben(ergebnis);
     return senke.Hashes();
 }

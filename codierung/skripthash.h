@@ -13,13 +13,13 @@
 // "sha256-" und die Base64-Form des SHA-256 von text, wie er dasteht.
 std::string Sha256Quelle(std::string_view text);
 
-// Sammelt aus einem Ergebnis, das blockweise kommt, die Hashes der Skripte,
-// die mit tag beginnen (dem ganzen Start-Tag bis ">"): gehasht wird der Text
-// bis vor "</script>", wie der Browser ihn liest, also CR LF und ein
+// Sammelt aus einem Ergebnis, das blockweise kommt, die Hashes der Skripte
+// der Skript-Codierungen (SkriptStartTag, mit jeder Nonce): gehasht wird der
+// Text bis vor "</script>", wie der Browser ihn liest, also CR LF und ein
 // einzelnes CR als LF. Alles wird verworfen; die Senke schreibt nichts weiter.
 class TSkriptHashSenke final : public TSenke {
   public:
-    explicit TSkriptHashSenke(std::string tag);
+    TSkriptHashSenke();
     ~TSkriptHashSenke();
     TSkriptHashSenke(const TSkriptHashSenke&) = delete;
     TSkriptHashSenke& operator=(const TSkriptHashSenke&) = delete;
@@ -35,7 +35,6 @@ class TSkriptHashSenke final : public TSenke {
     void Suchen(std::string_view b, std::size_t basis);
     void Hashen(std::string_view teil);
 
-    const std::string tag_;
     std::unique_ptr<TZustand> zustand_;
     std::string rest_;        // die letzten Bytes, die ein Token noch beginnen könnten
     std::size_t gesehen_ = 0; // so viele Bytes vor rest_ sind erledigt
@@ -46,4 +45,4 @@ class TSkriptHashSenke final : public TSenke {
 };
 
 // Dasselbe für ein ganzes Ergebnis.
-std::vector<std::string> SkriptHashes(std::string_view ergebnis, std::string_view tag);
+std::vector<std::string> SkriptHashes(std::string_view ergebnis);

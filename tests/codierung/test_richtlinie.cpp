@@ -1,5 +1,6 @@
 #include "codierung/richtlinie.h"
 #include "codierung/skripthash.h"
+#include "codierung/skripttag.h"
 #include "codierung/textmodell.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +19,25 @@ TEST(Sha256Quelle, BekannteWerte) {
 }
 
 // Der Browser hasht den Text mit LF statt CR LF: "<script>abc\r\n</script>"
-// ergibt den Hash von "abc\n"; fremde Skripte zählen nicht.
+// ergibt den Hash von "abc\n"; fremde Skripte zählen nicht, die Nonce ist egal.
 TEST(SkriptHashes, NurEigeneSkripteMitLf) {
-    const std::string tag = "<script id=\"x\">";
-    const std::string ergebnis = "<meta charset=\"utf-8\">\r\n<script>fremd</script>" + tag +
-                                 "abc\r\n</script>" + tag + "a\rb</script><noscript>";
-    EXPECT_EQ(SkriptHashes(ergebnis, tag),
+    const std::string ergebnis = "<meta charset=\"utf-8\">\r\n<script>fremd</script>" +
+                                 SkriptStartTag("") + "abc\r\n</script>" +
+                                 std::string(SkriptTagAnfang) + " id=\"x\">fremd</script>" +
+                                 SkriptStartTag("<?= $n ?>") + "a\rb</script><noscript>";
+    EXPECT_EQ(SkriptHashes(ergebnis),
               (std::vector<std::string>{Sha256Quelle("abc\n"), Sha256Quelle("a\nb")}));
 }
 
 // Blockweise dasselbe wie am Stück, wo immer die Grenzen liegen.
 TEST(SkriptHashes, BlockgrenzenAnJederStelle) {
-    const std::string tag = "<script nonce=\"n\">";
+    const std::string tag = SkriptStartTag("n>");
     const std::string ergebnis = "vorn" + tag + "x\r\ny</script>mitte" + tag + "\r\n</script>";
-    const std::vector<std::string> ganz = SkriptHashes(ergebnis, tag);
+    const std::vector<std::string> ganz = SkriptHashes(ergebnis);
     ASSERT_EQ(ganz.size(), 2u);
     for (std::size_t a = 0; a <= ergebnis.size(); ++a)
         for (std::size_t b = a; b <= ergebnis.size(); b += 3) {
-            TSkriptHashSenke senke(tag);
+            TSkriptHashSenke senke;
             senke.Schreiben(std::string_view(ergebnis).substr(0, a));
             senke.Schreiben(std::string_view(ergebnis).substr(a, b - a));
             senke.Schreiben(std::string_view(ergebnis).substr(b));

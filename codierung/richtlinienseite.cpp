@@ -1,0 +1,118 @@
+#include "codierung/richtlinienseite.h"
+
+#include "codierung/richtlinie.h"
+#include "codierung/skripthash.h"
+
+#include <algorithm>
+
+namespace {
+
+// Gibt alles weiter und fügt an der Stelle stelle text ein.
+class TEinfuegeSenke final : public TSenke {
+  public:
+    TEinfuegeSenke(TSenke& senke, std::size_t stelle, std::string_view text)
+        : senke_(senke), stelle_(stelle), text_(text) {}
+    void Schreiben(std::string_view block) override {
+        if (!eingefuegt_ && stelle_ - gegeben_ <= block.size()) {
+            const std::size_t k = stelle_ - gegeben_;
+            if (k > 0) senke_.Schreiben(block.substr(0, k));
+            senke_.Schreiben(text_);
+            block.remove_prefix(k);
+            gegeben_ += k;
+            eingefuegt_ = true;
+        }
+        if (!block.empty()) senke_.Schreiben(block);
+        gegeben_ += block.size();
+    }
+
+  private:
+    TSenke& senke_;
+    const std::size_t stelle_;
+    const std::string_view text_;
+    std::size_t gegeben_ = 0;
+    bool eingefuegt_ = false;
+};
+
+// Fügt vor dem ersten Skript die Tags der Richtlinie mit den Hashes ein.
+void TagsEinfuegen(std::string& ergebnis, const TRichtlinie& r) {
+    TSkriptHashSenke hashes;
+    hashes.Schreiben(ergebnis);
+    ergebnis.insert(std::min(hashes.ErstesSkript(), ergebnis.size()),
+                    RichtlinienVorspann(r, hashes.Hashes()));
+}
+
+std::string Modus(const TCodierOptionen& optionen) {
+    return optionen.Codierung == cdJavaScript ? "js: " : "js2: ";
+}
+
+// Das Ergebnis ohne die Tags der Richtlinie vor dem ersten Skript; passen sie
+// nicht zu den Skripten, die Abweichung.
+std::string TagsAbziehen(const TRichtlinie& r, const TCodierOptionen& optionen,
+                         std::string_view ergebnis, std::string& ohne) {
+    TSkriptHashSenke hashes;
+    hashes.Schreiben(ergebnis);
+    const std::string tags = RichtlinienVorspann(r, hashes.Hashes());
+    const std::size_t skript = hashes.ErstesSkript();
+    if (skript == std::string::npos || skript < tags.size() ||
+        ergebnis.substr(skript - tags.size(), tags.size()) != tags)
+        return Modus(optionen) + "Richtlinie vor den Skripten weicht ab";
+    ohne.assign(ergebnis.substr(0, skript - tags.size()));
+    ohne.append(ergebnis.substr(skript));
+    return {};
+}
+
+} // namespace
+
+std::string MitRichtlinieCodieren(std::string_view text, const TCodierOptionen& optionen,
+                                  TSkriptCodierer codieren) {
+    const TRichtlinie r = RichtlinieFinden(text);
+    if (r.lage != TRichtlinienLage::Erweitern) return codieren(text, optionen);
+    std::string ergebnis = codieren(OhneRichtlinien(text, r), optionen);
+    TagsEinfuegen(ergebnis, r);
+    return ergebnis;
+}
+
+void MitRichtlinieSchreiben(std::string_view text, const TCodierOptionen& optionen, TSenke& senke,
+                            std::size_t block, TSkriptSchreiber schreiben) {
+    const TRichtlinie r = RichtlinieFinden(text);
+    if (r.lage != TRichtlinienLage::Erweitern) {
+        schreiben(text, optionen, senke, block);
+        return;
+    }
+    const std::string ohne = OhneRichtlinien(text, r);
+    TSkriptHashSenke hashes;
+    schreiben(ohne, optionen, hashes, block);
+    const std::string tags = RichtlinienVorspann(r, hashes.Hashes());
+    TEinfuegeSenke einfuegen(senke, hashes.ErstesSkript(), tags);
+    schreiben(ohne, optionen, einfuegen, block);
+}
+
+std::string MitRichtlinieErwarten(std::string_view text, TCodierOptionen optionen,
+                                  TErwartung& erwartung, TSkriptErwarter erwarten) {
+    const TRichtlinie r = RichtlinieFinden(text);
+    if (r.lage != TRichtlinienLage::Erweitern) return erwarten(text, optionen, erwartung);
+    std::string ergebnis = erwarten(OhneRichtlinien(text, r), optionen, erwartung);
+    TagsEinfuegen(ergebnis, r);
+    return ergebnis;
+}
+
+std::string MitRichtliniePruefen(std::string_view text, const TCodierOptionen& optionen,
+                                 std::string_view ergebnis, TSkriptPruefer pruefen) {
+    const TRichtlinie r = RichtlinieFinden(text);
+    if (r.lage != TRichtlinienLage::Erweitern) return pruefen(text, optionen, ergebnis);
+    std::string ohne;
+    if (std::string fehler = TagsAbziehen(r, optionen, ergebnis, ohne); !fehler.empty())
+        return fehler;
+    return pruefen(OhneRichtlinien(text, r), optionen, ohne);
+}
+
+std::string MitRichtliniePruefen(std::string_view text, const TCodierOptionen& optionen,
+                                 std::string_view ergebnis, const TErwartung& erwartung,
+                                 TSkriptErwartungPruefer pruefen) {
+    const TRichtlinie r = RichtlinieFinden(text);
+    if (r.lage != TRichtlinienLage::Erweitern) return pruefen(text, optionen, ergebnis, erwartung);
+    std::string ohne;
+    if (std::string fehler = TagsAbziehen(r, optionen, ergebnis, ohne); !fehler.empty())
+        return fehler;
+    return pruefen(OhneRichtlinien(text, r), optionen, ohne, erwartung);
+}
