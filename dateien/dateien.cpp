@@ -2,6 +2,8 @@
 
 #include "codierung/erkennung.h"
 #include "codierung/pruefung.h"
+#include "codierung/richtlinie.h"
+#include "codierung/skripthash.h"
 #include "codierung/textmodell.h"
 #include "dateien/dateizugriff.h"
 
@@ -42,6 +44,10 @@ std::string SeitentextLesen(const std::string& pfad) {
 
 std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen,
                                const std::string& ziel, TCodierer codierer, bool pruefen) {
+    // Vor dem Codieren: Eine Seite, deren Richtlinie die Skripte verböte,
+    // bliebe sonst leer.
+    if (const std::string grund = RichtlinieVerbietet(text, optionen); !grund.empty())
+        throw EDateiPfadFehler(MeldungRichtlinieVerbietet(ziel, grund), ziel);
     TErwartung erwartung;
     erwartung.ermitteln = pruefen;
     std::string ergebnis = codierer(text, optionen, erwartung);
@@ -100,6 +106,7 @@ TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
         if ((u.Erkannt = BereitsCodiert(seite.Inhalt))) {
             u.Art = TUmwandlung::BereitsUmgewandelt;
             u.GroesseNachher = u.GroesseVorher;
+            if (regeln.SkriptHashes) u.SkriptHashes = SkriptHashes(seite.Inhalt);
             return u;
         }
     }
@@ -110,6 +117,7 @@ TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
     const std::string ergebnis =
         SeitentextCodieren(text, optionen, s.Anzeige, codierer, regeln.Pruefen);
     u.GroesseNachher = ergebnis.size();
+    if (regeln.SkriptHashes) u.SkriptHashes = SkriptHashes(ergebnis);
     if (ergebnis == seite.Inhalt) {
         u.Art = TUmwandlung::Unveraendert;
         return u;
@@ -124,8 +132,7 @@ TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
         u.Kopie = s.OrdnerAnzeige + kopie;
     }
     try {
-        SeiteErsetzen(s.Ordner, s.Name, ergebnis, &seite.Info, seite, seite.Info.Rechte,
-                      s.Anzeige);
+        SeiteErsetzen(s.Ordner, s.Name, ergebnis, &seite.Info, seite, seite.Info.Rechte, s.Anzeige);
     } catch (const EDateiUnterdessenGeaendert&) {
         // Hat jemand die Seite unterdessen gespeichert, gehört die Kopie zu
         // einem Stand, den es nicht mehr gibt: alles bleibt, wie es war.

@@ -46,6 +46,8 @@ struct TDateiRegeln {
     bool Erzwingen = false;
     // Nur ermitteln, was geschähe; nichts schreiben.
     bool Probelauf = false;
+    // Die Hashes der Skripte im Ergebnis ermitteln (TUmgewandelt::SkriptHashes).
+    bool SkriptHashes = false;
 };
 
 enum class TUmwandlung {
@@ -60,6 +62,9 @@ struct TUmgewandelt {
     std::string Kopie;                 // Pfad der Sicherungskopie, leer ohne
     std::uint64_t GroesseVorher = 0;
     std::uint64_t GroesseNachher = 0;
+    // Mit TDateiRegeln::SkriptHashes: "sha256-..." je Skript des Ergebnisses,
+    // bei BereitsUmgewandelt der Seite.
+    std::vector<std::string> SkriptHashes;
 };
 
 // Liest die Seite, codiert ihren Text (jede Zeile mit CR LF) mit

@@ -27,6 +27,12 @@ std::string MeldungPruefungFehlgeschlagenStandardeingabe(const std::string& grun
            "); nichts geschrieben";
 }
 
+std::string MeldungRichtlinieVerbietet(const std::string& pfad, const std::string& grund) {
+    return "Datei " + pfad + ": Die Content Security Policy der Seite lässt die Skripte der " +
+           "Codierung nicht zu (" + grund + "); die Datei bleibt unverändert. Ohne Skript " +
+           "arbeiten die HTML-Codierung und der E-Mail-Modus, unter jeder Richtlinie";
+}
+
 std::string MeldungKeineSicherungskopie(const std::string& pfad) {
     return "Datei " + pfad + " hat keine Sicherungskopie";
 }

@@ -4,6 +4,7 @@
 
 #include "codierung/einstellungen.h"
 #include "codierung/fremdzeichensatz.h"
+#include "codierung/skripttag.h"
 #include "codierung/zeichensatz.h"
 #include "kommandozeile/namen.h"
 
@@ -35,13 +36,26 @@ Standardeingabe.
 
 Umwandlung:
   -m, --modus MODUS             js (Vorgabe), html, js2 oder mail (nur
-                                E-Mail-Adressen codieren, alles andere bleibt)
+                                E-Mail-Adressen codieren, alles andere bleibt);
+                                html und mail schreiben kein Skript und
+                                funktionieren so unter jeder Content Security
+                                Policy
   -n, --jeden N                 in js auch jeden N-ten Buchstaben oder jede
                                 N-te Ziffer codieren (Vorgabe 0: keinen)
       --ohne-zeilenumbruch      html: Zeilen mit Leerzeichen verbinden
       --kommentare-loeschen     html: Kommentare entfernen
       --hinweis-link ADRESSE    js, js2: Ziel des Links im Hinweis für Browser
                                 ohne JavaScript, etwa die eigene Homepage
+      --nonce WERT              js, js2: nonce="WERT" an jedes Skript schreiben,
+                                genau wie gegeben, auch als Platzhalter einer
+                                Vorlage ("{{ csp_nonce }}", "<?= $nonce ?>"):
+                                für Seiten, deren Server eine Content Security
+                                Policy mit 'nonce-...' schickt
+      --skript-hashes           js, js2: je Skript des Ergebnisses eine Zeile
+                                "DATEI<TAB>sha256-..." auf die Standardausgabe,
+                                für die Policy im Header des Servers (in
+                                Anführungszeichen: 'sha256-...'); ein Ergebnis
+                                von der Standardeingabe dann mit --ausgabe DATEI
   -z, --zeichensatz ZS          auto (Vorgabe: wie die Seite ihn angibt, sonst
                                 UTF-8 oder Windows-1252) oder eine Bezeichnung
                                 wie im Browser: utf-8, windows-1252, iso-8859-15,
@@ -108,6 +122,14 @@ Mail-Link (statt eine Seite umzuwandeln):
 Eine Option, die im gewählten Modus nichts bewirkt, wird mit einer Warnung auf
 der Standardfehlerausgabe übergangen.
 
+Content Security Policy: Verbietet ein meta-Tag mit http-equiv=
+"Content-Security-Policy" im Kopf der Seite Skripte ohne Nonce oder Hash,
+schreiben js und js2 die SHA-256-Hashes ihrer Skripte dazu (jedes andere Token
+bleibt) und setzen das Tag vor die Skripte. Lässt sich die Policy nicht sicher
+erweitern (etwa script-src 'none'), bleibt die Datei unverändert, mit einer
+Meldung. Die Modi html und mail brauchen kein Skript und funktionieren unter
+jeder Policy.
+
 Eine Datei, die scheitert, hält die übrigen nicht auf: alle Fehler stehen am
 Ende. Exit-Code: 0 fertig, 1 Datei- oder Ein-/Ausgabefehler (bei mindestens
 einer Datei), 2 falscher Aufruf.
@@ -125,6 +147,8 @@ enum class TOption {
     OhneZeilenumbruch,
     KommentareLoeschen,
     HinweisLink,
+    Nonce,
+    SkriptHashes,
     Zeichensatz,
     KeineSicherung,
     Rekursiv,
@@ -163,6 +187,8 @@ constexpr std::array Optionen = {
     TOptionBeschreibung{"ohne-zeilenumbruch", 0, false, TOption::OhneZeilenumbruch},
     TOptionBeschreibung{"kommentare-loeschen", 0, false, TOption::KommentareLoeschen},
     TOptionBeschreibung{"hinweis-link", 0, true, TOption::HinweisLink},
+    TOptionBeschreibung{"nonce", 0, true, TOption::Nonce},
+    TOptionBeschreibung{"skript-hashes", 0, false, TOption::SkriptHashes},
     TOptionBeschreibung{"zeichensatz", 'z', true, TOption::Zeichensatz},
     TOptionBeschreibung{"keine-sicherung", 0, false, TOption::KeineSicherung},
     TOptionBeschreibung{"rekursiv", 'r', false, TOption::Rekursiv},
@@ -246,6 +272,13 @@ std::optional<std::string> Anwenden(const TOptionBeschreibung& o, const std::str
         if (wert.empty()) return "--hinweis-link verlangt eine Adresse, sie ist leer";
         aufruf.Optionen.HinweisLink = wert;
         return std::nullopt;
+    case TOption::Nonce:
+        if (wert.empty()) return "--nonce verlangt einen Wert, er ist leer";
+        if (const std::string fehler = NonceFehler(wert); !fehler.empty())
+            return "--nonce: " + fehler;
+        aufruf.Optionen.Nonce = wert;
+        return std::nullopt;
+    case TOption::SkriptHashes: aufruf.SkriptHashes = true; return {};
     case TOption::Zeichensatz:
         if (wert == "auto") {
             aufruf.Optionen.Zeichensatz = zsAutomatisch;
@@ -365,6 +398,15 @@ std::optional<std::string> Zusammenpassend(TAufruf& aufruf) {
         return "--probelauf nimmt Dateien oder Ordner, keine Standardeingabe, kein --ausgabe und "
                "kein --mail";
 
+    if (aufruf.SkriptHashes && (mail || zuruecksetzen))
+        return "--skript-hashes gehört zum Umwandeln, nicht zu --mail oder --zuruecksetzen";
+    // Die Zeilen gehen auf die Standardausgabe; dort stünde sonst auch die Seite.
+    const bool nachStandardausgabe = aufruf.Ausgabe ? *aufruf.Ausgabe == Standardeingabe
+                                                    : aufruf.Eingaben.empty() || standardeingabe;
+    if (aufruf.SkriptHashes && nachStandardausgabe)
+        return "--skript-hashes schreibt auf die Standardausgabe; das Ergebnis dann mit "
+               "--ausgabe in eine Datei";
+
     const bool nurStandardeingabe =
         aufruf.Eingaben.empty() ||
         (aufruf.Eingaben.size() == 1 && aufruf.Eingaben.front() == Standardeingabe);
@@ -392,6 +434,8 @@ std::vector<std::string> Wirkungslose(const TAufruf& aufruf, const std::set<TOpt
         {TOption::OhneZeilenumbruch, html, "im Modus html"},
         {TOption::KommentareLoeschen, html, "im Modus html"},
         {TOption::HinweisLink, skript, "in den Modi js und js2"},
+        {TOption::Nonce, skript, "in den Modi js und js2"},
+        {TOption::SkriptHashes, skript, "in den Modi js und js2"},
     };
     std::vector<std::string> warnungen;
     for (const auto& regel : regeln) {

@@ -25,6 +25,7 @@ TDateiRegeln Regeln(const TAufruf& aufruf) {
     regeln.LinksFolgen = aufruf.LinksFolgen;
     regeln.Erzwingen = aufruf.Erzwingen;
     regeln.Probelauf = aufruf.Probelauf;
+    regeln.SkriptHashes = aufruf.SkriptHashes;
     return regeln;
 }
 
@@ -91,20 +92,23 @@ std::vector<TEingabeOrt> EingabenSammeln(const TAufruf& aufruf, std::vector<std:
 }
 
 // Was eine Seite der Liste ergab, als Zeile für -v bzw. den Probelauf.
-std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht) {
+std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht,
+                      std::vector<std::string>& hashZeilen) {
     if (e.Standardeingabe) {
-        StandardeingabeUmwandeln(aufruf);
+        hashZeilen =
+            HashZeilen(aufruf.Ausgabe.value_or(e.Genannt), StandardeingabeUmwandeln(aufruf));
         ++bericht.Erledigt;
         return {};
     }
     const std::string pfad = e.Ort.Pfad();
     if (aufruf.Ausgabe) {
-        DateiNachAusgabe(pfad, aufruf);
+        hashZeilen = HashZeilen(*aufruf.Ausgabe, DateiNachAusgabe(pfad, aufruf));
         ++bericht.Erledigt;
         return {};
     }
     const TUmgewandelt u =
         SeiteUmwandeln(e.Ort, aufruf.Optionen, Regeln(aufruf), aufruf.Codierer.AmStueck);
+    hashZeilen = HashZeilen(pfad, u.SkriptHashes);
     if (u.Art != TUmwandlung::Umgewandelt) {
         ++bericht.Uebersprungen;
         bericht.Hinweise.push_back(

@@ -19,7 +19,9 @@ struct TEingabeOrt {
 
 std::vector<TEingabeOrt> EingabenSammeln(const TAufruf& aufruf, std::vector<std::string>& fehler,
                                          std::vector<std::string>& hinweise);
-std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht);
+// hashZeilen bekommt mit --skript-hashes die Zeilen der Seite.
+std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht,
+                      std::vector<std::string>& hashZeilen);
 std::string Zuruecksetzen(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht);
 
 } // namespace kommandozeile

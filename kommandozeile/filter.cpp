@@ -3,9 +3,12 @@
 #include "kommandozeile/filter.h"
 
 #include "codierung/pruefung.h"
+#include "codierung/richtlinie.h"
+#include "codierung/skripthash.h"
 #include "dateien/dateien.h"
 #include "dateien/dateifehler.h"
 #include "dateien/dateizugriff.h"
+#include "kommandozeile/meldungen.h"
 #include "kommandozeile/namen.h"
 #include "plattform/plattform.h"
 
@@ -68,24 +71,39 @@ bool DateienPruefen(const TAufruf& aufruf) {
     return aufruf.Pruefen.value_or(true);
 }
 
-// Eine Datei mit --ausgabe: dieselben Regeln wie beim Umwandeln an Ort und Stelle.
-void DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
-    const std::string ziel =
-        NachStandardausgabe(aufruf) ? std::string(NameStandardausgabe) : *aufruf.Ausgabe;
-    ZielSchreiben(aufruf, SeitentextCodieren(SeitentextLesen(quelle), aufruf.Optionen, ziel,
-                                             aufruf.Codierer.AmStueck, DateienPruefen(aufruf)));
+std::vector<std::string> HashZeilen(const std::string& name,
+                                    const std::vector<std::string>& hashes) {
+    std::vector<std::string> zeilen;
+    for (const std::string& hash : hashes)
+        zeilen.push_back(Sichtbar(name) + "\t" + hash);
+    return zeilen;
 }
 
-void StandardeingabeUmwandeln(const TAufruf& aufruf) {
+// Eine Datei mit --ausgabe: dieselben Regeln wie beim Umwandeln an Ort und Stelle.
+std::vector<std::string> DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
+    const std::string ziel =
+        NachStandardausgabe(aufruf) ? std::string(NameStandardausgabe) : *aufruf.Ausgabe;
+    const std::string ergebnis =
+        SeitentextCodieren(SeitentextLesen(quelle), aufruf.Optionen, ziel, aufruf.Codierer.AmStueck,
+                           DateienPruefen(aufruf));
+    ZielSchreiben(aufruf, ergebnis);
+    return aufruf.SkriptHashes ? SkriptHashes(ergebnis) : std::vector<std::string>{};
+}
+
+std::vector<std::string> StandardeingabeUmwandeln(const TAufruf& aufruf) {
     const plattform::TEingabe eingabe = StandardeingabeLesen();
     const std::string_view text = eingabe.Text();
+    // Nichts hinaus, auch nicht blockweise: Die Seite bliebe unter ihrer Richtlinie leer.
+    if (const std::string grund = RichtlinieVerbietet(text, aufruf.Optionen); !grund.empty())
+        throw EDateiPfadFehler(MeldungRichtlinieVerbietet(std::string(NameStandardeingabe), grund),
+                               std::string(NameStandardeingabe));
     const bool pruefen = aufruf.Pruefen.value_or(false);
     // Ohne Ziel-Datei und ohne Prüfung geht das Ergebnis blockweise hinaus; die
     // Prüfung braucht es ganz.
     if (NachStandardausgabe(aufruf) && !pruefen) {
         TStandardausgabe ausgabe;
         aufruf.Codierer.Blockweise(text, aufruf.Optionen, ausgabe);
-        return;
+        return {};
     }
     TErwartung erwartung;
     erwartung.ermitteln = pruefen;
@@ -100,6 +118,7 @@ void StandardeingabeUmwandeln(const TAufruf& aufruf) {
                                    std::string(NameStandardeingabe));
     }
     ZielSchreiben(aufruf, ergebnis);
+    return aufruf.SkriptHashes ? SkriptHashes(ergebnis) : std::vector<std::string>{};
 }
 
 } // namespace kommandozeile

@@ -35,7 +35,14 @@ std::string Anzahl(const TAufruf& aufruf, const TLaufBericht& bericht) {
 } // namespace
 
 bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBericht& bericht,
-                const TZeileMelden& zeileMelden) {
+                const TZeileMelden& zeileMelden, const TZeileMelden& hashMelden) {
+    const auto hashesMelden = [&](const std::vector<std::string>& zeilen) {
+        for (const std::string& z : zeilen)
+            if (hashMelden)
+                hashMelden(z);
+            else
+                Standardausgabe(z + "\n");
+    };
     switch (aufruf.Art) {
     case TArt::Mail: {
         std::string link = MailLinkCodieren(aufruf.Mail, aufruf.Beschreibung.value_or(aufruf.Mail),
@@ -47,7 +54,10 @@ bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBer
         Standardausgabe(link);
         return true;
     }
-    case TArt::Filter: StandardeingabeUmwandeln(aufruf); return true;
+    case TArt::Filter:
+        hashesMelden(HashZeilen(aufruf.Ausgabe.value_or(std::string(Standardeingabe)),
+                                StandardeingabeUmwandeln(aufruf)));
+        return true;
     case TArt::Dateien:
     case TArt::Zuruecksetzen: break;
     }
@@ -59,9 +69,11 @@ bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBer
     for (std::size_t i = 0; i < eingaben.size(); ++i) {
         if (fortschritt) fortschritt(i + 1, eingaben.size(), eingaben[i].Genannt);
         std::string zeile;
+        std::vector<std::string> hashZeilen;
         try {
-            zeile = aufruf.Art == TArt::Zuruecksetzen ? Zuruecksetzen(eingaben[i], aufruf, bericht)
-                                                      : Umwandeln(eingaben[i], aufruf, bericht);
+            zeile = aufruf.Art == TArt::Zuruecksetzen
+                        ? Zuruecksetzen(eingaben[i], aufruf, bericht)
+                        : Umwandeln(eingaben[i], aufruf, bericht, hashZeilen);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (...) {
@@ -69,6 +81,7 @@ bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBer
             continue;
         }
         if (zeilen && !zeile.empty() && zeileMelden) zeileMelden(zeile);
+        hashesMelden(hashZeilen);
     }
     return bericht.Fehler.empty();
 }
@@ -103,10 +116,15 @@ int Starten(int argc, char** argv, const TCodierwerk& codierer) {
         zeile.Loeschen();
         Standardausgabe(Sichtbar(text) + "\n");
     };
+    const TZeileMelden hashMelden = [&](const std::string& text) {
+        zeile.Loeschen();
+        Standardausgabe(text + "\n");
+    };
     TLaufBericht bericht;
     int exitCode = ExitFertig;
     try {
-        if (!Ausfuehren(aufruf, fortschritt, bericht, melden)) exitCode = ExitDateifehler;
+        if (!Ausfuehren(aufruf, fortschritt, bericht, melden, hashMelden))
+            exitCode = ExitDateifehler;
     } catch (...) {
         zeile.Loeschen();
         AusnahmeMelden();

@@ -63,6 +63,9 @@ struct TAufruf {
     bool Erneut = false;
     bool LinksFolgen = false;
     bool Erzwingen = false;
+    // Je Skript eines Ergebnisses eine Zeile "DATEI<TAB>sha256-..." auf die
+    // Standardausgabe.
+    bool SkriptHashes = false;
     TAusfuehrlichkeit Ausfuehrlichkeit = TAusfuehrlichkeit::Normal;
     TCodierwerk Codierer;
     // Optionen, die im gewählten Modus nichts bewirken; sie gehen als Warnung
@@ -92,8 +95,9 @@ struct TLaufBericht {
 // Führt den gelesenen Aufruf aus. Über Dateien geht es an jeder vorbei, die
 // scheitert: ihre Meldung steht danach in bericht, und das Ergebnis ist
 // false. Filter und Mail-Link werfen EDateiFehler.
+// hashMelden bekommt die Zeilen von --skript-hashes (ohne: die Standardausgabe).
 bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBericht& bericht,
-                const TZeileMelden& zeileMelden = {});
+                const TZeileMelden& zeileMelden = {}, const TZeileMelden& hashMelden = {});
 
 // Meldet jeden Fehler auf Deutsch und gibt den Exit-Code zurück; wirft nie.
 int Hauptprogramm(int argc, char** argv, const TCodierwerk& codierer = {});

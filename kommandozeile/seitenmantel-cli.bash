@@ -13,7 +13,7 @@ _seitenmantel_cli() {
             windows-1250 windows-1251 koi8-r shift_jis euc-jp gbk big5 euc-kr' -- "$aktuell")
         return
         ;;
-    -n | --jeden | --hinweis-link | --mail | --beschreibung | --betreff)
+    -n | --jeden | --hinweis-link | --nonce | --mail | --beschreibung | --betreff)
         return
         ;;
     -o | --ausgabe)

@@ -146,6 +146,25 @@ INSTANTIATE_TEST_SUITE_P(
             "BetreffInWindows1252",
             {"--mail", "a@b", "--betreff", "Gr\xFC\xDF\x80", "-z", "windows-1252"},
             [](const TAufruf& a) { EXPECT_EQ(a.Betreff, "Gr\xC3\xBC\xC3\x9F\xE2\x82\xAC"); }},
+        // Eine Nonce steht, wie sie gegeben ist, auch als Platzhalter einer Vorlage.
+        TGueltigFall{"NoncePlatzhalter",
+                     {"--nonce", "<?= $nonce ?>", "--modus=js2"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Nonce, "<?= $nonce ?>"); }},
+        TGueltigFall{"NonceMitGleich",
+                     {"--nonce={{ csp_nonce }}"},
+                     [](const TAufruf& a) { EXPECT_EQ(a.Optionen.Nonce, "{{ csp_nonce }}"); }},
+        TGueltigFall{"SkriptHashesMitDateien",
+                     {"--skript-hashes", "a.htm"},
+                     [](const TAufruf& a) {
+                         EXPECT_TRUE(a.SkriptHashes);
+                         EXPECT_EQ(a.Art, TArt::Dateien);
+                     }},
+        TGueltigFall{"SkriptHashesFilterMitAusgabe",
+                     {"--skript-hashes", "-o", "aus.htm"},
+                     [](const TAufruf& a) {
+                         EXPECT_TRUE(a.SkriptHashes);
+                         EXPECT_EQ(a.Art, TArt::Filter);
+                     }},
         TGueltigFall{"BetreffInKoi8r",
                      {"-z", "koi8-r", "--mail", "a@b", "--betreff", "\xF0\xD2\xC9"},
                      [](const TAufruf& a) { EXPECT_EQ(a.Betreff, "\xD0\x9F\xD1\x80\xD0\xB8"); }}),
@@ -256,7 +275,31 @@ INSTANTIATE_TEST_SUITE_P(
         TFehlerFall{"ZweimalStandardeingabe",
                     {"-", "a.htm", "-"},
                     "\"-\" (Standardeingabe) darf nur einmal vorkommen"},
-        TFehlerFall{"RekursivOhneOrdner", {"-r"}, "--rekursiv verlangt einen Ordner"}),
+        TFehlerFall{"RekursivOhneOrdner", {"-r"}, "--rekursiv verlangt einen Ordner"},
+        TFehlerFall{"NonceLeer", {"--nonce="}, "--nonce verlangt einen Wert, er ist leer"},
+        TFehlerFall{"NonceMitAnfuehrung",
+                    {"--nonce", "a\"b"},
+                    "--nonce: Die Nonce darf kein Anführungszeichen (\") enthalten."},
+        TFehlerFall{"NonceMitZeilenumbruch",
+                    {"--nonce", "a\nb"},
+                    "--nonce: Die Nonce darf keine Steuerzeichen und keinen Zeilenumbruch "
+                    "enthalten."},
+        // Die Hashes gingen sonst mit der Seite auf die Standardausgabe.
+        TFehlerFall{"SkriptHashesFilter",
+                    {"--skript-hashes"},
+                    "--skript-hashes schreibt auf die Standardausgabe; das Ergebnis dann mit "
+                    "--ausgabe in eine Datei"},
+        TFehlerFall{"SkriptHashesAusgabeStrich",
+                    {"--skript-hashes", "-o", "-", "a.htm"},
+                    "--skript-hashes schreibt auf die Standardausgabe; das Ergebnis dann mit "
+                    "--ausgabe in eine Datei"},
+        TFehlerFall{"SkriptHashesMitStrich",
+                    {"--skript-hashes", "a.htm", "-"},
+                    "--skript-hashes schreibt auf die Standardausgabe; das Ergebnis dann mit "
+                    "--ausgabe in eine Datei"},
+        TFehlerFall{"SkriptHashesZuruecksetzen",
+                    {"--skript-hashes", "--zuruecksetzen", "a.htm"},
+                    "--skript-hashes gehört zum Umwandeln, nicht zu --mail oder --zuruecksetzen"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HilfeUndVersion, TextFuerDieStandardausgabe) {
@@ -318,7 +361,13 @@ INSTANTIATE_TEST_SUITE_P(
         TWarnFall{"AllesPasst", {"-n", "2", "--hinweis-link", "https://a.de/", "-m", "js"}, {}},
         TWarnFall{
             "HtmlSchalterInHtml", {"--ohne-zeilenumbruch", "--kommentare-loeschen", "-mhtml"}, {}},
-        TWarnFall{"HinweisLinkInJs2", {"--hinweis-link=https://a.de/", "-m", "js2"}, {}}),
+        TWarnFall{"HinweisLinkInJs2", {"--hinweis-link=https://a.de/", "-m", "js2"}, {}},
+        TWarnFall{"NonceUndHashesInHtml",
+                  {"-m", "html", "--nonce", "n", "--skript-hashes", "a.htm"},
+                  {"--nonce wirkt nur in den Modi js und js2; übergangen",
+                   "--skript-hashes wirkt nur in den Modi js und js2; übergangen"}},
+        TWarnFall{
+            "NonceUndHashesInJs2", {"-m", "js2", "--nonce", "n", "--skript-hashes", "a.htm"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HinweisLink, InDenOptionen) {
