@@ -1,6 +1,7 @@
 #include "oberflaeche/hauptform.h"
 
 #include "codierung/maillink.h"
+#include "codierung/richtlinie.h"
 #include "codierung/seite.h"
 #include "dateien/dateien.h"
 #include "oberflaeche/anwendung.h"
@@ -540,6 +541,8 @@ void THauptForm::BDateienKonvertierenClick() {
     const auto schliessen = qScopeGuard([this] { NachLaufSchliessen(); });
     const std::vector<std::string> pfade = ListenPfade();
     const bool sicherungskopie = CBSicherungskopien->isChecked();
+    if (const QString fehler = OptionForm.NonceFehler(); !fehler.isEmpty())
+        throw std::runtime_error(fehler.chopped(1).toStdString());
     const TCodierOptionen optionen = OptionForm.AktuelleOptionen();
     const TDateilauf lauf = DateienKonvertieren(pfade, sicherungskopie, optionen);
     const QString stand = QStringLiteral("Konvertiert: %1 von %2 Dateien. Nicht konvertiert:")
@@ -805,11 +808,20 @@ void THauptForm::REdCodeChange() {
 }
 
 void THauptForm::BTextCodierenClick() {
+    if (const QString fehler = OptionForm.NonceFehler(); !fehler.isEmpty())
+        throw std::runtime_error(fehler.chopped(1).toStdString());
     TCodierOptionen optionen = OptionForm.AktuelleOptionen();
     const QString klartext = REdKlar->Text();
     optionen.Zeichensatz = ZeichensatzFuer({klartext}, optionen.Zeichensatz);
-    const std::string ergebnis =
-        SeiteCodieren(TextAlsBytes(klartext, optionen.Zeichensatz), optionen);
+    const std::string text = TextAlsBytes(klartext, optionen.Zeichensatz);
+    // Unter einer Richtlinie, die sich nicht erweitern lässt, bliebe die Seite leer.
+    if (const std::string grund = RichtlinieVerbietet(text, optionen); !grund.empty())
+        throw std::runtime_error(
+            "Die Content Security Policy der Seite lässt die Skripte der Codierung nicht zu (" +
+            grund +
+            "). Ohne Skript arbeiten die HTML-Codierung und der Modus „nur E-Mail-Adressen“, "
+            "unter jeder Richtlinie");
+    const std::string ergebnis = SeiteCodieren(text, optionen);
     REdCode->TextSetzen(BytesAlsText(ergebnis, optionen.Zeichensatz));
 }
 

@@ -2,6 +2,7 @@
 
 #include "codierung/einstellungen.h"
 #include "codierung/fremdzeichensatz.h"
+#include "codierung/skripttag.h"
 #include "oberflaeche/formular.h"
 #include "oberflaeche/spinedit.h"
 
@@ -16,11 +17,12 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Optionen"));
     setFont(FormularSchrift());
     // Fester Rahmen, nur das Schließfeld; unter "Kommentare löschen" sind eine
-    // Zeile für den vierten Modus, eine für den Zeichensatz und eine für den
-    // Link im noscript-Hinweis hinzugekommen.
+    // Zeile für den vierten Modus, eine für den Zeichensatz, eine für den Link
+    // im noscript-Hinweis, eine für die Nonce und der Hinweis auf die Modi
+    // ohne Skript hinzugekommen.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(215, 241);
+    setFixedSize(215, 313);
 
     RBJavaScriptCodierungVer1 =
         Knopfart<QRadioButton>(this, QStringLiteral("JavaScript-Codierung"), {9, 12, 187, 17});
@@ -57,8 +59,24 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     EdHinweisLink->setToolTip(
         QStringLiteral("Ziel des Links „Seitenmantel“ im Hinweis für Browser ohne JavaScript, "
                        "etwa die eigene Homepage"));
+    LNonce = Beschriftung(this, QStringLiteral("&Nonce"), {9, 217, 63, 13});
+    EdNonce = new QLineEdit(this);
+    EdNonce->setGeometry(84, 212, 121, 22);
+    LNonce->setBuddy(EdNonce);
+    EdNonce->setPlaceholderText(QStringLiteral("ohne"));
+    EdNonce->setToolTip(
+        QStringLiteral("Steht als nonce=\"…\" an jedem Skript, genau wie eingegeben, auch ein "
+                       "Platzhalter der Vorlage wie {{ csp_nonce }}: für Seiten, deren Server eine "
+                       "Content Security Policy mit Nonce schickt"));
+    // Wer unter einer strengen Richtlinie veröffentlicht, soll hier sehen, welche
+    // Modi ohne Skript auskommen.
+    LOhneSkript = new QLabel(QStringLiteral("Ohne Skript, für jede Content Security Policy: "
+                                            "HTML-Codierung und nur E-Mail-Adressen."),
+                             this);
+    LOhneSkript->setWordWrap(true);
+    LOhneSkript->setGeometry(9, 242, 197, 40);
     BOptionenSchliessen = new QPushButton(QStringLiteral("Schließen"), this);
-    BOptionenSchliessen->setGeometry(138, 214, 75, 25);
+    BOptionenSchliessen->setGeometry(138, 286, 75, 25);
     RBJavaScriptCodierungVer2 = Knopfart<QRadioButton>(
         this, QStringLiteral("JavaScript-Codierung Version 2"), {9, 132, 112, 17});
 
@@ -78,6 +96,7 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     setTabOrder(CBKommentareLoeschen, CBZeilenumbruchBleibt);
     setTabOrder(CBZeilenumbruchBleibt, CBZeichensatz);
     setTabOrder(CBZeichensatz, EdHinweisLink);
+    setTabOrder(EdHinweisLink, EdNonce);
     BOptionenSchliessen->setFocus();
 
     // toggled kommt nur beim Wechsel; der Aufbau oben hat noch keinen Empfänger.
@@ -106,6 +125,9 @@ TCodierOptionen TOptionForm::AktuelleOptionen() const {
     optionen.ZeilenumbruchBleibt = CBZeilenumbruchBleibt->isChecked();
     optionen.KommentareLoeschen = CBKommentareLoeschen->isChecked();
     optionen.HinweisLink = EdHinweisLink->text().trimmed().toUtf8().toStdString();
+    // Nur in den Skript-Codierungen: Sonst stünde eine Nonce in Optionen, die
+    // keinen Modus mit Skript meinen.
+    if (EdNonce->isEnabled()) optionen.Nonce = EdNonce->text().trimmed().toUtf8().toStdString();
     if (const auto wahl =
             ZeichensatzAufloesen(CBZeichensatz->currentData().toString().toStdString())) {
         optionen.Zeichensatz = wahl->Art;
@@ -140,14 +162,21 @@ void TOptionForm::showEvent(QShowEvent* event) {
     AufBildschirmMitte(*this);
 }
 
+QString TOptionForm::NonceFehler() const {
+    const TCodierOptionen o = AktuelleOptionen();
+    return QString::fromStdString(::NonceFehler(o.Nonce));
+}
+
 void TOptionForm::Freigeben(bool jeden, bool wieOft, bool buchstaben, bool zeilenumbruch,
-                            bool kommentare, bool hinweisLink) {
+                            bool kommentare, bool skript) {
     Ljeden->setEnabled(jeden);
     SpEdWieOft->setEnabled(wieOft);
     LBuchstaben->setEnabled(buchstaben);
     CBZeilenumbruchBleibt->setEnabled(zeilenumbruch);
     CBKommentareLoeschen->setEnabled(kommentare);
-    // Den Hinweis schreiben nur die beiden Skript-Codierungen.
-    LHinweisLink->setEnabled(hinweisLink);
-    EdHinweisLink->setEnabled(hinweisLink);
+    // Hinweis und Nonce schreiben nur die beiden Skript-Codierungen.
+    LHinweisLink->setEnabled(skript);
+    EdHinweisLink->setEnabled(skript);
+    LNonce->setEnabled(skript);
+    EdNonce->setEnabled(skript);
 }

@@ -20,6 +20,8 @@ class TOptionForm : public QDialog {
 
     // Momentaufnahme der Steuerelemente; ändert nichts, auch wenn verborgen.
     TCodierOptionen AktuelleOptionen() const;
+    // Warum die Nonce nicht in das Attribut passt, oder leer.
+    QString NonceFehler() const;
 
     QRadioButton* RBJavaScriptCodierungVer1;
     QLabel* Ljeden;
@@ -33,6 +35,9 @@ class TOptionForm : public QDialog {
     QComboBox* CBZeichensatz;
     QLabel* LHinweisLink;
     QLineEdit* EdHinweisLink;
+    QLabel* LNonce;
+    QLineEdit* EdNonce;
+    QLabel* LOhneSkript;
     QPushButton* BOptionenSchliessen;
     QRadioButton* RBJavaScriptCodierungVer2;
 
@@ -48,5 +53,5 @@ class TOptionForm : public QDialog {
 
   private:
     void Freigeben(bool jeden, bool wieOft, bool buchstaben, bool zeilenumbruch, bool kommentare,
-                   bool hinweisLink);
+                   bool skript);
 };

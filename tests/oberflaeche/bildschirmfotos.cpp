@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
                            QStringLiteral("menue-hilfe"));
 
         HauptForm.OptionForm.EdHinweisLink->setText(QStringLiteral("https://example.org/"));
+        HauptForm.OptionForm.EdNonce->setText(QStringLiteral("{{ csp_nonce }}"));
         ModalFotografieren([](QWidget&) { return QStringLiteral("optionen"); },
                            [&] {
                                QTimer::singleShot(50, &HauptForm.OptionForm, &QDialog::close);

@@ -30,6 +30,9 @@ class TOptionenTest : public QObject {
     void KaestchenBehaltenWertInJedemModus();
     void HinweisLink_data();
     void HinweisLink();
+    void Nonce_data();
+    void Nonce();
+    void OhneSkriptGenannt();
     void Zeichensatz_data();
     void Zeichensatz();
     void Leseregel_data();
@@ -84,11 +87,11 @@ void TOptionenTest::Anfangszustand() {
 // Der vierte Modus hat eine eigene Zeile unter den Schaltern der HTML-Codierung;
 // Zeichensatz und "Schließen" rücken um sie nach unten, nichts überlappt.
 void TOptionenTest::ZeileFuerDenViertenModus() {
-    QCOMPARE(form->size(), QSize(215, 241));
-    const QWidget* reihe[] = {form->RBHTMLCodierung,      form->CBZeilenumbruchBleibt,
-                              form->CBKommentareLoeschen, form->RBMailAdressen,
-                              form->CBZeichensatz,        form->EdHinweisLink,
-                              form->BOptionenSchliessen};
+    QCOMPARE(form->size(), QSize(215, 313));
+    const QWidget* reihe[] = {
+        form->RBHTMLCodierung, form->CBZeilenumbruchBleibt, form->CBKommentareLoeschen,
+        form->RBMailAdressen,  form->CBZeichensatz,         form->EdHinweisLink,
+        form->EdNonce,         form->LOhneSkript,           form->BOptionenSchliessen};
     for (std::size_t i = 0; i + 1 < std::size(reihe); ++i)
         QVERIFY2(reihe[i]->geometry().bottom() < reihe[i + 1]->y(),
                  qPrintable(reihe[i + 1]->objectName() + QString::number(i)));
@@ -138,6 +141,8 @@ void TOptionenTest::Modi() {
     const bool skript = o.Codierung == cdJavaScript || o.Codierung == cdJavaScriptVer2;
     QCOMPARE(form->EdHinweisLink->isEnabled(), skript);
     QCOMPARE(form->LHinweisLink->isEnabled(), skript);
+    QCOMPARE(form->EdNonce->isEnabled(), skript);
+    QCOMPARE(form->LNonce->isEnabled(), skript);
 }
 
 void TOptionenTest::HinweisLink_data() {
@@ -148,6 +153,59 @@ void TOptionenTest::HinweisLink_data() {
                                   << QByteArray("https://www.beispiel.de/");
     QTest::newRow("Leerraum außen weg") << "  https://a.de/x  " << QByteArray("https://a.de/x");
     QTest::newRow("Umlaut als UTF-8") << "https://bär.de/" << QByteArray("https://b\xC3\xA4r.de/");
+}
+
+void TOptionenTest::Nonce_data() {
+    QTest::addColumn<QString>("modi"); // j, 2, h, m: die gewählten Modi nacheinander
+    QTest::addColumn<QString>("eingabe");
+    QTest::addColumn<QByteArray>("nonce");
+    QTest::addColumn<bool>("gueltig");
+    QTest::newRow("leer: ohne") << "j"
+                                << "" << QByteArray() << true;
+    QTest::newRow("Wert") << "j"
+                          << "r4nd0m+/=" << QByteArray("r4nd0m+/=") << true;
+    QTest::newRow("Platzhalter wie gegeben")
+        << "2"
+        << " {{ csp_nonce }} " << QByteArray("{{ csp_nonce }}") << true;
+    QTest::newRow("PHP") << "j"
+                         << "<?= $nonce ?>" << QByteArray("<?= $nonce ?>") << true;
+    QTest::newRow("Anführungszeichen") << "j"
+                                       << "a\"b" << QByteArray("a\"b") << false;
+    QTest::newRow("in html ohne Wirkung") << "h"
+                                          << "abc" << QByteArray() << true;
+    QTest::newRow("in mail ohne Wirkung") << "jm"
+                                          << "a\"b" << QByteArray() << true;
+}
+
+void TOptionenTest::Nonce() {
+    QFETCH(QString, modi);
+    QFETCH(QString, eingabe);
+    QFETCH(QByteArray, nonce);
+    QFETCH(bool, gueltig);
+    for (const QChar c : modi)
+        (c == u'h'   ? form->RBHTMLCodierung
+         : c == u'm' ? form->RBMailAdressen
+         : c == u'j' ? form->RBJavaScriptCodierungVer1
+                     : form->RBJavaScriptCodierungVer2)
+            ->setChecked(true);
+    QCOMPARE(form->LNonce->buddy(), static_cast<QWidget*>(form->EdNonce));
+    form->EdNonce->setText(eingabe);
+    QCOMPARE(QByteArray::fromStdString(form->AktuelleOptionen().Nonce), nonce);
+    QCOMPARE(form->NonceFehler().isEmpty(), gueltig);
+}
+
+// Wer unter einer strengen Richtlinie veröffentlicht, liest im Dialog, welche
+// Modi ohne Skript auskommen, und der Text passt ganz in seine Fläche.
+void TOptionenTest::OhneSkriptGenannt() {
+    Zeigen();
+    const QLabel* l = form->LOhneSkript;
+    QVERIFY(l->isVisible());
+    QVERIFY(l->text().contains(QStringLiteral("HTML-Codierung")));
+    QVERIFY(l->text().contains(form->RBMailAdressen->text()));
+    QVERIFY(l->text().contains(QStringLiteral("Ohne Skript")));
+    QVERIFY2(l->heightForWidth(l->width()) <= l->height(),
+             qPrintable(QString::number(l->heightForWidth(l->width()))));
+    QVERIFY(l->geometry().right() < form->width());
 }
 
 void TOptionenTest::HinweisLink() {
