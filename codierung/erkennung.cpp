@@ -43,8 +43,8 @@ std::size_t VorspannEnde(std::string_view text) {
 std::optional<TSkriptArt> SkriptArt(std::string_view text, std::size_t& anfang) {
     anfang = VorspannEnde(text);
     const std::string_view rest = text.substr(anfang);
-    if (rest.starts_with(EscapeAnfang)) return TSkriptArt::Escape;
-    if (rest.starts_with(ArrayAnfang)) return TSkriptArt::Array;
+    for (const TSkriptArt art : {TSkriptArt::Escape, TSkriptArt::Array})
+        if (SkriptOeffnungLesen(rest, art, nullptr) > 0) return art;
     return std::nullopt;
 }
 
@@ -96,11 +96,13 @@ bool IstErgebnisVon(const std::string& text, std::string_view ergebnis) {
         if (SkripteDekodieren(ergebnis.substr(anfang), *art, dekodiert).empty()) {
             optionen.Codierung = *art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
             if (*art == TSkriptArt::Escape) optionen.WieOft = WieOftAblesen(dekodiert);
-            // Der Link im Hinweis ist eine Option des Laufs wie die anderen.
+            // Der Link im Hinweis und die Nonce sind Optionen des Laufs wie die anderen.
             optionen.HinweisLink = HinweisLinkAblesen(ergebnis).value_or(std::string());
+            optionen.Nonce = dekodiert.nonce;
             if (CodierungPruefen(text, optionen, ergebnis).empty()) return true;
             optionen.WieOft = 0;
             optionen.HinweisLink.clear();
+            optionen.Nonce.clear();
         }
     }
     optionen.Codierung = cdMail;

@@ -61,10 +61,18 @@ struct TSkriptTeil {
 struct TDekodiert {
     std::vector<TSkriptTeil> teile;
     std::string_view nachspann; // alles hinter dem letzten Skript
+    std::string nonce;          // die des ersten Skripts, leer ohne
 };
 
+// Länge der Öffnung eines Skripts der Art am Anfang von s, bis hinter den
+// Anfang des Skripttexts, oder 0. Mit nonce nur mit genau dieser (leer: ohne
+// Attribut), ohne mit jeder; gelesen bekommt sie.
+std::size_t SkriptOeffnungLesen(std::string_view s, TSkriptArt art, const std::string* nonce,
+                                std::string_view* gelesen = nullptr);
+
 // skripte beginnt mit dem ersten Skript. Liefert eine Fehlerbeschreibung oder
-// leer; streng: alles, was der Codierer nie schreibt, ist ein Fehler.
+// leer; streng: alles, was der Codierer nie schreibt, ist ein Fehler. Die
+// Skripte dürfen jede Nonce tragen.
 std::string SkripteDekodieren(std::string_view skripte, TSkriptArt art, TDekodiert& ergebnis);
 
 // Die Zeichen eines Bytetexts als UTF-16-Einheiten: UTF-8-Folgen als ihr

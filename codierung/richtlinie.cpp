@@ -230,6 +230,8 @@ bool NonceOderHash(std::string_view quelle) {
     return false;
 }
 
+// Der Wert in Anführungszeichen; auch "<" und ">" als Referenz, damit kein
+// Leser, der Tags bis zum ersten ">" nimmt, die Richtlinie zerteilt.
 std::string AlsAttributwert(std::string_view s) {
     std::string aus;
     for (const char c : s) {
@@ -237,6 +239,10 @@ std::string AlsAttributwert(std::string_view s) {
             aus += "&amp;";
         else if (c == '"')
             aus += "&quot;";
+        else if (c == '<')
+            aus += "&lt;";
+        else if (c == '>')
+            aus += "&gt;";
         else
             aus += c;
     }

@@ -7,6 +7,7 @@
 #include "codierung/pruefformen.h"
 #include "codierung/pruefschritte.h"
 #include "codierung/skriptseite.h"
+#include "codierung/skripttag.h"
 #include "codierung/tabellen.h"
 #include "codierung/zeichensatz.h"
 
@@ -275,16 +276,20 @@ template <class S> std::string ArrayTeil(std::string_view& s, std::string_view a
     return {};
 }
 
-// Liest die Skripte am Anfang von skripte; nachspann bekommt den Rest.
+// Liest die Skripte am Anfang von skripte; nachspann bekommt den Rest. Mit
+// nonce trägt jedes Skript genau sie, ohne irgendeine oder keine; erste bekommt
+// die des ersten Skripts.
 template <class S>
 std::string SkripteLesen(std::string_view skripte, TSkriptArt art, S& senke,
-                         std::string_view& nachspann) {
-    const std::string_view anfang = art == TSkriptArt::Escape ? EscapeAnfang : ArrayAnfang;
+                         std::string_view& nachspann, const std::string* nonce,
+                         std::string* erste = nullptr) {
     std::string_view s = skripte;
     std::size_t anzahl = 0;
-    while (s.starts_with(anfang)) {
+    std::string_view gelesen;
+    while (const std::size_t laenge = SkriptOeffnungLesen(s, art, nonce, &gelesen)) {
         if (!senke.TeilBeginnen()) return "Skript zu viel" + Stelle(s, skripte);
-        s.remove_prefix(anfang.size());
+        if (anzahl == 0 && erste) *erste = gelesen;
+        s.remove_prefix(laenge);
         ++anzahl;
         auto fehler = art == TSkriptArt::Escape ? EscapeTeil(s, skripte, senke)
                                                 : ArrayTeil(s, skripte, senke);
@@ -460,7 +465,7 @@ std::string pruefung::SkriptePruefen(const TSkriptSeite& seite, const TCodierOpt
     TVergleicher vergleicher(seite.kopf, seite.rumpf, seite.utf8, betrag, !ver2);
     std::string_view nachspann;
     if (auto fehler = SkripteLesen(ergebnis, ver2 ? TSkriptArt::Array : TSkriptArt::Escape,
-                                   vergleicher, nachspann);
+                                   vergleicher, nachspann, &optionen.Nonce);
         !fehler.empty())
         return modus + "Skripte: " + fehler + " (hinter dem Vorspann)";
     if (!vergleicher.AlleGelesen()) return modus + "ein Skript fehlt";
@@ -472,7 +477,32 @@ std::string pruefung::SkriptePruefen(const TSkriptSeite& seite, const TCodierOpt
 std::string SkripteDekodieren(std::string_view skripte, TSkriptArt art, TDekodiert& ergebnis) {
     ergebnis = {};
     TSammler sammler(ergebnis, art);
-    return SkripteLesen(skripte, art, sammler, ergebnis.nachspann);
+    return SkripteLesen(skripte, art, sammler, ergebnis.nachspann, nullptr, &ergebnis.nonce);
+}
+
+std::size_t SkriptOeffnungLesen(std::string_view s, TSkriptArt art, const std::string* nonce,
+                                std::string_view* gelesen) {
+    const std::string_view anfang =
+        art == TSkriptArt::Escape ? EscapeSkriptAnfang : ArraySkriptAnfang;
+    if (!s.starts_with(SkriptTagAnfang)) return 0;
+    std::size_t p = SkriptTagAnfang.size();
+    std::string_view wert;
+    // Ein Anführungszeichen kommt in keiner Nonce vor (NonceFehler).
+    constexpr std::string_view attribut = " nonce=\"";
+    if (s.substr(p).starts_with(attribut)) {
+        const std::size_t zu = s.find('"', p + attribut.size());
+        if (zu == std::string_view::npos) return 0;
+        wert = s.substr(p + attribut.size(), zu - p - attribut.size());
+        // Eine leere Nonce schreibt der Codierer nie: leer heißt ohne Attribut.
+        if (wert.empty()) return 0;
+        p = zu + 1;
+    }
+    if (nonce && wert != *nonce) return 0;
+    if (!s.substr(p).starts_with(SkriptTagSchluss)) return 0;
+    p += SkriptTagSchluss.size();
+    if (!s.substr(p).starts_with(anfang)) return 0;
+    if (gelesen) *gelesen = wert;
+    return p + anfang.size();
 }
 
 std::u16string AlsUtf16(std::string_view text, bool utf8) {
