@@ -1,6 +1,8 @@
 #include "codierung/richtlinie.h"
 
+#include "codierung/bereinigen.h"
 #include "codierung/intern.h"
+#include "codierung/skripthash.h"
 #include "codierung/textmodell.h"
 
 #include <algorithm>
@@ -120,7 +122,7 @@ void MetaLesen(std::size_t anfang, std::size_t ende, const std::vector<TAttribut
     }
     if (!equiv || !inhalt) return;
     if (KleinASCII(intern::Getrimmt(equiv->wert)) != "content-security-policy") return;
-    TRichtlinienMeta meta{anfang, ende, {}, TRichtlinienLage::Erlaubt};
+    TRichtlinienMeta meta{anfang, ende, {}, TRichtlinienLage::Erlaubt, {}};
     std::string grund;
     if (const auto wert = WertAufloesen(inhalt->wert)) {
         meta.richtlinie = *wert;
@@ -256,7 +258,100 @@ std::string Quellen(const std::vector<std::string>& hashes) {
     return aus;
 }
 
+// --- Skripte der Seite ---
+
+std::string MitLf(std::string_view s) {
+    std::string aus;
+    aus.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\r') {
+            aus += s[i];
+        } else {
+            aus += '\n';
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        }
+    }
+    return aus;
+}
+
+// Die Hash-Quellen der Direktive für Skript-Elemente, ohne Anführungszeichen,
+// Base64url als Base64.
+std::vector<std::string> ErlaubteHashes(std::string_view richtlinie) {
+    std::vector<std::string> hashes;
+    const std::vector<TDirektive> ds = DirektivenLesen(richtlinie);
+    const TDirektive* d = SkriptDirektive(ds);
+    if (!d) return hashes;
+    for (const std::string_view q : d->quellen) {
+        if (!NonceOderHash(q) || KleinASCII(q).starts_with("'nonce-") || q.size() < 3) continue;
+        std::string h(q.substr(1, q.size() - 2));
+        for (std::size_t i = 0; i < 6; ++i)
+            h[i] = KleinASCII(h[i]);
+        std::replace(h.begin(), h.end(), '-', '+');
+        std::replace(h.begin(), h.end(), '_', '/');
+        h[6] = '-';
+        hashes.push_back(std::move(h));
+    }
+    return hashes;
+}
+
+bool Erlaubt(const std::vector<std::string>& erlaubt, std::string_view inhalt) {
+    for (const std::string_view algorithmus : {"sha256", "sha384", "sha512"}) {
+        const bool gefragt = std::any_of(erlaubt.begin(), erlaubt.end(), [&](const std::string& h) {
+            return std::string_view(h).starts_with(algorithmus);
+        });
+        if (gefragt && std::find(erlaubt.begin(), erlaubt.end(), HashQuelle(inhalt, algorithmus)) !=
+                           erlaubt.end())
+            return true;
+    }
+    return false;
+}
+
+// Jedes Skript ohne src: was die Codierung von ihm schreibt, wenn die
+// Richtlinie das Original erlaubt und das Bereinigen es ändert.
+void SkriptErgaenzen(std::string_view tag, std::string_view inhalt,
+                     const std::vector<std::string>& erlaubt, std::vector<std::string>& neu) {
+    const std::string original = MitLf(inhalt);
+    if (!Erlaubt(erlaubt, original)) return;
+    const std::string bereinigt =
+        QuelltextBereinigen(std::string(tag).append(inhalt).append("</script>"));
+    if (!bereinigt.starts_with(tag) || !std::string_view(bereinigt).ends_with("</script>")) return;
+    const std::string text =
+        MitLf(std::string_view(bereinigt).substr(tag.size(), bereinigt.size() - tag.size() - 9));
+    if (text == original) return;
+    std::string hash = Sha256Quelle(text);
+    if (std::find(neu.begin(), neu.end(), hash) == neu.end()) neu.push_back(std::move(hash));
+}
+
 } // namespace
+
+void SeitenskripteErgaenzen(std::string_view t, TRichtlinie& r) {
+    for (TRichtlinienMeta& m : r.metas) {
+        if (m.lage != TRichtlinienLage::Erweitern) continue;
+        const std::vector<std::string> erlaubt = ErlaubteHashes(m.richtlinie);
+        if (erlaubt.empty()) continue;
+        for (std::size_t p = 0;
+             (p = intern::FindeKlein(t, p, "<script")) != std::string_view::npos;) {
+            if (!intern::NameIst(t, p + 1, "script")) {
+                ++p;
+                continue;
+            }
+            std::vector<TAttribut> attribute;
+            const std::size_t ende = AttributeLesen(t, p + 7, attribute);
+            if (ende == std::string_view::npos) break;
+            std::size_t zu = ende;
+            while ((zu = intern::FindeKlein(t, zu, "</script")) != std::string_view::npos &&
+                   !intern::NameIst(t, zu + 2, "script"))
+                ++zu;
+            if (zu == std::string_view::npos) break;
+            const bool extern_ = std::any_of(attribute.begin(), attribute.end(),
+                                             [](const TAttribut& a) { return a.name == "src"; });
+            if (!extern_)
+                SkriptErgaenzen(t.substr(p, ende - p), t.substr(ende, zu - ende), erlaubt,
+                                m.seitenHashes);
+            p = zu;
+        }
+    }
+}
 
 TRichtlinie RichtlinieFinden(std::string_view t) {
     TRichtlinie r;
@@ -327,8 +422,10 @@ std::string RichtlinienVorspann(const TRichtlinie& r, const std::vector<std::str
     if (r.lage != TRichtlinienLage::Erweitern) return {};
     std::string aus;
     for (const TRichtlinienMeta& m : r.metas) {
+        std::vector<std::string> alle = hashes;
+        alle.insert(alle.end(), m.seitenHashes.begin(), m.seitenHashes.end());
         const std::string wert = m.lage == TRichtlinienLage::Erweitern
-                                     ? RichtlinieErweitern(m.richtlinie, hashes)
+                                     ? RichtlinieErweitern(m.richtlinie, alle)
                                      : m.richtlinie;
         aus += "<meta http-equiv=\"Content-Security-Policy\" content=\"" + AlsAttributwert(wert) +
                "\">\r\n";

@@ -26,6 +26,10 @@ struct TRichtlinienMeta {
     std::size_t ende = 0;
     std::string richtlinie; // der Wert von content, Referenzen aufgelöst
     TRichtlinienLage lage = TRichtlinienLage::Erlaubt;
+    // "sha256-..." der Skripte der Seite, wie die Codierung sie schreibt, wo
+    // die Richtlinie sie nur in ihrer ursprünglichen Form erlaubt
+    // (SeitenskripteErgaenzen).
+    std::vector<std::string> seitenHashes;
 };
 
 struct TRichtlinie {
@@ -39,6 +43,12 @@ struct TRichtlinie {
 // in Kommentaren, Skripten, Stilen, Titeln, noscript und template.
 TRichtlinie RichtlinieFinden(std::string_view text);
 
+// Das Bereinigen entfernt Kommentare auch aus den Skripten der Seite; ein
+// Skript, das eine zu erweiternde Richtlinie über seinen Hash erlaubt, liefe
+// dann nicht mehr. Seine bereinigte Form kommt mit ihrem Hash dazu, nur in
+// die Richtlinien, die das Original erlauben.
+void SeitenskripteErgaenzen(std::string_view text, TRichtlinie& r);
+
 // Die Lage für eine einzelne Richtlinie; grund bekommt bei Abgelehnt den Grund.
 TRichtlinienLage RichtlinieBewerten(std::string_view richtlinie, std::string& grund);
 
@@ -50,7 +60,7 @@ std::string RichtlinieErweitern(std::string_view richtlinie,
                                 const std::vector<std::string>& hashes);
 
 // Die Tags, die vor die Skripte kommen, jedes mit CR LF: die erweiterten mit
-// den Hashes, die übrigen unverändert. Leer außer bei Erweitern.
+// den Hashes und ihren seitenHashes, die übrigen unverändert. Leer außer bei Erweitern.
 std::string RichtlinienVorspann(const TRichtlinie& r, const std::vector<std::string>& hashes);
 
 // Der Text ohne die Tags der Richtlinie, die nach vorn kommen: Ein Skript

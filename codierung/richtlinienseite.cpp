@@ -7,6 +7,12 @@
 
 namespace {
 
+TRichtlinie RichtlinieMitSeitenskripten(std::string_view text) {
+    TRichtlinie r = RichtlinieFinden(text);
+    if (r.lage == TRichtlinienLage::Erweitern) SeitenskripteErgaenzen(text, r);
+    return r;
+}
+
 // Gibt alles weiter und fügt an der Stelle stelle text ein.
 class TEinfuegeSenke final : public TSenke {
   public:
@@ -65,7 +71,7 @@ std::string TagsAbziehen(const TRichtlinie& r, const TCodierOptionen& optionen,
 
 std::string MitRichtlinieCodieren(std::string_view text, const TCodierOptionen& optionen,
                                   TSkriptCodierer codieren) {
-    const TRichtlinie r = RichtlinieFinden(text);
+    const TRichtlinie r = RichtlinieMitSeitenskripten(text);
     if (r.lage != TRichtlinienLage::Erweitern) return codieren(text, optionen);
     std::string ergebnis = codieren(OhneRichtlinien(text, r), optionen);
     TagsEinfuegen(ergebnis, r);
@@ -74,7 +80,7 @@ std::string MitRichtlinieCodieren(std::string_view text, const TCodierOptionen& 
 
 void MitRichtlinieSchreiben(std::string_view text, const TCodierOptionen& optionen, TSenke& senke,
                             std::size_t block, TSkriptSchreiber schreiben) {
-    const TRichtlinie r = RichtlinieFinden(text);
+    const TRichtlinie r = RichtlinieMitSeitenskripten(text);
     if (r.lage != TRichtlinienLage::Erweitern) {
         schreiben(text, optionen, senke, block);
         return;
@@ -89,7 +95,7 @@ void MitRichtlinieSchreiben(std::string_view text, const TCodierOptionen& option
 
 std::string MitRichtlinieErwarten(std::string_view text, TCodierOptionen optionen,
                                   TErwartung& erwartung, TSkriptErwarter erwarten) {
-    const TRichtlinie r = RichtlinieFinden(text);
+    const TRichtlinie r = RichtlinieMitSeitenskripten(text);
     if (r.lage != TRichtlinienLage::Erweitern) return erwarten(text, optionen, erwartung);
     std::string ergebnis = erwarten(OhneRichtlinien(text, r), optionen, erwartung);
     TagsEinfuegen(ergebnis, r);
@@ -98,7 +104,7 @@ std::string MitRichtlinieErwarten(std::string_view text, TCodierOptionen optione
 
 std::string MitRichtliniePruefen(std::string_view text, const TCodierOptionen& optionen,
                                  std::string_view ergebnis, TSkriptPruefer pruefen) {
-    const TRichtlinie r = RichtlinieFinden(text);
+    const TRichtlinie r = RichtlinieMitSeitenskripten(text);
     if (r.lage != TRichtlinienLage::Erweitern) return pruefen(text, optionen, ergebnis);
     std::string ohne;
     if (std::string fehler = TagsAbziehen(r, optionen, ergebnis, ohne); !fehler.empty())
@@ -109,7 +115,7 @@ std::string MitRichtliniePruefen(std::string_view text, const TCodierOptionen& o
 std::string MitRichtliniePruefen(std::string_view text, const TCodierOptionen& optionen,
                                  std::string_view ergebnis, const TErwartung& erwartung,
                                  TSkriptErwartungPruefer pruefen) {
-    const TRichtlinie r = RichtlinieFinden(text);
+    const TRichtlinie r = RichtlinieMitSeitenskripten(text);
     if (r.lage != TRichtlinienLage::Erweitern) return pruefen(text, optionen, ergebnis, erwartung);
     std::string ohne;
     if (std::string fehler = TagsAbziehen(r, optionen, ergebnis, ohne); !fehler.empty())

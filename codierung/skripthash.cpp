@@ -17,29 +17,40 @@ struct TKontextLoeschen {
 };
 using TKontext = std::unique_ptr<EVP_MD_CTX, TKontextLoeschen>;
 
-TKontext NeuerKontext() {
+const EVP_MD* Verfahren(std::string_view algorithmus) {
+    if (algorithmus == "sha384") return EVP_sha384();
+    if (algorithmus == "sha512") return EVP_sha512();
+    return EVP_sha256();
+}
+
+TKontext NeuerKontext(std::string_view algorithmus = "sha256") {
     TKontext k(EVP_MD_CTX_new());
-    if (!k || EVP_DigestInit_ex(k.get(), EVP_sha256(), nullptr) != 1) throw std::bad_alloc();
+    if (!k || EVP_DigestInit_ex(k.get(), Verfahren(algorithmus), nullptr) != 1)
+        throw std::bad_alloc();
     return k;
 }
 
-std::string AlsQuelle(EVP_MD_CTX* k) {
+std::string AlsQuelle(EVP_MD_CTX* k, std::string_view algorithmus = "sha256") {
     std::array<unsigned char, EVP_MAX_MD_SIZE> hash{};
     unsigned int laenge = 0;
     if (EVP_DigestFinal_ex(k, hash.data(), &laenge) != 1) throw std::bad_alloc();
     // Base64 braucht 4 Zeichen je 3 Bytes und eines für das NUL am Ende.
     std::array<unsigned char, 4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1> base64{};
     const int n = EVP_EncodeBlock(base64.data(), hash.data(), static_cast<int>(laenge));
-    return "sha256-" +
+    return std::string(algorithmus) + "-" +
            std::string(reinterpret_cast<const char*>(base64.data()), static_cast<std::size_t>(n));
 }
 
 } // namespace
 
-std::string Sha256Quelle(std::string_view text) {
-    const TKontext k = NeuerKontext();
+std::string HashQuelle(std::string_view text, std::string_view algorithmus) {
+    const TKontext k = NeuerKontext(algorithmus);
     if (EVP_DigestUpdate(k.get(), text.data(), text.size()) != 1) throw std::bad_alloc();
-    return AlsQuelle(k.get());
+    return AlsQuelle(k.get(), algorithmus);
+}
+
+std::string Sha256Quelle(std::string_view text) {
+    return HashQuelle(text, "sha256");
 }
 
 struct TSkriptHashSenke::TZustand {

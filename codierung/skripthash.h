@@ -12,6 +12,8 @@
 
 // "sha256-" und die Base64-Form des SHA-256 von text, wie er dasteht.
 std::string Sha256Quelle(std::string_view text);
+// Dasselbe mit "sha256", "sha384" oder "sha512".
+std::string HashQuelle(std::string_view text, std::string_view algorithmus);
 
 // Sammelt aus einem Ergebnis, das blockweise kommt, die Hashes der Skripte
 // der Skript-Codierungen (SkriptStartTag, mit jeder Nonce): gehasht wird der

@@ -204,3 +204,27 @@ TEST(Richtlinie, VerbietetNurSkriptModi) {
 }
 
 } // namespace
+
+namespace {
+
+// Das Bereinigen nimmt Kommentare aus dem Skript der Seite; die Richtlinie, die
+// das Original über seinen Hash erlaubt, bekommt den Hash der bereinigten Form,
+// ein Skript, das sie nicht erlaubt, bekommt nichts.
+TEST(Richtlinie, BereinigteSeitenskripteBehaltenIhreErlaubnis) {
+    const std::string skript = "\n// Kommentar\nvar a = 1; /* b */\n";
+    const std::string fremd = "\n// anders\nvar b = 2;\n";
+    const std::string seite =
+        "<head><meta http-equiv=\"Content-Security-Policy\" content=\"script-src '" +
+        HashQuelle(skript, "sha384") + "'\"><script>" + skript + "</script><script>" + fremd +
+        "</script><script src=\"a.js\"></script>";
+    TRichtlinie r = RichtlinieFinden(seite);
+    ASSERT_EQ(r.lage, Erweitern);
+    SeitenskripteErgaenzen(seite, r);
+    EXPECT_EQ(r.metas[0].seitenHashes, std::vector<std::string>{Sha256Quelle("\nvar a = 1; \n")});
+    EXPECT_EQ(RichtlinienVorspann(r, {"sha256-E"}),
+              "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src '" +
+                  HashQuelle(skript, "sha384") + "' 'sha256-E' '" +
+                  Sha256Quelle("\nvar a = 1; \n") + "'\">\r\n");
+}
+
+} // namespace
