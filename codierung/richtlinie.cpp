@@ -1,6 +1,7 @@
 #include "codierung/richtlinie.h"
 
 #include "codierung/bereinigen.h"
+#include "codierung/html.h"
 #include "codierung/intern.h"
 #include "codierung/skripthash.h"
 #include "codierung/textmodell.h"
@@ -306,20 +307,39 @@ bool Erlaubt(const std::vector<std::string>& erlaubt, std::string_view inhalt) {
     return false;
 }
 
-// Jedes Skript ohne src: was die Codierung von ihm schreibt, wenn die
-// Richtlinie das Original erlaubt und das Bereinigen es ändert.
-void SkriptErgaenzen(std::string_view tag, std::string_view inhalt,
-                     const std::vector<std::string>& erlaubt, std::vector<std::string>& neu) {
-    const std::string original = MitLf(inhalt);
-    if (!Erlaubt(erlaubt, original)) return;
-    const std::string bereinigt =
-        QuelltextBereinigen(std::string(tag).append(inhalt).append("</script>"));
-    if (!bereinigt.starts_with(tag) || !std::string_view(bereinigt).ends_with("</script>")) return;
-    const std::string text =
-        MitLf(std::string_view(bereinigt).substr(tag.size(), bereinigt.size() - tag.size() - 9));
-    if (text == original) return;
-    std::string hash = Sha256Quelle(text);
-    if (std::find(neu.begin(), neu.end(), hash) == neu.end()) neu.push_back(std::move(hash));
+// Ruft f(tag, inhalt) für jedes Skript der Seite ohne src, dessen Hash die
+// Hashes erlaubt erlauben; inhalt mit LF, wie der Browser ihn hasht.
+template <class F>
+void ErlaubteSkripte(std::string_view t, const std::vector<std::string>& erlaubt, F&& f) {
+    for (std::size_t p = 0; (p = intern::FindeKlein(t, p, "<script")) != std::string_view::npos;) {
+        if (!intern::NameIst(t, p + 1, "script")) {
+            ++p;
+            continue;
+        }
+        std::vector<TAttribut> attribute;
+        const std::size_t ende = AttributeLesen(t, p + 7, attribute);
+        if (ende == std::string_view::npos) return;
+        std::size_t zu = ende;
+        while ((zu = intern::FindeKlein(t, zu, "</script")) != std::string_view::npos &&
+               !intern::NameIst(t, zu + 2, "script"))
+            ++zu;
+        if (zu == std::string_view::npos) return;
+        const bool extern_ = std::any_of(attribute.begin(), attribute.end(),
+                                         [](const TAttribut& a) { return a.name == "src"; });
+        if (!extern_ && Erlaubt(erlaubt, MitLf(t.substr(ende, zu - ende))))
+            f(t.substr(p, ende - p), t.substr(ende, zu - ende));
+        p = zu;
+    }
+}
+
+// Der Inhalt des Skripts, wie verarbeiten(<script ...>inhalt</script>) ihn
+// schreibt, mit LF; nichts, wenn das Tag dabei nicht bleibt.
+template <class F>
+std::optional<std::string> Verarbeitet(std::string_view tag, std::string_view inhalt,
+                                       F&& verarbeiten) {
+    const std::string aus = verarbeiten(std::string(tag).append(inhalt).append("</script>"));
+    if (!aus.starts_with(tag) || !std::string_view(aus).ends_with("</script>")) return std::nullopt;
+    return MitLf(std::string_view(aus).substr(tag.size(), aus.size() - tag.size() - 9));
 }
 
 } // namespace
@@ -329,29 +349,37 @@ void SeitenskripteErgaenzen(std::string_view t, TRichtlinie& r) {
         if (m.lage != TRichtlinienLage::Erweitern) continue;
         const std::vector<std::string> erlaubt = ErlaubteHashes(m.richtlinie);
         if (erlaubt.empty()) continue;
-        for (std::size_t p = 0;
-             (p = intern::FindeKlein(t, p, "<script")) != std::string_view::npos;) {
-            if (!intern::NameIst(t, p + 1, "script")) {
-                ++p;
-                continue;
-            }
-            std::vector<TAttribut> attribute;
-            const std::size_t ende = AttributeLesen(t, p + 7, attribute);
-            if (ende == std::string_view::npos) break;
-            std::size_t zu = ende;
-            while ((zu = intern::FindeKlein(t, zu, "</script")) != std::string_view::npos &&
-                   !intern::NameIst(t, zu + 2, "script"))
-                ++zu;
-            if (zu == std::string_view::npos) break;
-            const bool extern_ = std::any_of(attribute.begin(), attribute.end(),
-                                             [](const TAttribut& a) { return a.name == "src"; });
-            if (!extern_)
-                SkriptErgaenzen(t.substr(p, ende - p), t.substr(ende, zu - ende), erlaubt,
-                                m.seitenHashes);
-            p = zu;
-        }
+        ErlaubteSkripte(t, erlaubt, [&](std::string_view tag, std::string_view inhalt) {
+            const auto bereinigt = Verarbeitet(
+                tag, inhalt, [](const std::string& s) { return QuelltextBereinigen(s); });
+            if (!bereinigt || *bereinigt == MitLf(inhalt)) return;
+            std::string hash = Sha256Quelle(*bereinigt);
+            if (std::find(m.seitenHashes.begin(), m.seitenHashes.end(), hash) ==
+                m.seitenHashes.end())
+                m.seitenHashes.push_back(std::move(hash));
+        });
     }
 }
+
+namespace {
+
+// Löscht die HTML-Codierung Kommentare aus einem Skript, das eine Richtlinie
+// im Kopf nur über seinen Hash erlaubt? Es liefe danach nicht mehr.
+bool KommentareAendernErlaubteSkripte(std::string_view t, const TCodierOptionen& optionen) {
+    bool geaendert = false;
+    for (const TRichtlinienMeta& m : RichtlinieFinden(t).metas) {
+        const std::vector<std::string> erlaubt = ErlaubteHashes(m.richtlinie);
+        if (erlaubt.empty()) continue;
+        ErlaubteSkripte(t, erlaubt, [&](std::string_view tag, std::string_view inhalt) {
+            const auto aus = Verarbeitet(
+                tag, inhalt, [&](const std::string& s) { return HTMLCodieren(s, optionen); });
+            geaendert = geaendert || !aus || *aus != MitLf(inhalt);
+        });
+    }
+    return geaendert;
+}
+
+} // namespace
 
 TRichtlinie RichtlinieFinden(std::string_view t) {
     TRichtlinie r;
@@ -447,7 +475,18 @@ std::string OhneRichtlinien(std::string_view text, const TRichtlinie& r) {
 }
 
 std::string RichtlinieVerbietet(std::string_view text, const TCodierOptionen& optionen) {
-    if (optionen.Codierung == cdHTML || optionen.Codierung == cdMail) return {};
+    if (optionen.Codierung == cdMail) return {};
+    if (optionen.Codierung == cdHTML) {
+        if (!optionen.KommentareLoeschen || !KommentareAendernErlaubteSkripte(text, optionen))
+            return {};
+        return "Kommentare löschen änderte Skripte der Seite, die ihre Content Security Policy "
+               "nur über ihren Hash erlaubt: Sie liefen danach nicht mehr. Ohne „Kommentare "
+               "löschen“ bleiben sie, wie sie sind";
+    }
     const TRichtlinie r = RichtlinieFinden(text);
-    return r.lage == TRichtlinienLage::Abgelehnt ? r.grund : std::string();
+    if (r.lage != TRichtlinienLage::Abgelehnt) return {};
+    return "Die Content Security Policy der Seite lässt die Skripte der Codierung nicht zu (" +
+           r.grund +
+           "). Ohne Skript arbeiten die HTML-Codierung und der Modus „nur E-Mail-Adressen“, unter "
+           "jeder Richtlinie";
 }

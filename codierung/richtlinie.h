@@ -67,6 +67,9 @@ std::string RichtlinienVorspann(const TRichtlinie& r, const std::vector<std::str
 // schriebe sonst die alte Richtlinie dazu, und sie verböte die Skripte danach.
 std::string OhneRichtlinien(std::string_view text, const TRichtlinie& r);
 
-// Warum eine Skript-Codierung die Seite nicht umwandeln darf, oder leer; in
-// den Modi html und mail immer leer, denn sie schreiben kein Skript.
+// Warum die Umwandlung die Seite unter ihrer Richtlinie unbrauchbar machte,
+// als Satz ohne Punkt, oder leer: in js und js2 eine Richtlinie, die sich nicht
+// erweitern lässt; in html mit KommentareLoeschen ein Skript, das die
+// Richtlinie über seinen Hash erlaubt und das Löschen ändert. Der Modus mail
+// schreibt kein Skript und ändert keins.
 std::string RichtlinieVerbietet(std::string_view text, const TCodierOptionen& optionen);

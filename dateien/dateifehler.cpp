@@ -28,9 +28,7 @@ std::string MeldungPruefungFehlgeschlagenStandardeingabe(const std::string& grun
 }
 
 std::string MeldungRichtlinieVerbietet(const std::string& pfad, const std::string& grund) {
-    return "Datei " + pfad + ": Die Content Security Policy der Seite lässt die Skripte der " +
-           "Codierung nicht zu (" + grund + "); die Datei bleibt unverändert. Ohne Skript " +
-           "arbeiten die HTML-Codierung und der E-Mail-Modus, unter jeder Richtlinie";
+    return "Datei " + pfad + " bleibt unverändert: " + grund;
 }
 
 std::string MeldungKeineSicherungskopie(const std::string& pfad) {

@@ -31,8 +31,8 @@ inline constexpr const char* MeldungSchreibfehler = "Stream-Write-Fehler";
 // sagt, was abweicht und wo.
 std::string MeldungPruefungFehlgeschlagen(const std::string& pfad, const std::string& grund);
 std::string MeldungPruefungFehlgeschlagenStandardeingabe(const std::string& grund);
-// Die Content Security Policy der Seite lässt die Skripte der Codierung nicht
-// zu und lässt sich nicht sicher erweitern (RichtlinieVerbietet).
+// Die Umwandlung machte die Seite unter ihrer Content Security Policy
+// unbrauchbar; grund aus RichtlinieVerbietet.
 std::string MeldungRichtlinieVerbietet(const std::string& pfad, const std::string& grund);
 
 // Zurücksetzen: die Seite hat keine Sicherungskopie; eine Kopie ist keine

@@ -814,13 +814,9 @@ void THauptForm::BTextCodierenClick() {
     const QString klartext = REdKlar->Text();
     optionen.Zeichensatz = ZeichensatzFuer({klartext}, optionen.Zeichensatz);
     const std::string text = TextAlsBytes(klartext, optionen.Zeichensatz);
-    // Unter einer Richtlinie, die sich nicht erweitern lässt, bliebe die Seite leer.
+    // Was die Seite unter ihrer Richtlinie unbrauchbar machte, wird nicht umgewandelt.
     if (const std::string grund = RichtlinieVerbietet(text, optionen); !grund.empty())
-        throw std::runtime_error(
-            "Die Content Security Policy der Seite lässt die Skripte der Codierung nicht zu (" +
-            grund +
-            "). Ohne Skript arbeiten die HTML-Codierung und der Modus „nur E-Mail-Adressen“, "
-            "unter jeder Richtlinie");
+        throw std::runtime_error(grund);
     const std::string ergebnis = SeiteCodieren(text, optionen);
     REdCode->TextSetzen(BytesAlsText(ergebnis, optionen.Zeichensatz));
 }

@@ -53,7 +53,9 @@ export function umwandeln(cli, eingabe, schalter) {
 
 // Liefert wurzel/VERZEICHNIS/DATEI aus, nur für die genannten Verzeichnisse. Was keine Seite ist,
 // darf auch aus nebenDateien kommen: Stilvorlagen, Skripte und Bilder liegen nur einmal dort.
-export function serverStarten({ wurzel, verzeichnisse, nebenDateien = null, meldungen }) {
+// kopfzeilen(datei) gibt weitere Kopfzeilen der Antwort, etwa eine Content Security Policy, wie
+// sie der Server einer Seite schickt; sie gelten für das Original und jede Umwandlung.
+export function serverStarten({ wurzel, verzeichnisse, nebenDateien = null, meldungen, kopfzeilen = () => ({}) }) {
   const server = http.createServer((anfrage, antwort) => {
     const pfad = decodeURIComponent(new URL(anfrage.url, 'http://127.0.0.1').pathname);
     const [, verzeichnis = '', datei = ''] = pfad.split('/');
@@ -66,7 +68,10 @@ export function serverStarten({ wurzel, verzeichnisse, nebenDateien = null, meld
       antwort.writeHead(404).end();
       return;
     }
-    antwort.writeHead(200, { 'Content-Type': INHALTSTYPEN[path.extname(gefunden).toLowerCase()] || 'application/octet-stream' });
+    antwort.writeHead(200, {
+      'Content-Type': INHALTSTYPEN[path.extname(gefunden).toLowerCase()] || 'application/octet-stream',
+      ...kopfzeilen(datei),
+    });
     antwort.end(fs.readFileSync(gefunden));
   });
   return new Promise((fertig) => server.listen(0, '127.0.0.1', () => fertig(server)));
@@ -118,10 +123,19 @@ function seiteAuslesen() {
   };
 }
 
+// Chromium meldet jedes Skript, Bild oder Stylesheet, das eine Content Security Policy abweist,
+// als Fehler in der Konsole; die Seite selbst bekommt davon keinen Skriptfehler.
+const RICHTLINIE = /Content Security Policy/;
+
 async function aufnehmen(seite, adresse, mitBild) {
   const skriptfehler = [];
+  const richtlinie = [];
   const merken = (f) => skriptfehler.push(String(f.message || f).split('\n')[0]);
+  const konsole = (m) => {
+    if (m.type() === 'error' && RICHTLINIE.test(m.text())) richtlinie.push(m.text().split('\n')[0]);
+  };
   seite.on('pageerror', merken);
+  seite.on('console', konsole);
   try {
     await seite.goto(adresse, { waitUntil: 'load', timeout: 60000 });
     await seite.evaluate(() => document.fonts.ready.then(
@@ -134,9 +148,11 @@ async function aufnehmen(seite, adresse, mitBild) {
       });
     }
     daten.skriptfehler = skriptfehler;
+    daten.richtlinie = richtlinie;
     return daten;
   } finally {
     seite.off('pageerror', merken);
+    seite.off('console', konsole);
   }
 }
 

@@ -7,6 +7,9 @@
 // ändert, was zu sehen ist, steht dort eine Abweichung: die Modi, ein Grund, Textersetzungen
 // [vorher, nachher] auf dem normalisierten Text des Originals, die Zahl der Skriptfehler und
 // "bild": "verschieden". Geprüft wird dann genau diese Abweichung; jede andere schlägt fehl.
+// "kopfzeilen" schickt der Server mit der Seite (eine Content Security Policy), "schalter" bekommt
+// seitenmantel-cli in jedem Modus dazu (die Nonce dieser Policy). Meldet Chromium für das
+// Original oder eine Umwandlung eine verletzte Content Security Policy, schlägt der Test fehl.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -86,7 +89,7 @@ async function main() {
     fs.writeFileSync(path.join(wurzel, 'original', name), original);
     auftraege.push({ name, verzeichnis: 'original' });
     for (const modus of MODI) {
-      const r = umwandeln(arg.cli, original, modus.schalter);
+      const r = umwandeln(arg.cli, original, [...modus.schalter, ...(tabelle[name].schalter || [])]);
       if (r.fehler) {
         fehlschlaege.push(`${name} [${modus.name}]: Umwandlung fehlgeschlagen: ${r.fehler}`);
         continue;
@@ -99,6 +102,7 @@ async function main() {
   const serverMeldungen = [];
   const server = await serverStarten({
     wurzel, verzeichnisse: VERZEICHNISSE, nebenDateien: SEITEN, meldungen: serverMeldungen,
+    kopfzeilen: (datei) => tabelle[datei]?.kopfzeilen || {},
   });
   const basis = `http://127.0.0.1:${server.address().port}`;
   const { kontext, nachAussen } = await browserStarten(profil);
@@ -106,12 +110,13 @@ async function main() {
   await kontext.close();
   server.close();
 
-  const zaehler = { vergleiche: 0, textGleich: 0, textErklaert: 0, bildGleich: 0, bildErklaert: 0, quirks: 0, zeichensatz: 0, skriptfehler: 0 };
+  const zaehler = { vergleiche: 0, textGleich: 0, textErklaert: 0, bildGleich: 0, bildErklaert: 0, quirks: 0, zeichensatz: 0, skriptfehler: 0, richtlinie: 0 };
   const zeilen = [];
   for (const name of namen) {
     const orig = aufnahmen.get(`original/${name}`);
     if (!orig) continue;
     if (orig.skriptfehler.length) fehlschlaege.push(`${name}: schon das Original hat Skriptfehler: ${orig.skriptfehler.join('; ')}`);
+    if (orig.richtlinie.length) fehlschlaege.push(`${name}: schon das Original verletzt seine Content Security Policy: ${orig.richtlinie.join('; ')}`);
     const origText = sichtbarerText(orig);
     fs.writeFileSync(path.join(arg.ergebnisse, `${name}.original.txt`), origText);
     for (const modus of MODI) {
@@ -146,6 +151,11 @@ async function main() {
       if (umg.skriptfehler.length) zaehler.skriptfehler++;
       if (umg.skriptfehler.length !== e.skriptfehler) {
         probleme.push(`${umg.skriptfehler.length} Skriptfehler statt ${e.skriptfehler}: ${umg.skriptfehler.join('; ')}`);
+      }
+
+      if (umg.richtlinie.length) {
+        zaehler.richtlinie++;
+        probleme.push(`Content Security Policy verletzt: ${umg.richtlinie.join('; ')}`);
       }
 
       const anteil = bildAbweichung(orig.bild, umg.bild);
@@ -183,7 +193,8 @@ async function main() {
     ` (erklärt abweichend ${zaehler.textErklaert}), Bild gleich ${zaehler.bildGleich}` +
     ` (erklärt abweichend ${zaehler.bildErklaert}), Quirks-Modus geändert ${zaehler.quirks},` +
     ` Zeichensatz geändert ${zaehler.zeichensatz},` +
-    ` mit Skriptfehlern ${zaehler.skriptfehler}, Fehlschläge ${fehlschlaege.length}`);
+    ` mit Skriptfehlern ${zaehler.skriptfehler}, mit verletzter Content Security Policy` +
+    ` ${zaehler.richtlinie}, Fehlschläge ${fehlschlaege.length}`);
   // ctest zeigt die Ausgabe nur bei Fehlschlag; der Bericht bleibt auch nach einem grünen Lauf.
   fs.writeFileSync(path.join(arg.ergebnisse, 'bericht.txt'), bericht.join('\n') + '\n');
   console.log(bericht.join('\n'));

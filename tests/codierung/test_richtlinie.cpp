@@ -192,16 +192,49 @@ TEST(Richtlinie, StrengsteGiltUndAlleKommenNachVorn) {
     EXPECT_EQ(abgelehnt.grund, "script-src 'none' verbietet jedes Skript");
 }
 
-// Nur die Skript-Codierungen brauchen ein Skript.
-TEST(Richtlinie, VerbietetNurSkriptModi) {
-    const std::string seite =
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\"><p>x";
-    for (const TCodierung c : {cdJavaScript, cdJavaScriptVer2, cdHTML, cdMail}) {
-        TCodierOptionen o;
-        o.Codierung = c;
-        EXPECT_EQ(RichtlinieVerbietet(seite, o).empty(), c == cdHTML || c == cdMail) << c;
-    }
+// Eine Richtlinie, die sich nicht erweitern lässt, hält nur die Skript-Modi
+// auf; die HTML-Codierung nur, wenn ihr Löschen der Kommentare ein Skript
+// ändert, das die Richtlinie über seinen Hash erlaubt.
+struct TVerbot {
+    const char* name;
+    TCodierung codierung;
+    bool kommentareLoeschen;
+    std::string seite;
+    bool verboten;
+};
+
+void PrintTo(const TVerbot& f, std::ostream* os) {
+    *os << f.name;
 }
+
+class Verbietet : public testing::TestWithParam<TVerbot> {};
+
+TEST_P(Verbietet, NurWasDieSeiteBricht) {
+    TCodierOptionen o;
+    o.Codierung = GetParam().codierung;
+    o.KommentareLoeschen = GetParam().kommentareLoeschen;
+    EXPECT_EQ(RichtlinieVerbietet(GetParam().seite, o).empty(), !GetParam().verboten);
+}
+
+const std::string None =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'\"><p>x";
+const std::string MitKommentar = "\nvar a = 1; // eins\n";
+const std::string OhneKommentar = "\nvar a = 1;\n";
+std::string Gehasht(const std::string& skript) {
+    return "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src '" +
+           Sha256Quelle(skript) + "'\"><script>" + skript + "</script>";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modi, Verbietet,
+    testing::Values(TVerbot{"NoneJs", cdJavaScript, false, None, true},
+                    TVerbot{"NoneJs2", cdJavaScriptVer2, false, None, true},
+                    TVerbot{"NoneHtml", cdHTML, true, None, false},
+                    TVerbot{"NoneMail", cdMail, false, None, false},
+                    TVerbot{"SelfJs", cdJavaScript, false, Gehasht(MitKommentar), false},
+                    TVerbot{"HtmlKommentareLoeschen", cdHTML, true, Gehasht(MitKommentar), true},
+                    TVerbot{"HtmlKommentareBleiben", cdHTML, false, Gehasht(MitKommentar), false},
+                    TVerbot{"HtmlOhneKommentar", cdHTML, true, Gehasht(OhneKommentar), false}));
 
 } // namespace
 
