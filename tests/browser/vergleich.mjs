@@ -8,7 +8,9 @@
 // [vorher, nachher] auf dem normalisierten Text des Originals, die Zahl der Skriptfehler und
 // "bild": "verschieden". Geprüft wird dann genau diese Abweichung; jede andere schlägt fehl.
 // "kopfzeilen" schickt der Server mit der Seite (eine Content Security Policy), "schalter" bekommt
-// seitenmantel-cli in jedem Modus dazu (die Nonce dieser Policy). Meldet Chromium für das
+// seitenmantel-cli in jedem Modus dazu (die Nonce dieser Policy). "abgelehnt" nennt Modi, in denen
+// die Umwandlung die Seite unter ihrer Policy unbrauchbar machte: Dort muss seitenmantel-cli sie
+// mit einer Meldung abweisen, und es gibt nichts zu vergleichen. Meldet Chromium für das
 // Original oder eine Umwandlung eine verletzte Content Security Policy, schlägt der Test fehl.
 import fs from 'node:fs';
 import os from 'node:os';
@@ -49,7 +51,7 @@ function erwartungenLaden(fehler) {
   for (const d of dateien) if (!tabelle[d]) fehler.push(`${d}: fehlt in erwartungen.json`);
   for (const [name, eintrag] of Object.entries(tabelle)) {
     if (!dateien.includes(name) && !ERZEUGTE_SEITEN[name]) fehler.push(`${name}: keine solche Testseite`);
-    for (const ab of eintrag.abweichungen || []) {
+    for (const ab of [...(eintrag.abweichungen || []), ...(eintrag.abgelehnt || [])]) {
       for (const m of ab.modi) if (!modusNamen.has(m)) fehler.push(`${name}: unbekannter Modus ${m}`);
       if (!ab.grund) fehler.push(`${name}: Abweichung ohne Grund`);
       if (ab.bild && ab.bild !== 'verschieden') fehler.push(`${name}: bild muss "verschieden" sein`);
@@ -83,6 +85,7 @@ async function main() {
 
   // Originale ablegen und in jedem Modus umwandeln.
   const auftraege = [];
+  const abgewiesen = [];
   for (const verzeichnis of VERZEICHNISSE) fs.mkdirSync(path.join(wurzel, verzeichnis));
   for (const name of namen) {
     const original = ERZEUGTE_SEITEN[name] ? ERZEUGTE_SEITEN[name]() : fs.readFileSync(path.join(SEITEN, name));
@@ -90,6 +93,16 @@ async function main() {
     auftraege.push({ name, verzeichnis: 'original' });
     for (const modus of MODI) {
       const r = umwandeln(arg.cli, original, [...modus.schalter, ...(tabelle[name].schalter || [])]);
+      const abgelehnt = (tabelle[name].abgelehnt || []).find((a) => a.modi.includes(modus.name));
+      if (abgelehnt) {
+        if (r.fehler?.includes('bleibt unverändert')) {
+          abgewiesen.push(`ok     ${name} [${modus.name}]: abgewiesen (erklärt: ${abgelehnt.grund})`);
+        } else {
+          fehlschlaege.push(`${name} [${modus.name}]: erwartet abgewiesen (${abgelehnt.grund}), ` +
+            `erhalten ${r.fehler || 'ein Ergebnis'}`);
+        }
+        continue;
+      }
       if (r.fehler) {
         fehlschlaege.push(`${name} [${modus.name}]: Umwandlung fehlgeschlagen: ${r.fehler}`);
         continue;
@@ -186,7 +199,7 @@ async function main() {
   fs.rmSync(wurzel, { recursive: true, force: true });
   fs.rmSync(profil, { recursive: true, force: true });
 
-  const bericht = [zeilen.join('\n')];
+  const bericht = [[...zeilen, ...abgewiesen].join('\n')];
   if (fehlschlaege.length) bericht.push('\nFehlgeschlagen:\n  ' + fehlschlaege.join('\n  '));
   bericht.push(`\nLaufzeit ${((Date.now() - beginn) / 1000).toFixed(1)} s, Einzelheiten in ${arg.ergebnisse}`);
   bericht.push(`Browser: ${zaehler.vergleiche} Vergleiche, Text gleich ${zaehler.textGleich}` +
