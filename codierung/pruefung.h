@@ -35,6 +35,9 @@ struct TErwartung {
     bool ermitteln = true;  // false: ohne Prüfung kostet es nichts
     TArt art = TArt::Keine; // Keine: die Prüfung ermittelt selbst
     TSkriptSeite skriptSeite;
+    // Der Text, den eine Skript-Codierung codiert hat, wenn er nicht die Seite
+    // selbst ist (ohne die Tags ihrer Richtlinie): skriptSeite zeigt auch in ihn.
+    std::string codierterText;
     std::string klartext;
     bool utf8 = false;
 };

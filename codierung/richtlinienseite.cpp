@@ -1,5 +1,6 @@
 #include "codierung/richtlinienseite.h"
 
+#include "codierung/pruefung.h"
 #include "codierung/richtlinie.h"
 #include "codierung/skripthash.h"
 
@@ -97,7 +98,8 @@ std::string MitRichtlinieErwarten(std::string_view text, TCodierOptionen optione
                                   TErwartung& erwartung, TSkriptErwarter erwarten) {
     const TRichtlinie r = RichtlinieMitSeitenskripten(text);
     if (r.lage != TRichtlinienLage::Erweitern) return erwarten(text, optionen, erwartung);
-    std::string ergebnis = erwarten(OhneRichtlinien(text, r), optionen, erwartung);
+    erwartung.codierterText = OhneRichtlinien(text, r);
+    std::string ergebnis = erwarten(erwartung.codierterText, optionen, erwartung);
     TagsEinfuegen(ergebnis, r);
     return ergebnis;
 }
