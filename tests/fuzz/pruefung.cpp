@@ -3,6 +3,8 @@
 #include "codierung/codierung.h"
 #include "codierung/fremdzeichensatz.h"
 #include "codierung/pruefung.h"
+#include "codierung/richtlinie.h"
+#include "codierung/skripthash.h"
 #include "orakel.h"
 
 #include <algorithm>
@@ -434,6 +436,26 @@ TFuzzFall FallLesen(std::string_view daten) {
 std::string SkriptAusgabePruefen(std::string_view text, TCodierOptionen optionen,
                                  std::string_view ausgabe, bool ver2) {
     const char* const modus = ver2 ? "js2: " : "js: ";
+    // Eine Richtlinie im Kopf, die die Skripte verböte, steht mit ihren Hashes
+    // vor dem ersten Skript statt in der Seite; geprüft wird der Rest ohne sie.
+    TRichtlinie richtlinie = RichtlinieFinden(text);
+    std::string ohneTags;
+    std::string ohneRichtlinie;
+    if (richtlinie.lage == TRichtlinienLage::Erweitern) {
+        SeitenskripteErgaenzen(text, richtlinie);
+        TSkriptHashSenke hashes;
+        hashes.Schreiben(ausgabe);
+        const std::string tags = RichtlinienVorspann(richtlinie, hashes.Hashes());
+        const std::size_t skript = hashes.ErstesSkript();
+        if (skript == std::string::npos || skript < tags.size() ||
+            ausgabe.substr(skript - tags.size(), tags.size()) != tags)
+            return std::string(modus) + "Richtlinie vor den Skripten fehlt";
+        ohneTags =
+            std::string(ausgabe.substr(0, skript - tags.size())).append(ausgabe.substr(skript));
+        ausgabe = ohneTags;
+        ohneRichtlinie = OhneRichtlinien(text, richtlinie);
+        text = ohneRichtlinie;
+    }
     const bool utf8 = ZeichensatzErmitteln(text, optionen.Zeichensatz) == zsUTF8;
     std::string_view bom;
     if (utf8 && text.starts_with(Utf8BOM)) {
