@@ -182,14 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
     Optionen, Korpus,
     testing::Values(
         TKorpusFall{"Vorgabe", {}, false, 0},
-        TKorpusFall{"JedesDritte", {cdJavaScript, 3, true, false, zsAutomatisch, {}, {}}, true, 0},
         TKorpusFall{
-            "JedesZweiteNegativ", {cdHTML, -2, false, true, zsWindows1252, {}, {}}, false, 0},
-        TKorpusFall{"JedesUtf8", {cdJavaScriptVer2, 1, false, false, zsUTF8, {}, {}}, true, 0},
-        TKorpusFall{"Kleinste", {cdHTML, Kleinste, true, true, zsUTF8, {}, {}}, false, 0},
+            "JedesDritte", {cdJavaScript, 3, true, false, zsAutomatisch, {}, {}, {}}, true, 0},
+        TKorpusFall{
+            "JedesZweiteNegativ", {cdHTML, -2, false, true, zsWindows1252, {}, {}, {}}, false, 0},
+        TKorpusFall{"JedesUtf8", {cdJavaScriptVer2, 1, false, false, zsUTF8, {}, {}, {}}, true, 0},
+        TKorpusFall{"Kleinste", {cdHTML, Kleinste, true, true, zsUTF8, {}, {}, {}}, false, 0},
         // Über 16384 Elemente gehen auf mehrere Aufrufe.
         TKorpusFall{
-            "Lang", {cdJavaScriptVer2, 7, true, false, zsAutomatisch, {}, {}}, false, 40000}));
+            "Lang", {cdJavaScriptVer2, 7, true, false, zsAutomatisch, {}, {}, {}}, false, 40000}));
 
 TEST(Funde, JedeFrueherAbstuerzendeEingabeBesteht) {
     const auto funde = DateienIn(FUZZ_FUNDE);
