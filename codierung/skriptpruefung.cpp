@@ -18,6 +18,10 @@
 
 using namespace pruefung;
 
+// Ohne Nonce liest die Prüfung dieselbe Öffnung wie die Codierer sie schreiben.
+static_assert(SkriptOeffnung.substr(0, SkriptTagAnfang.size()) == SkriptTagAnfang &&
+              SkriptOeffnung.substr(SkriptTagAnfang.size()) == SkriptTagSchluss);
+
 namespace {
 
 constexpr std::string_view ArrayWechsel = ");document.write(";

@@ -18,6 +18,11 @@ inline std::string SkriptStartTag(std::string_view nonce) {
     return tag + ">";
 }
 
+// Was vor dem Text jedes Skripts steht: das Start-Tag und der Kommentar.
+inline std::string SkriptOeffnungMit(std::string_view nonce) {
+    return SkriptStartTag(nonce).append(SkriptTagSchluss.substr(1));
+}
+
 // Warum nonce nicht in das Attribut passt, oder leer: ein Anführungszeichen
 // beendete es, ein Steuerzeichen gehört nicht hinein.
 inline std::string NonceFehler(std::string_view nonce) {

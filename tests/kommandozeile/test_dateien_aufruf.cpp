@@ -1,5 +1,6 @@
 // Das gebaute Programm auf Dateien und Ordnern.
 #include "dateien/dateien.h"
+#include "codierung/skripthash.h"
 #include "dateien/ordnerlauf.h"
 #include "hilfen.h"
 #include "kommandozeile/kommandozeile.h"
@@ -372,6 +373,45 @@ TEST_F(Webauftritt, AlleUndSeiteOhneKopie) {
     EXPECT_EQ(Lesen(tmp / "web/b/c/x.Htm"), "<p>c</p>\r\n");
     EXPECT_EQ(Lesen(tmp / "web/b/neu.htm"), "<p>neu</p>");
     EXPECT_EQ(Eintraege(tmp / "web/b"), (std::set<std::string>{"Seite.HTML", "c", "neu.htm"}));
+}
+
+} // namespace
+
+namespace {
+
+// Eine Seite, deren Richtlinie sich nicht erweitern lässt, bleibt Byte für
+// Byte, ohne Sicherungskopie, mit einer Meldung, die die Modi ohne Skript
+// nennt; die andere Seite desselben Laufs wird umgewandelt, und
+// --skript-hashes nennt je Skript, was in ihr steht.
+TEST(Richtlinie, AbgelehntBleibtUndHashesDerAnderen) {
+    TTempOrdner tmp;
+    const std::string gesperrt = "<head><meta http-equiv=\"Content-Security-Policy\" "
+                                 "content=\"script-src 'none'\"></head><body>x</body>\n";
+    Schreiben(tmp / "gesperrt.htm", gesperrt);
+    Schreiben(tmp / "frei.htm", "<head><title>t</title></head><body>y</body>\n");
+    const auto lauf = Starten({"--skript-hashes", "--nonce", "{{ n }}", "gesperrt.htm", "frei.htm"},
+                              "", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 1);
+    EXPECT_EQ(Lesen(tmp / "gesperrt.htm"), gesperrt);
+    EXPECT_FALSE(fs::exists(tmp / "gesperrt.~htm"));
+    EXPECT_NE(lauf.fehler.find("Datei " + (tmp / "gesperrt.htm") +
+                               " bleibt unverändert: Die Content Security Policy der Seite lässt "
+                               "die Skripte der Codierung nicht zu (script-src 'none' verbietet "
+                               "jedes Skript). Ohne Skript arbeiten die HTML-Codierung und der "
+                               "Modus „nur E-Mail-Adressen“, unter jeder Richtlinie"),
+              std::string::npos)
+        << lauf.fehler;
+
+    const std::string frei = Lesen(tmp / "frei.htm");
+    std::string zeilen;
+    for (const std::string& hash : SkriptHashes(frei))
+        zeilen += (tmp / "frei.htm") + "\t" + hash + "\n";
+    EXPECT_EQ(std::count(zeilen.begin(), zeilen.end(), '\n'), 2);
+    EXPECT_EQ(lauf.ausgabe, zeilen);
+    EXPECT_NE(frei.find("<script language=\"JavaScript\" type=\"text/javascript\" nonce=\"{{ n }}\">"),
+              std::string::npos);
+    // Im Modus html geht dieselbe Seite, ohne Skript.
+    EXPECT_EQ(Starten({"-q", "-m", "html", "gesperrt.htm"}, "", tmp.Pfad()).exitCode, 0);
 }
 
 } // namespace
