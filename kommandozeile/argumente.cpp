@@ -128,7 +128,8 @@ schreiben js und js2 die SHA-256-Hashes ihrer Skripte dazu (jedes andere Token
 bleibt) und setzen das Tag vor die Skripte. Lässt sich die Policy nicht sicher
 erweitern (etwa script-src 'none'), bleibt die Datei unverändert, mit einer
 Meldung. Die Modi html und mail brauchen kein Skript und funktionieren unter
-jeder Policy.
+jeder Policy; nur eine Seite, in der html mit --kommentare-loeschen ein Skript
+ändert, das die Policy über seinen Hash erlaubt, bleibt ebenso unverändert.
 
 Eine Datei, die scheitert, hält die übrigen nicht auf: alle Fehler stehen am
 Ende. Exit-Code: 0 fertig, 1 Datei- oder Ein-/Ausgabefehler (bei mindestens
