@@ -163,6 +163,8 @@ class THauptFormTest : public QObject {
     void MailLink();
     void BetreffUnterDerAdresse();
     void TextImMailModus();
+    void TextUnterRichtlinie_data();
+    void TextUnterRichtlinie();
     void Spiegeln_data();
     void Spiegeln();
     void Kopieren_data();
@@ -358,6 +360,58 @@ void THauptFormTest::BetreffUnterDerAdresse() {
 }
 
 // Die Text-Seite im vierten Modus: nur die Adresse wird zu Referenzen.
+// Eine Seite, die unter ihrer Richtlinie leer bliebe, und eine Nonce, die nicht
+// in das Attribut passt, enden im Fehlerkasten; das Ergebnis bleibt, wie es war.
+void THauptFormTest::TextUnterRichtlinie_data() {
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<QString>("nonce");
+    QTest::addColumn<QString>("klartext");
+    QTest::addColumn<QString>("meldung"); // leer: umgewandelt
+    const QString gesperrt = QStringLiteral("<head><meta http-equiv=\"Content-Security-Policy\" "
+                                            "content=\"script-src 'none'\"></head>x");
+    QTest::newRow("js unter 'none'")
+        << false << QString() << gesperrt
+        << QStringLiteral("Die Content Security Policy der Seite lässt die Skripte der Codierung "
+                          "nicht zu (script-src 'none' verbietet jedes Skript). Ohne Skript "
+                          "arbeiten die HTML-Codierung und der Modus „nur E-Mail-Adressen“, unter "
+                          "jeder Richtlinie.");
+    QTest::newRow("html unter 'none'") << true << QString() << gesperrt << QString();
+    QTest::newRow("Nonce mit Anführungszeichen")
+        << false << QStringLiteral("a\"b") << QStringLiteral("<p>x</p>")
+        << QStringLiteral("Die Nonce darf kein Anführungszeichen (\") enthalten.");
+    QTest::newRow("Nonce wie gegeben")
+        << false << QStringLiteral("{{ n }}") << QStringLiteral("<p>x</p>") << QString();
+}
+
+void THauptFormTest::TextUnterRichtlinie() {
+    QFETCH(bool, html);
+    QFETCH(QString, nonce);
+    QFETCH(QString, klartext);
+    QFETCH(QString, meldung);
+    if (html) optionen->RBHTMLCodierung->click();
+    optionen->EdNonce->setText(nonce);
+    form->REdKlar->setPlainText(klartext);
+    form->REdCode->setPlainText(QStringLiteral("alt"));
+    Zeigen();
+    TMeldungsfaenger faenger(form->BTextCodieren);
+
+    form->BTextCodieren->click();
+
+    if (meldung.isEmpty()) {
+        QCOMPARE(faenger.Meldungen.size(), 0);
+        QVERIFY(form->REdCode->toPlainText() != QStringLiteral("alt"));
+        if (!nonce.isEmpty())
+            QVERIFY(
+                form->REdCode->toPlainText().contains(QStringLiteral("nonce=\"") + nonce + u'"'));
+        return;
+    }
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    QCOMPARE(faenger.Meldungen.first().titel, QStringLiteral("Seiten-Mantel"));
+    QCOMPARE(faenger.Meldungen.first().text, meldung);
+    QCOMPARE(faenger.Meldungen.first().symbol, QMessageBox::Critical);
+    QCOMPARE(form->REdCode->toPlainText(), QStringLiteral("alt"));
+}
+
 void THauptFormTest::TextImMailModus() {
     optionen->RBMailAdressen->click();
     form->REdKlar->setPlainText(QStringLiteral("<p>Grüße an a@b.de</p>\n<!-- c@d.de -->"));
