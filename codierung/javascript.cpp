@@ -6,6 +6,7 @@
 #include "codierung/einstellungen.h"
 #include "codierung/intern.h"
 #include "codierung/skriptseite.h"
+#include "codierung/skripttag.h"
 #include "codierung/tabellen.h"
 #include "codierung/vektoren.h"
 #include "codierung/zeichensatz.h"
@@ -412,8 +413,10 @@ std::string EscapeSeite(std::string_view text, const TCodierOptionen& optionen,
                         TSkriptSeite* seite) {
     TEscapeTeile teile(optionen.WieOft);
     const std::string hinweis = NoscriptHinweis(optionen);
+    const std::string oeffnung = SkriptOeffnungMit(optionen.Nonce);
     return SkriptSeiteBauen(text, optionen.Zeichensatz,
-                            {EscapeSkriptAnfang, EscapeSkriptEnde, hinweis, 6}, teile, seite);
+                            {EscapeSkriptAnfang, EscapeSkriptEnde, hinweis, 6, oeffnung}, teile,
+                            seite);
 }
 
 } // namespace
@@ -431,6 +434,8 @@ void JavaScriptCodieren(std::string_view text, TCodierOptionen optionen, TSenke&
                         std::size_t block) {
     TEscapeTeile teile(optionen.WieOft);
     const std::string hinweis = NoscriptHinweis(optionen);
+    const std::string oeffnung = SkriptOeffnungMit(optionen.Nonce);
     SkriptSeiteSchreiben(text, optionen.Zeichensatz,
-                         {EscapeSkriptAnfang, EscapeSkriptEnde, hinweis, 6}, teile, senke, block);
+                         {EscapeSkriptAnfang, EscapeSkriptEnde, hinweis, 6, oeffnung}, teile, senke,
+                         block);
 }

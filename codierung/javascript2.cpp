@@ -6,6 +6,7 @@
 #include "codierung/intern.h"
 #include "codierung/javascript.h"
 #include "codierung/skriptseite.h"
+#include "codierung/skripttag.h"
 #include "codierung/tabellen.h"
 #include "codierung/zeichensatz.h"
 
@@ -188,22 +189,28 @@ std::size_t TElementTeile::Schreiben(intern::TAusgabe& aus, std::string_view sic
 } // namespace
 
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz,
-                                   std::string_view hinweis) {
+                                   std::string_view hinweis, std::string_view nonce) {
     TElementTeile teile;
-    return SkriptSeiteBauen(text, zeichensatz, {ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9},
-                            teile);
+    const std::string oeffnung = SkriptOeffnungMit(nonce);
+    return SkriptSeiteBauen(text, zeichensatz,
+                            {ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9, oeffnung}, teile);
 }
 
 std::string JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz,
-                                   std::string_view hinweis, TSkriptSeite& seite) {
+                                   std::string_view hinweis, TSkriptSeite& seite,
+                                   std::string_view nonce) {
     TElementTeile teile;
-    return SkriptSeiteBauen(text, zeichensatz, {ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9},
-                            teile, &seite);
+    const std::string oeffnung = SkriptOeffnungMit(nonce);
+    return SkriptSeiteBauen(text, zeichensatz,
+                            {ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9, oeffnung}, teile,
+                            &seite);
 }
 
 void JavaScriptCodierenVer2(std::string_view text, TZeichensatz zeichensatz, TSenke& senke,
-                            std::size_t block, std::string_view hinweis) {
+                            std::size_t block, std::string_view hinweis, std::string_view nonce) {
     TElementTeile teile;
-    SkriptSeiteSchreiben(text, zeichensatz, {ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9},
-                         teile, senke, block);
+    const std::string oeffnung = SkriptOeffnungMit(nonce);
+    SkriptSeiteSchreiben(text, zeichensatz,
+                         {ArraySkriptAnfang, ArraySkriptEnde, hinweis, 9, oeffnung}, teile, senke,
+                         block);
 }

@@ -5,6 +5,7 @@
 #include "codierung/javascript2.h"
 #include "codierung/mailadressen.h"
 #include "codierung/pruefschritte.h"
+#include "codierung/richtlinienseite.h"
 #include "codierung/skriptseite.h"
 #include "codierung/zeichensatz.h"
 
@@ -24,6 +25,17 @@ std::string SkriptSeitePruefen(std::string_view text, const TCodierOptionen& opt
 std::string SkriptErwartungPruefen(std::string_view, const TCodierOptionen& optionen,
                                    std::string_view ergebnis, const TErwartung& erwartung) {
     return SkriptePruefen(erwartung.skriptSeite, optionen, ergebnis);
+}
+
+std::string SkriptSeiteRichtliniePruefen(std::string_view text, const TCodierOptionen& optionen,
+                                         std::string_view ergebnis) {
+    return MitRichtliniePruefen(text, optionen, ergebnis, SkriptSeitePruefen);
+}
+
+std::string SkriptErwartungRichtliniePruefen(std::string_view text, const TCodierOptionen& optionen,
+                                             std::string_view ergebnis,
+                                             const TErwartung& erwartung) {
+    return MitRichtliniePruefen(text, optionen, ergebnis, erwartung, SkriptErwartungPruefen);
 }
 
 const TModus HtmlModus{
@@ -54,21 +66,36 @@ const TModus HtmlModus{
         },
 };
 
+// Beide Skript-Codierungen gehen durch MitRichtlinie: eine Richtlinie im Kopf,
+// die ihre Skripte verböte, bekommt deren Hashes und steht vor ihnen.
 const TModus JsModus{
     .alsUtf8 = true,
     .zurueck = false,
-    .codieren = [](std::string_view text,
-                   const TCodierOptionen& optionen) { return JavaScriptCodieren(text, optionen); },
-    .blockweise = [](std::string_view text, const TCodierOptionen& optionen, TSenke& senke,
-                     std::size_t block) { JavaScriptCodieren(text, optionen, senke, block); },
+    .codieren =
+        [](std::string_view text, const TCodierOptionen& optionen) {
+            return MitRichtlinieCodieren(text, optionen,
+                                         [](std::string_view t, const TCodierOptionen& o) {
+                                             return JavaScriptCodieren(t, o);
+                                         });
+        },
+    .blockweise =
+        [](std::string_view text, const TCodierOptionen& optionen, TSenke& senke,
+           std::size_t block) {
+            MitRichtlinieSchreiben(text, optionen, senke, block,
+                                   [](std::string_view t, const TCodierOptionen& o, TSenke& s,
+                                      std::size_t b) { JavaScriptCodieren(t, o, s, b); });
+        },
     .erwartet = Skript,
     .mitErwartung =
         [](std::string_view text, TCodierOptionen optionen, TErwartung& erwartung) {
-            erwartung.art = Skript;
-            return JavaScriptCodieren(text, optionen, erwartung.skriptSeite);
+            return MitRichtlinieErwarten(text, optionen, erwartung,
+                                         [](std::string_view t, TCodierOptionen o, TErwartung& e) {
+                                             e.art = Skript;
+                                             return JavaScriptCodieren(t, o, e.skriptSeite);
+                                         });
         },
-    .pruefen = SkriptSeitePruefen,
-    .erwartungPruefen = SkriptErwartungPruefen,
+    .pruefen = SkriptSeiteRichtliniePruefen,
+    .erwartungPruefen = SkriptErwartungRichtliniePruefen,
 };
 
 const TModus Js2Modus{
@@ -76,23 +103,33 @@ const TModus Js2Modus{
     .zurueck = false,
     .codieren =
         [](std::string_view text, const TCodierOptionen& optionen) {
-            return JavaScriptCodierenVer2(text, optionen.Zeichensatz, NoscriptHinweis(optionen));
+            return MitRichtlinieCodieren(
+                text, optionen, [](std::string_view t, const TCodierOptionen& o) {
+                    return JavaScriptCodierenVer2(t, o.Zeichensatz, NoscriptHinweis(o), o.Nonce);
+                });
         },
     .blockweise =
         [](std::string_view text, const TCodierOptionen& optionen, TSenke& senke,
            std::size_t block) {
-            JavaScriptCodierenVer2(text, optionen.Zeichensatz, senke, block,
-                                   NoscriptHinweis(optionen));
+            MitRichtlinieSchreiben(
+                text, optionen, senke, block,
+                [](std::string_view t, const TCodierOptionen& o, TSenke& s, std::size_t b) {
+                    JavaScriptCodierenVer2(t, o.Zeichensatz, s, b, NoscriptHinweis(o), o.Nonce);
+                });
         },
     .erwartet = Skript,
     .mitErwartung =
         [](std::string_view text, TCodierOptionen optionen, TErwartung& erwartung) {
-            erwartung.art = Skript;
-            return JavaScriptCodierenVer2(text, optionen.Zeichensatz, NoscriptHinweis(optionen),
-                                          erwartung.skriptSeite);
+            return MitRichtlinieErwarten(text, optionen, erwartung,
+                                         [](std::string_view t, TCodierOptionen o, TErwartung& e) {
+                                             e.art = Skript;
+                                             return JavaScriptCodierenVer2(t, o.Zeichensatz,
+                                                                           NoscriptHinweis(o),
+                                                                           e.skriptSeite, o.Nonce);
+                                         });
         },
-    .pruefen = SkriptSeitePruefen,
-    .erwartungPruefen = SkriptErwartungPruefen,
+    .pruefen = SkriptSeiteRichtliniePruefen,
+    .erwartungPruefen = SkriptErwartungRichtliniePruefen,
 };
 
 // Der Mail-Modus lässt die Seite in ihrem Zeichensatz: Adressen sind ASCII.

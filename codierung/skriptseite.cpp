@@ -243,7 +243,7 @@ TSeitenart SeitenartBestimmen(std::string_view text, TZeichensatz gewaehlt) {
     return {utf8, bom, SichtbarerZeichensatz(text), text};
 }
 
-// Schreibt die Skripte nach aus: Vorspann, je Teil SkriptOeffnung + anfang +
+// Schreibt die Skripte nach aus: Vorspann, je Teil oeffnung + anfang +
 // codierter Teil + ende, zuletzt der Hinweis.
 class TSkriptSchreiber final : public TSkriptZiel {
   public:
@@ -256,7 +256,7 @@ class TSkriptSchreiber final : public TSkriptZiel {
     }
     void TeilAnfangen(bool) override {
         if (teilOffen_) aus_.Text(rahmen_.ende);
-        aus_.Text(SkriptOeffnung);
+        aus_.Text(rahmen_.oeffnung);
         aus_.Text(rahmen_.anfang);
         teil_.Neu(art_.utf8);
         teilOffen_ = true;
@@ -387,7 +387,8 @@ std::string SkriptSeiteVorspann(std::string_view bom, std::string_view doctype,
 std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt,
                              const TSkriptRahmen& rahmen, TTeilCodierer& teil,
                              TSkriptSeite* seite) {
-    intern::TAusgabe aus(text.size() * rahmen.bytesJeZeichen + rahmen.hinweis.size() + 1024);
+    intern::TAusgabe aus(text.size() * rahmen.bytesJeZeichen + rahmen.hinweis.size() +
+                         2 * rahmen.oeffnung.size() + 1024);
     SkriptSeiteSchreibenIn(text, gewaehlt, rahmen, teil, aus, StandardBlock, seite);
     return std::move(aus).Fertig();
 }

@@ -66,11 +66,13 @@ struct TSkriptRahmen {
     std::string_view ende;
     std::string_view hinweis;
     std::size_t bytesJeZeichen;
+    // Vor anfang: SkriptOeffnung, oder dieselbe mit nonce="..." (SkriptOeffnungMit).
+    std::string_view oeffnung;
 };
 
 // Die ganze Seite einer Skript-Codierung: Vorspann, ein Skript für den Kopf
 // (nur wenn es einen gibt) und eines für den Rest ab "<body", jedes als
-// SkriptOeffnung + anfang + Teil + ende, zuletzt der noscript-Hinweis. Sie
+// oeffnung + anfang + Teil + ende, zuletzt der noscript-Hinweis. Sie
 // entsteht wie blockweise, nur in einen Text; mit seite bekommt die Prüfung
 // nebenbei die vorbereitete Seite, ohne ein zweites Bereinigen.
 std::string SkriptSeiteBauen(std::string_view text, TZeichensatz gewaehlt,
