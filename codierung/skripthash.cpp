@@ -2,51 +2,59 @@
 
 #include "codierung/skripttag.h"
 
-#include <openssl/evp.h>
+#include <nettle/base64.h>
+#include <nettle/nettle-meta.h>
 
 #include <algorithm>
 #include <array>
-#include <new>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
 constexpr std::string_view SkriptEnde = "</script>";
 
-struct TKontextLoeschen {
-    void operator()(EVP_MD_CTX* k) const { EVP_MD_CTX_free(k); }
+// Ein laufender Hash mit nettle: klein und schnell geladen (libcrypto kostete
+// jeden Prozess beim Start gut 2,7 Millionen Befehle, auch ohne einen Hash).
+struct TKontext {
+    const nettle_hash* verfahren = &nettle_sha256;
+    std::vector<std::uint8_t> zustand;
 };
-using TKontext = std::unique_ptr<EVP_MD_CTX, TKontextLoeschen>;
 
-const EVP_MD* Verfahren(std::string_view algorithmus) {
-    if (algorithmus == "sha384") return EVP_sha384();
-    if (algorithmus == "sha512") return EVP_sha512();
-    return EVP_sha256();
+const nettle_hash* Verfahren(std::string_view algorithmus) {
+    if (algorithmus == "sha384") return &nettle_sha384;
+    if (algorithmus == "sha512") return &nettle_sha512;
+    return &nettle_sha256;
 }
 
 TKontext NeuerKontext(std::string_view algorithmus = "sha256") {
-    TKontext k(EVP_MD_CTX_new());
-    if (!k || EVP_DigestInit_ex(k.get(), Verfahren(algorithmus), nullptr) != 1)
-        throw std::bad_alloc();
+    TKontext k{Verfahren(algorithmus), {}};
+    k.zustand.resize(k.verfahren->context_size);
+    k.verfahren->init(k.zustand.data());
     return k;
 }
 
-std::string AlsQuelle(EVP_MD_CTX* k, std::string_view algorithmus = "sha256") {
-    std::array<unsigned char, EVP_MAX_MD_SIZE> hash{};
-    unsigned int laenge = 0;
-    if (EVP_DigestFinal_ex(k, hash.data(), &laenge) != 1) throw std::bad_alloc();
-    // Base64 braucht 4 Zeichen je 3 Bytes und eines für das NUL am Ende.
-    std::array<unsigned char, 4 * ((EVP_MAX_MD_SIZE + 2) / 3) + 1> base64{};
-    const int n = EVP_EncodeBlock(base64.data(), hash.data(), static_cast<int>(laenge));
+void Hinzu(TKontext& k, std::string_view text) {
+    k.verfahren->update(k.zustand.data(), text.size(),
+                        reinterpret_cast<const std::uint8_t*>(text.data()));
+}
+
+std::string AlsQuelle(TKontext& k, std::string_view algorithmus = "sha256") {
+    std::array<std::uint8_t, 64> hash{};
+    const std::size_t laenge = k.verfahren->digest_size;
+    k.verfahren->digest(k.zustand.data(), laenge, hash.data());
+    std::array<char, BASE64_ENCODE_RAW_LENGTH(64)> base64{};
+    base64_encode_raw(base64.data(), laenge, hash.data());
     return std::string(algorithmus) + "-" +
-           std::string(reinterpret_cast<const char*>(base64.data()), static_cast<std::size_t>(n));
+           std::string(base64.data(), BASE64_ENCODE_RAW_LENGTH(laenge));
 }
 
 } // namespace
 
 std::string HashQuelle(std::string_view text, std::string_view algorithmus) {
-    const TKontext k = NeuerKontext(algorithmus);
-    if (EVP_DigestUpdate(k.get(), text.data(), text.size()) != 1) throw std::bad_alloc();
-    return AlsQuelle(k.get(), algorithmus);
+    TKontext k = NeuerKontext(algorithmus);
+    Hinzu(k, text);
+    return AlsQuelle(k, algorithmus);
 }
 
 std::string Sha256Quelle(std::string_view text) {
@@ -74,8 +82,7 @@ void TSkriptHashSenke::Hashen(std::string_view teil) {
         cr_ = c == '\r';
         normal += cr_ ? '\n' : c;
     }
-    if (EVP_DigestUpdate(zustand_->kontext.get(), normal.data(), normal.size()) != 1)
-        throw std::bad_alloc();
+    Hinzu(zustand_->kontext, normal);
 }
 
 void TSkriptHashSenke::Schreiben(std::string_view block) {
@@ -131,7 +138,7 @@ void TSkriptHashSenke::Suchen(std::string_view b, std::size_t basis) {
         }
         if (imSkript_) {
             Hashen(b.substr(p, t - p));
-            hashes_.push_back(AlsQuelle(zustand_->kontext.get()));
+            hashes_.push_back(AlsQuelle(zustand_->kontext));
         } else {
             if (erstes_ == std::string::npos) erstes_ = basis + t;
             zustand_->kontext = NeuerKontext();

@@ -7,7 +7,7 @@ PAKETE=(
     build-essential cmake ninja-build pkg-config
     clang clang-tidy libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    libicu-dev libssl-dev
+    libicu-dev nettle-dev libssl-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-translations-l10n
     desktop-file-utils
