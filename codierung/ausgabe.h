@@ -85,6 +85,15 @@ class TAusgabe {
         return s_.data() + benutzt_;
     }
     void Weiter(const char* w) { benutzt_ = static_cast<std::size_t>(w - s_.data()); }
+    // Höchstens 32 Bytes mit zwei festen Zugriffen statt eines Aufrufs von
+    // memcpy; ab p müssen 32 Bytes lesbar sein. Spart der html-Codierung
+    // 2,5 % der Befehle (realistische Seite).
+    void Kurz(const char* p, std::size_t n) {
+        Platz(32);
+        std::memcpy(s_.data() + benutzt_, p, 16);
+        std::memcpy(s_.data() + benutzt_ + 16, p + 16, 16);
+        benutzt_ += n;
+    }
     void Text(std::string_view t) {
         if (t.empty()) return; // memcpy verlangt auch bei Länge 0 gültige Zeiger
         if (s_.size() - benutzt_ < t.size())

@@ -321,7 +321,10 @@ class THtmlCodierer : public intern::TSeitenScanner<THtmlCodierer, 2> {
         }
     }
     void UnveraendertAusgeben(std::size_t p, std::size_t q) {
-        aus_.Text(zeile_.substr(p, q - p));
+        if (intern::Schnellwege && q - p <= 32 && Lesbar(p) >= 32)
+            aus_.Kurz(zeile_.data() + p, q - p);
+        else
+            aus_.Text(zeile_.substr(p, q - p));
         Mitschreiben(zeile_.substr(p, q - p));
     }
 
