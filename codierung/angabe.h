@@ -34,13 +34,14 @@ class TAngabeSuche final : public TStufe {
     std::string rand_; // die letzten Bytes vor dem Puffer, für ein Token über die Grenze
 };
 
-// Gibt alles weiter und fügt an stelle text ein.
-class TEinfuegen final : public TStufe {
+// Gibt alles weiter und fügt an stelle text ein; als Stufe oder als Senke.
+class TEinfuegen final : public TStufe, public TSenke {
   public:
     TEinfuegen(TSenke& senke, std::size_t stelle, std::string text)
         : senke_(senke), stelle_(stelle), text_(std::move(text)) {}
 
     std::size_t Nehmen(std::string_view puffer, bool) override;
+    void Schreiben(std::string_view block) override { Nehmen(block, false); }
 
   private:
     TSenke& senke_;

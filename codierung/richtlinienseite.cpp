@@ -1,5 +1,6 @@
 #include "codierung/richtlinienseite.h"
 
+#include "codierung/angabe.h"
 #include "codierung/pruefung.h"
 #include "codierung/richtlinie.h"
 #include "codierung/skripthash.h"
@@ -13,32 +14,6 @@ TRichtlinie RichtlinieMitSeitenskripten(std::string_view text) {
     if (r.lage == TRichtlinienLage::Erweitern) SeitenskripteErgaenzen(text, r);
     return r;
 }
-
-// Gibt alles weiter und fügt an der Stelle stelle text ein.
-class TEinfuegeSenke final : public TSenke {
-  public:
-    TEinfuegeSenke(TSenke& senke, std::size_t stelle, std::string_view text)
-        : senke_(senke), stelle_(stelle), text_(text) {}
-    void Schreiben(std::string_view block) override {
-        if (!eingefuegt_ && stelle_ - gegeben_ <= block.size()) {
-            const std::size_t k = stelle_ - gegeben_;
-            if (k > 0) senke_.Schreiben(block.substr(0, k));
-            senke_.Schreiben(text_);
-            block.remove_prefix(k);
-            gegeben_ += k;
-            eingefuegt_ = true;
-        }
-        if (!block.empty()) senke_.Schreiben(block);
-        gegeben_ += block.size();
-    }
-
-  private:
-    TSenke& senke_;
-    const std::size_t stelle_;
-    const std::string_view text_;
-    std::size_t gegeben_ = 0;
-    bool eingefuegt_ = false;
-};
 
 // Fügt vor dem ersten Skript die Tags der Richtlinie mit den Hashes ein.
 void TagsEinfuegen(std::string& ergebnis, const TRichtlinie& r) {
@@ -90,7 +65,7 @@ void MitRichtlinieSchreiben(std::string_view text, const TCodierOptionen& option
     TSkriptHashSenke hashes;
     schreiben(ohne, optionen, hashes, block);
     const std::string tags = RichtlinienVorspann(r, hashes.Hashes());
-    TEinfuegeSenke einfuegen(senke, hashes.ErstesSkript(), tags);
+    intern::TEinfuegen einfuegen(senke, hashes.ErstesSkript(), tags);
     schreiben(ohne, optionen, einfuegen, block);
 }
 
