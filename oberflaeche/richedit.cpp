@@ -214,9 +214,12 @@ void TRichEdit::insertFromMimeData(const QMimeData* source) {
         emit DateienAbgelegt(dateien);
         return;
     }
-    const QString text = source->hasText()
-                             ? source->text()
-                             : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+    QString text = source->hasText()
+                       ? source->text()
+                       : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+    // Bilder und andere eingebettete Objekte stehen im Text als Platzhalterzeichen;
+    // in einer Seite wären sie sichtbarer Unrat.
+    text.remove(QChar::ObjectReplacementCharacter);
     setTextCursor(KlartextEinfuegen(textCursor(), text));
     ensureCursorVisible();
 }

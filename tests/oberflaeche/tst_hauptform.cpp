@@ -27,6 +27,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
@@ -159,6 +160,8 @@ class THauptFormTest : public QObject {
     void Anfangszustand();
     void TextKonvertieren_data();
     void TextKonvertieren();
+    void KeineC1Referenzen_data();
+    void KeineC1Referenzen();
     void MailLink_data();
     void MailLink();
     void BetreffUnterDerAdresse();
@@ -187,6 +190,7 @@ class THauptFormTest : public QObject {
     void Ablegen();
     void AblegenImKlartext_data();
     void AblegenImKlartext();
+    void EinfuegenNimmtDenText_data();
     void EinfuegenNimmtDenText();
     void LeereListe();
     void DateilaufMitFehler();
@@ -243,11 +247,13 @@ void THauptFormTest::TextKonvertieren_data() {
     QTest::addColumn<std::string>("bytes");
     QTest::addColumn<TZeichensatz>("zeichensatz");
 
-    const QString seite = QStringLiteral("<p>Grüße €</p>\n<b>x</b>");
+    const QString seite = QStringLiteral("<p>Grüße ÿ</p>\n<b>x</b>");
     const std::string seite1252 = "<p>Gr\xFC\xDF"
-                                  "e \x80</p>\r\n<b>x</b>";
+                                  "e \xFF</p>\r\n<b>x</b>";
     QTest::newRow("JavaScript") << false << 0 << seite << seite1252 << zsWindows1252;
     QTest::newRow("HTML") << true << 0 << seite << seite1252 << zsWindows1252;
+    QTest::newRow("Euro automatisch")
+        << true << 0 << QStringLiteral("<p>€</p>") << std::string("<p>\xE2\x82\xAC</p>") << zsUTF8;
     QTest::newRow("leerer Editor") << false << 0 << QString() << std::string() << zsWindows1252;
     QTest::newRow("automatisch mit fremdem Zeichen")
         << true << 0 << QStringLiteral("<p>ä→</p>") << std::string("<p>\xC3\xA4\xE2\x86\x92</p>")
@@ -283,6 +289,41 @@ void THauptFormTest::TextKonvertieren() {
         zeichensatz == zsUTF8 ? QString::fromUtf8(ergebnis) : QString::fromLatin1(ergebnis);
     QCOMPARE(form->REdCode->toPlainText(), OhneCR(text));
     QCOMPARE(form->REdKlar->toPlainText(), klartext);
+}
+
+void THauptFormTest::KeineC1Referenzen_data() {
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<int>("zeichensatzWahl");
+    QTest::newRow("Textseite automatisch") << false << 0;
+    QTest::newRow("Textseite Windows-1252") << false << 2;
+    QTest::newRow("Mail-Link automatisch") << true << 0;
+    QTest::newRow("Mail-Link Windows-1252") << true << 2;
+}
+
+// Zeichen, die Windows-1252 auf 0x80 bis 0x9F legt, kommen als Referenz ihres
+// Codepunkts heraus, wie sie die Kommandozeile für UTF-8 schreibt, nie als
+// C1-Referenz ("&#150;"), die Prüfprogramme abweisen.
+void THauptFormTest::KeineC1Referenzen() {
+    QFETCH(bool, mail);
+    QFETCH(int, zeichensatzWahl);
+    optionen->RBHTMLCodierung->click();
+    optionen->CBZeichensatz->setCurrentIndex(zeichensatzWahl);
+    const QString text = QStringLiteral("Preis – 5 € „netto“");
+    QString ergebnis;
+    if (mail) {
+        form->EdEmail->setText(QStringLiteral("a@b.de"));
+        form->EdBeschreibungstext->setText(text);
+        form->BMailCodieren->click();
+        ergebnis = form->REdMailcodiert->Text();
+    } else {
+        form->REdKlar->TextSetzen(QStringLiteral("<p>") + text + QStringLiteral("</p>"));
+        form->BTextCodieren->click();
+        ergebnis = form->REdCode->Text();
+    }
+    for (const char* referenz : {"&#8211;", "&#8364;", "&#8222;", "&#8220;"})
+        QVERIFY2(ergebnis.contains(QLatin1String(referenz)), qPrintable(ergebnis));
+    QVERIFY2(!ergebnis.contains(QRegularExpression(QStringLiteral("&#(12[89]|1[3-5][0-9]);"))),
+             qPrintable(ergebnis));
 }
 
 void THauptFormTest::MailLink_data() {
@@ -824,14 +865,32 @@ void THauptFormTest::AblegenImKlartext() {
     QCOMPARE(form->REdKlar->Text(), nachher);
 }
 
-// Aus dem Browser kommt eine Seite als HTML und als Text; der Editor nimmt den Text.
+void THauptFormTest::EinfuegenNimmtDenText_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text"); // leer: die Zwischenablage hat nur HTML
+    QTest::addColumn<QString>("ergebnis");
+    // Aus dem Browser kommt eine Seite als HTML und als Text; der Editor nimmt den Text.
+    QTest::newRow("HTML und Text")
+        << QStringLiteral("<b style=\"color:red\">fett</b>") << QStringLiteral("<b>fett</b>")
+        << QStringLiteral("<b>fett</b>");
+    // Ein Bild steht im Text als U+FFFC; in die Seite gehört es nicht.
+    QTest::newRow("nur HTML mit Bild")
+        << QStringLiteral("<p>vor <img src=\"a.png\"> nach</p><p><img src=\"b.png\"></p>")
+        << QString() << QStringLiteral("vor  nach\r\n");
+    QTest::newRow("Text mit Objektzeichen")
+        << QStringLiteral("<p>x</p>") << QStringLiteral("a\uFFFCb\uFFFC") << QStringLiteral("ab");
+}
+
 void THauptFormTest::EinfuegenNimmtDenText() {
+    QFETCH(QString, html);
+    QFETCH(QString, text);
+    QFETCH(QString, ergebnis);
     auto* daten = new QMimeData;
-    daten->setHtml(QStringLiteral("<b style=\"color:red\">fett</b>"));
-    daten->setText(QStringLiteral("<b>fett</b>"));
+    daten->setHtml(html);
+    if (!text.isEmpty()) daten->setText(text);
     QApplication::clipboard()->setMimeData(daten);
     form->BBTextEinfuegen->click();
-    QCOMPARE(form->REdKlar->Text(), QStringLiteral("<b>fett</b>"));
+    QCOMPARE(form->REdKlar->Text(), ergebnis);
     QVERIFY(
         !form->REdKlar->document()->begin().charFormat().hasProperty(QTextFormat::ForegroundBrush));
 }
