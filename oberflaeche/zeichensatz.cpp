@@ -31,14 +31,18 @@ int Cp1252Byte(char32_t c) {
     return -1;
 }
 
-bool PasstIn1252(QStringView text) {
+// Nur dann ist jedes Byte der Codepunkt seines Zeichens: die Engine schreibt
+// in Windows-1252 das Byte, und "–" würde die C1-Referenz "&#150;", die
+// Prüfprogramme abweisen.
+bool NurLatin1(QStringView text) {
     for (const QChar c : text) {
-        // Ersatzhälften gehören zu Zeichen jenseits von U+FFFF, die es dort nie gibt.
-        if (Cp1252Byte(c.unicode()) < 0) return false;
+        if (c.unicode() > 0xFF) return false;
     }
     return true;
 }
 
+// Ein Zeichen, das Windows-1252 auf 0x80 bis 0x9F legt, geht als "&#N;"
+// seines Codepunkts: aus dem Byte schriebe die Engine eine C1-Referenz.
 std::string Als1252(QStringView text) {
     std::string bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()));
@@ -49,7 +53,7 @@ std::string Als1252(QStringView text) {
             ++i;
         }
         const int b = Cp1252Byte(c);
-        if (b >= 0) {
+        if (b >= 0 && (b < 0x80 || b >= 0xA0 || b == static_cast<int>(c))) {
             bytes.push_back(static_cast<char>(b));
         } else {
             bytes += "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ';';
@@ -77,7 +81,7 @@ TZeichensatz ZeichensatzFuer(std::initializer_list<QStringView> texte, TZeichens
     if (gewaehlt == zsFremd) return zsUTF8;
     if (gewaehlt != zsAutomatisch) return gewaehlt;
     for (const QStringView text : texte) {
-        if (!PasstIn1252(text)) return zsUTF8;
+        if (!NurLatin1(text)) return zsUTF8;
     }
     return zsWindows1252;
 }

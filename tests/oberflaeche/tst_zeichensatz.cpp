@@ -26,9 +26,14 @@ void TZeichensatzTest::TextAlsBytes_data() {
 
     QTest::newRow("ASCII automatisch")
         << QStringLiteral("<p>a</p>") << zsAutomatisch << zsWindows1252 << std::string("<p>a</p>");
-    QTest::newRow("Umlaute und Euro automatisch")
-        << QStringLiteral("äÖß€Ÿ") << zsAutomatisch << zsWindows1252
-        << std::string("\xE4\xD6\xDF\x80\x9F");
+    QTest::newRow("Umlaute automatisch") << QStringLiteral("äÖßÿ") << zsAutomatisch << zsWindows1252
+                                         << std::string("\xE4\xD6\xDF\xFF");
+    // In Windows-1252 läge "€" auf 0x80: die Engine schriebe "&#128;".
+    QTest::newRow("Euro automatisch wird UTF-8")
+        << QStringLiteral("ä€") << zsAutomatisch << zsUTF8 << std::string("\xC3\xA4\xE2\x82\xAC");
+    QTest::newRow("Gedankenstrich in Windows-1252 als Zeichenreferenz")
+        << QStringLiteral("a–b€") << zsWindows1252 << zsWindows1252
+        << std::string("a&#8211;b&#8364;");
     QTest::newRow("geschütztes Leerzeichen")
         << QStringLiteral("a\u00A0b") << zsAutomatisch << zsWindows1252
         << std::string("a\xA0"
@@ -86,7 +91,8 @@ void TZeichensatzTest::BytesAlsText() {
 void TZeichensatzTest::ZeichensatzFuerMehrereTexte() {
     // Ein einziges fremdes Zeichen in irgendeinem Text entscheidet für beide.
     QCOMPARE(ZeichensatzFuer({QStringLiteral("ä"), QStringLiteral("→")}, zsAutomatisch), zsUTF8);
-    QCOMPARE(ZeichensatzFuer({QStringLiteral("ä"), QStringLiteral("€")}, zsAutomatisch),
+    QCOMPARE(ZeichensatzFuer({QStringLiteral("ä"), QStringLiteral("€")}, zsAutomatisch), zsUTF8);
+    QCOMPARE(ZeichensatzFuer({QStringLiteral("ä"), QStringLiteral("ÿ")}, zsAutomatisch),
              zsWindows1252);
 }
 
