@@ -20,7 +20,8 @@ set(paketordner ${CMAKE_CURRENT_LIST_DIR})
 set(docordner ${CMAKE_INSTALL_DATADIR}/doc/seitenmantel)
 
 # Handbuchseite der Kommandozeile aus ihrer Hilfe; dieselbe Hilfe, die
-# --help zeigt, so veraltet die Seite nicht.
+# --help zeigt, so veraltet die Seite nicht. Deutsch auch in den Überschriften,
+# die help2man selbst setzt: ohne deutsche Locale auf der Baumaschine.
 find_program(SEITENMANTEL_HELP2MAN help2man)
 if(SEITENMANTEL_HELP2MAN)
     set(handbuch ${PROJECT_BINARY_DIR}/seitenmantel-cli.1)
@@ -30,8 +31,10 @@ if(SEITENMANTEL_HELP2MAN)
                 --include=${paketordner}/seitenmantel-cli.h2m
                 "--name=HTML-Quelltext hinter Escape-Codes verstecken"
                 --output=${handbuch} $<TARGET_FILE:seitenmantel-cli>
+        COMMAND sed -i -f ${paketordner}/seitenmantel-cli.sed ${handbuch}
         COMMAND gzip -9nf ${handbuch}
         DEPENDS seitenmantel-cli ${paketordner}/seitenmantel-cli.h2m
+                ${paketordner}/seitenmantel-cli.sed
         COMMENT "Handbuchseite seitenmantel-cli.1 aus --help"
         VERBATIM)
     add_custom_target(handbuch ALL DEPENDS ${handbuch}.gz)

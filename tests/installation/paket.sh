@@ -85,6 +85,11 @@ handbuch() {
 }
 seite=$(handbuch seitenmantel-cli) || melde "man seitenmantel-cli"
 grep -q -- '--hinweis-link' <<<"$seite" || melde "Handbuchseite ohne Optionen"
+# Deutsch auch in den Überschriften; -h und -V unter "Allgemein", nicht beim Mail-Link.
+grep -qx 'ÜBERSICHT' <<<"$seite" && ! grep -qxE 'NAME|SYNOPSIS|DESCRIPTION|SEE ALSO' <<<"$seite" ||
+    melde "Handbuchseite mit englischen Überschriften"
+grep -A1 -x '  *Allgemein:' <<<"$seite" | grep -q -- '-h, --help' ||
+    melde "Handbuchseite: -h steht nicht unter Allgemein"
 handbuch seitenmantel | grep -q 'Fensterprogramm' || melde "man seitenmantel"
 
 vervollstaendigung=/usr/share/bash-completion/completions/seitenmantel-cli
