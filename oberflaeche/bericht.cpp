@@ -1,14 +1,18 @@
 #include "oberflaeche/bericht.h"
 
+#include "oberflaeche/anwendung.h"
 #include "oberflaeche/formular.h"
 
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -31,6 +35,7 @@ TBerichtForm::TBerichtForm(QWidget* eltern, QMessageBox::Icon art, const QString
                            const QString& text, const QList<TZeile>& zeilen)
     : QDialog(eltern), LSymbol(new QLabel(this)), LText(new QLabel(text, this)),
       LBZeilen(new QListWidget(this)), Knoepfe(new QDialogButtonBox(QDialogButtonBox::Ok, this)),
+      BKopieren(Knoepfe->addButton(QStringLiteral("&Kopieren"), QDialogButtonBox::ActionRole)),
       art_(art) {
     setWindowTitle(titel);
     setModal(true);
@@ -45,12 +50,20 @@ TBerichtForm::TBerichtForm(QWidget* eltern, QMessageBox::Icon art, const QString
     for (const TZeile& zeile : zeilen) {
         auto* eintrag = new QListWidgetItem(zeile.Text, LBZeilen);
         if (zeile.Fehler) eintrag->setIcon(fehlerSymbol);
+        if (zeile.Grau) eintrag->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
     }
     LBZeilen->setIconSize(QSize(16, 16));
     LBZeilen->setVisible(!zeilen.isEmpty());
     LBZeilen->setSelectionMode(QAbstractItemView::ExtendedSelection);
     LBZeilen->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(Knoepfe, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    BKopieren->setVisible(!zeilen.isEmpty());
+    // Ein Knopf der Rolle ActionRole schlösse den Dialog nicht; Kopieren soll es auch nicht.
+    BKopieren->setAutoDefault(false);
+    Verbinden(BKopieren, &QPushButton::clicked, this, &TBerichtForm::BKopierenClick);
+    LBZeilen->installEventFilter(this);
+    auto* strgC = new QShortcut(QKeySequence::Copy, this);
+    Verbinden(strgC, &QShortcut::activated, this, &TBerichtForm::BKopierenClick);
 
     auto* oben = new QHBoxLayout;
     oben->addWidget(LSymbol);
@@ -60,6 +73,25 @@ TBerichtForm::TBerichtForm(QWidget* eltern, QMessageBox::Icon art, const QString
     anordnung->addWidget(LBZeilen, 1);
     anordnung->addWidget(Knoepfe);
     Knoepfe->button(QDialogButtonBox::Ok)->setDefault(true);
+}
+
+void TBerichtForm::BKopierenClick() {
+    QStringList texte;
+    const bool alle = LBZeilen->selectedItems().isEmpty();
+    for (int i = 0; i < LBZeilen->count(); ++i) {
+        const QListWidgetItem* eintrag = LBZeilen->item(i);
+        if (alle || eintrag->isSelected()) texte << eintrag->text();
+    }
+    QGuiApplication::clipboard()->setText(texte.join(u'\n') + u'\n');
+}
+
+bool TBerichtForm::eventFilter(QObject* objekt, QEvent* ereignis) {
+    if (objekt == LBZeilen && ereignis->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(ereignis)->matches(QKeySequence::Copy)) {
+        Abgesichert([this] { BKopierenClick(); });
+        return true;
+    }
+    return QDialog::eventFilter(objekt, ereignis);
 }
 
 // Höchstens so groß wie die freie Fläche des Bildschirms; bei vielen Zeilen

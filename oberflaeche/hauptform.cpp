@@ -155,9 +155,10 @@ void Kopieren(TRichEdit& editor) {
     editor.setFocus();
 }
 
-// Fortschritt eines Dateilaufs. Modal, damit das Hauptfenster keine Eingaben
-// annimmt. "Abbrechen" (auch Esc) hält den Lauf nach der laufenden Datei an:
-// eine halb geschriebene Datei gibt es nicht.
+// Fortschritt eines Dateilaufs. Nicht modal: ein modales Fenster sperrte auch
+// das Schließfeld des Hauptfensters, und Schließen muss fragen können; die
+// übrigen Eingaben sperrt THauptForm::Laufen. "Abbrechen" (auch Esc) hält den
+// Lauf nach der laufenden Datei an: eine halb geschriebene Datei gibt es nicht.
 class TFortschritt : public QDialog {
   public:
     // taetigkeit: was mit jeder Datei geschieht ("konvertiert").
@@ -168,7 +169,6 @@ class TFortschritt : public QDialog {
           balken_(new QProgressBar(this)), anzahl_(anzahl), taetigkeit_(taetigkeit),
           abbrechen_(abbrechen) {
         setWindowTitle(AnwendungsTitel);
-        setWindowModality(Qt::ApplicationModal);
         balken_->setRange(0, anzahl);
         auto* anordnung = new QVBoxLayout(this);
         anordnung->addWidget(text_);
@@ -207,12 +207,38 @@ class TFortschritt : public QDialog {
     std::atomic<bool>& abbrechen_;
 };
 
-// Die Pfade ab Datei i (ab 0), wie sie in der Liste stehen, für einen Bericht.
+// Die Dateien ab i (ab 0), die ein Lauf nicht mehr erreicht hat.
 QList<TBerichtForm::TZeile> Rest(const std::vector<std::string>& pfade, std::size_t ab) {
     QList<TBerichtForm::TZeile> zeilen;
     for (std::size_t i = ab; i < pfade.size(); ++i)
-        zeilen.append({QFile::decodeName(QByteArray::fromStdString(pfade[i])), false});
+        zeilen.append({QStringLiteral("Datei %1: nicht bearbeitet")
+                           .arg(QFile::decodeName(QByteArray::fromStdString(pfade[i]))),
+                       false});
     return zeilen;
+}
+
+// Die Zeile eines Berichts mit den Zählern: "Konvertiert: 3, übersprungen: 1,
+// Fehler: 0"; nicht Bearbeitetes nur, wenn es das gibt.
+QString Zaehlung(std::initializer_list<std::pair<QString, qsizetype>> zaehler,
+                 std::size_t nichtBearbeitet) {
+    QStringList teile;
+    for (const auto& [name, anzahl] : zaehler)
+        teile << QStringLiteral("%1: %2").arg(name).arg(anzahl);
+    if (nichtBearbeitet > 0) teile << QStringLiteral("nicht bearbeitet: %1").arg(nichtBearbeitet);
+    QString zeile = teile.join(QStringLiteral(", "));
+    zeile[0] = zeile[0].toUpper();
+    return zeile;
+}
+
+QString Umgewandelt(const std::string& pfad, const TUmgewandelt& u) {
+    QString zeile = QStringLiteral("Datei %1: %2 -> %3 Bytes")
+                        .arg(QFile::decodeName(QByteArray::fromStdString(pfad)))
+                        .arg(u.GroesseVorher)
+                        .arg(u.GroesseNachher);
+    if (!u.Kopie.empty())
+        zeile += QStringLiteral(", Sicherungskopie %1")
+                     .arg(QFile::decodeName(QByteArray::fromStdString(u.Kopie)));
+    return zeile;
 }
 
 } // namespace
@@ -545,61 +571,74 @@ void THauptForm::BDateienKonvertierenClick() {
         throw std::runtime_error(fehler.chopped(1).toStdString());
     const TCodierOptionen optionen = OptionForm.AktuelleOptionen();
     const TDateilauf lauf = DateienKonvertieren(pfade, sicherungskopie, optionen);
-    const QString stand = QStringLiteral("Konvertiert: %1 von %2 Dateien. Nicht konvertiert:")
-                              .arg(lauf.Fertig)
-                              .arg(pfade.size());
-    // Übersprungene Seiten stehen in jedem Bericht hinter den übrigen.
+    // Wer beenden wollte, hat den Lauf dafür abgebrochen und wartet auf nichts mehr.
+    if (schliessenNachLauf_) return;
+    if (pfade.empty()) {
+        QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
+        return;
+    }
+    const std::size_t gescheitert = lauf.Fehler.isEmpty() ? 0 : 1;
+    const QString zaehlung = Zaehlung({{QStringLiteral("konvertiert"), lauf.Umgewandelt.size()},
+                                       {QStringLiteral("übersprungen"), lauf.Uebersprungen.size()},
+                                       {QStringLiteral("Fehler"), qsizetype(gescheitert)}},
+                                      pfade.size() - lauf.Fertig - gescheitert);
+    // Übersprungene und umgewandelte Seiten stehen in jedem Bericht hinter den übrigen.
+    const QList<TBerichtForm::TZeile> zeilen = lauf.Uebersprungen + lauf.Umgewandelt;
     if (!lauf.Fehler.isEmpty()) {
         // Der erste Fehler beendet den Lauf; der Bericht sagt, was übrig ist.
         Berichten(QMessageBox::Critical, AnwendungsTitel,
-                  lauf.Fehler + u'.' + u'\n' + u'\n' + stand,
-                  Rest(pfade, lauf.Fertig) + lauf.Uebersprungen);
+                  lauf.Fehler + u'.' + u'\n' + u'\n' + zaehlung,
+                  QList<TBerichtForm::TZeile>{{lauf.Fehler + u'.', true}} +
+                      Rest(pfade, lauf.Fertig + 1) + zeilen);
     } else if (lauf.Fertig < pfade.size()) {
         Berichten(QMessageBox::Information, QStringLiteral("Information"),
-                  QStringLiteral("Abgebrochen. ") + stand,
-                  Rest(pfade, lauf.Fertig) + lauf.Uebersprungen);
-    } else if (!lauf.Uebersprungen.isEmpty()) {
-        Berichten(QMessageBox::Information, QStringLiteral("Information"), MeldungFertig,
-                  lauf.Uebersprungen);
+                  QStringLiteral("Abgebrochen.\n") + zaehlung, Rest(pfade, lauf.Fertig) + zeilen);
     } else {
-        QMessageBox::information(this, QStringLiteral("Information"), MeldungFertig);
+        Berichten(QMessageBox::Information, QStringLiteral("Information"),
+                  MeldungFertig + u'\n' + zaehlung, zeilen);
     }
 }
 
 // Wie beim Konvertieren; eine Datei, die scheitert, hält die anderen nicht
-// auf. Ein Bericht nennt am Ende die gescheiterten Dateien mit ihrer Meldung
-// und jede zurückgesetzte.
+// auf. Eine Seite ohne Sicherungskopie ist kein Fehler, es gibt bei ihr nur
+// nichts zurückzusetzen (so nach einem zweiten Zurücksetzen oder einem
+// abgebrochenen Lauf). Der Bericht zählt alles und nennt jede Datei.
 void THauptForm::BDateienZuruecksetzenClick() {
     BDateienZuruecksetzen->setEnabled(false);
     const auto freigeben = qScopeGuard([this] { BDateienZuruecksetzen->setEnabled(true); });
     const auto schliessen = qScopeGuard([this] { NachLaufSchliessen(); });
     const std::vector<std::string> pfade = ListenPfade();
-    QList<TBerichtForm::TZeile> zeilen;
-    int fehler = 0;
-    std::vector<std::pair<std::string, QString>> geaendert;
-    const std::size_t fertig = DateienZuruecksetzen(pfade, zeilen, fehler, false, &geaendert);
-    if (!geaendert.empty()) GeaenderteZuruecksetzen(geaendert, zeilen, fehler);
-    QString text =
+    TZuruecksetzlauf lauf = DateienZuruecksetzen(pfade, false);
+    if (!lauf.Geaendert.empty()) GeaenderteZuruecksetzen(lauf);
+    if (schliessenNachLauf_) return;
+    const qsizetype fehler = lauf.Fehler.size();
+    const QString zaehlung =
+        Zaehlung({{QStringLiteral("zurückgesetzt"), lauf.Zurueckgesetzt.size()},
+                  {QStringLiteral("nichts zurückzusetzen"), lauf.Nichts.size()},
+                  {QStringLiteral("Fehler"), fehler}},
+                 pfade.size() - lauf.Fertig);
+    QString urteil =
         fehler == 0 ? MeldungZurueckgesetzt
                     : QStringLiteral("%1 von %2 Dateien %3 nicht zurückgesetzt werden.")
                           .arg(fehler)
                           .arg(pfade.size())
                           .arg(fehler == 1 ? QStringLiteral("konnte") : QStringLiteral("konnten"));
-    if (fertig < pfade.size()) {
-        text =
-            QStringLiteral("Abgebrochen nach %1 von %2 Dateien. ").arg(fertig).arg(pfade.size()) +
-            (fehler == 0 ? QString() : text + u' ') + QStringLiteral("Nicht bearbeitet:");
-        zeilen = Rest(pfade, fertig) + zeilen;
+    QList<TBerichtForm::TZeile> zeilen = lauf.Fehler;
+    if (lauf.Fertig < pfade.size()) {
+        urteil = QStringLiteral("Abgebrochen nach %1 von %2 Dateien.")
+                     .arg(lauf.Fertig)
+                     .arg(pfade.size());
+        zeilen += Rest(pfade, lauf.Fertig);
     }
     Berichten(fehler == 0 ? QMessageBox::Information : QMessageBox::Critical,
-              fehler == 0 ? QStringLiteral("Information") : AnwendungsTitel, text, zeilen);
+              fehler == 0 ? QStringLiteral("Information") : AnwendungsTitel,
+              urteil + u'\n' + zaehlung, zeilen + lauf.Zurueckgesetzt + lauf.Nichts);
 }
 
 // Seiten, die nach dem Umwandeln geändert wurden, setzt nur zurück, wer es nach
 // einer Rückfrage will; die geänderte Fassung bleibt als weitere Kopie.
-void THauptForm::GeaenderteZuruecksetzen(
-    const std::vector<std::pair<std::string, QString>>& geaendert,
-    QList<TBerichtForm::TZeile>& zeilen, int& fehler) {
+void THauptForm::GeaenderteZuruecksetzen(TZuruecksetzlauf& lauf) {
+    const auto& geaendert = lauf.Geaendert;
     // Nach "Abbrechen" oder beim Schließen fragt nichts mehr; die Seiten bleiben.
     const QString frage =
         (geaendert.size() == 1
@@ -615,16 +654,16 @@ void THauptForm::GeaenderteZuruecksetzen(
         std::vector<std::string> pfade;
         for (const auto& [pfad, meldung] : geaendert)
             pfade.push_back(pfad);
-        QList<TBerichtForm::TZeile> erzwungen;
-        DateienZuruecksetzen(pfade, erzwungen, fehler, true);
-        zeilen += erzwungen;
+        const TZuruecksetzlauf erzwungen = DateienZuruecksetzen(pfade, true);
+        lauf.Fehler += erzwungen.Fehler;
+        lauf.Zurueckgesetzt += erzwungen.Zurueckgesetzt;
+        lauf.Nichts += erzwungen.Nichts;
         return;
     }
     QList<TBerichtForm::TZeile> gelassen;
     for (const auto& [pfad, meldung] : geaendert)
         gelassen.append({meldung, true});
-    zeilen = gelassen + zeilen;
-    fehler += static_cast<int>(geaendert.size());
+    lauf.Fehler = gelassen + lauf.Fehler;
 }
 
 void THauptForm::Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,
@@ -672,42 +711,41 @@ void DateiMelden(TFortschritt& fortschritt, std::size_t i) {
 
 } // namespace
 
-std::size_t
-THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade,
-                                 QList<TBerichtForm::TZeile>& zeilen, int& fehler, bool erzwingen,
-                                 std::vector<std::pair<std::string, QString>>* geaendert) {
-    if (pfade.empty()) return 0;
+THauptForm::TZuruecksetzlauf THauptForm::DateienZuruecksetzen(const std::vector<std::string>& pfade,
+                                                              bool erzwingen) {
+    TZuruecksetzlauf lauf;
+    if (pfade.empty()) return lauf;
     const auto laufend = Laufen();
     TFortschritt fortschritt(this, static_cast<int>(pfade.size()), QStringLiteral("zurückgesetzt"),
                              abbrechen_);
-    std::size_t i = 0;
-    // Die Meldungen der gescheiterten Dateien zuerst, dann die zurückgesetzten.
-    QList<TBerichtForm::TZeile> erfolge;
     // Eine Datei, die scheitert, hält die übrigen nicht auf; etwa zu wenig
     // Speicher beendet den Lauf.
     ImHintergrund(fortschritt, [&] {
-        for (; i < pfade.size() && !abbrechen_; ++i) {
+        for (std::size_t& i = lauf.Fertig; i < pfade.size() && !abbrechen_; ++i) {
             DateiMelden(fortschritt, i);
             try {
                 const TZuruecksetzen z = DateiZuruecksetzen(pfade[i], false, false, erzwingen);
-                erfolge.append(
+                lauf.Zurueckgesetzt.append(
                     {QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z)), false});
             } catch (const EDateiGeaendert& e) {
                 const QString meldung = QString::fromStdString(e.what()) + u'.';
-                if (geaendert) {
-                    geaendert->emplace_back(pfade[i], meldung);
-                } else {
-                    zeilen.append({meldung, true});
-                    ++fehler;
-                }
+                if (erzwingen)
+                    lauf.Fehler.append({meldung, true});
+                else
+                    lauf.Geaendert.emplace_back(pfade[i], meldung);
+            } catch (const EDateiPfadFehler& e) {
+                const QString meldung = QString::fromStdString(e.what());
+                if (e.what() == MeldungKeineSicherungskopie(e.Pfad()))
+                    lauf.Nichts.append(
+                        {meldung + QStringLiteral("; nichts zurückzusetzen"), false, true});
+                else
+                    lauf.Fehler.append({meldung + u'.', true});
             } catch (const EDateiFehler& e) {
-                zeilen.append({QString::fromStdString(e.what()) + u'.', true});
-                ++fehler;
+                lauf.Fehler.append({QString::fromStdString(e.what()) + u'.', true});
             }
         }
     });
-    zeilen += erfolge;
-    return i;
+    return lauf;
 }
 
 THauptForm::TDateilauf THauptForm::DateienKonvertieren(const std::vector<std::string>& pfade,
@@ -725,10 +763,12 @@ THauptForm::TDateilauf THauptForm::DateienKonvertieren(const std::vector<std::st
             try {
                 const TUmgewandelt u =
                     DateiKonvertieren(pfade[lauf.Fertig], sicherungskopie, optionen);
-                if (u.Art != TUmwandlung::Umgewandelt)
+                if (u.Art == TUmwandlung::Umgewandelt)
+                    lauf.Umgewandelt.append({::Umgewandelt(pfade[lauf.Fertig], u), false});
+                else
                     lauf.Uebersprungen.append(
                         {QString::fromStdString(UebersprungenBeschreiben(pfade[lauf.Fertig], u)),
-                         false});
+                         false, true});
             } catch (const EDateiFehler& e) {
                 lauf.Fehler = QString::fromUtf8(e.what());
                 return;
@@ -739,11 +779,21 @@ THauptForm::TDateilauf THauptForm::DateienKonvertieren(const std::vector<std::st
 }
 
 // Während eines Laufs: abbrechen_ gilt für ihn, und das Schließen des
-// Fensters fragt erst.
+// Fensters fragt erst. Nur Schließen (Schließfeld, "Programmende", "&Beenden")
+// und "&Liesmich" bleiben wählbar; alles andere wartet auf das Ende des Laufs.
 std::shared_ptr<void> THauptForm::Laufen() {
     abbrechen_ = false;
     laufend_ = true;
-    return std::shared_ptr<void>(nullptr, [this](void*) { laufend_ = false; });
+    const auto sperren = [this](bool gesperrt) {
+        PageControl->setEnabled(!gesperrt);
+        for (QAction* aktion : {MMImBrowserAnsehen, MMOptionen, MMUeber})
+            aktion->setEnabled(!gesperrt);
+    };
+    sperren(true);
+    return std::shared_ptr<void>(nullptr, [this, sperren](void*) {
+        laufend_ = false;
+        sperren(false);
+    });
 }
 
 void THauptForm::NachLaufSchliessen() {
@@ -763,8 +813,7 @@ void THauptForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     if (schliessenNachLauf_) return;
     const auto antwort = QMessageBox::question(
-        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : this,
-        AnwendungsTitel,
+        this, AnwendungsTitel,
         QStringLiteral("Die Dateien werden noch bearbeitet. Nach der laufenden Datei abbrechen "
                        "und das Programm beenden?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

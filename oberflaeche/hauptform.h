@@ -135,25 +135,30 @@ class THauptForm : public QMainWindow {
     struct TDateilauf {
         std::size_t Fertig = 0;
         QString Fehler;
+        QList<TBerichtForm::TZeile> Umgewandelt;
         // Seiten, die schon ein Ergebnis waren oder nichts umzuwandeln hatten.
         QList<TBerichtForm::TZeile> Uebersprungen;
     };
     // Wandelt die Dateien in einem Arbeitsfaden um; das Fenster zeichnet sich
-    // derweil neu und zeigt den Fortschritt, nimmt aber keine Eingaben an.
+    // derweil neu und zeigt den Fortschritt, nimmt aber nur das Schließen an.
     TDateilauf DateienKonvertieren(const std::vector<std::string>& pfade, bool sicherungskopie,
                                    const TCodierOptionen& optionen);
+    // Ausgang eines Zurücksetzens, je Art der Zeilen eine Liste.
+    struct TZuruecksetzlauf {
+        std::size_t Fertig = 0;
+        QList<TBerichtForm::TZeile> Fehler;
+        QList<TBerichtForm::TZeile> Zurueckgesetzt;
+        // Seiten ohne Sicherungskopie: kein Fehler, nur nichts zu tun.
+        QList<TBerichtForm::TZeile> Nichts;
+        // Seiten, die nach dem Umwandeln geändert wurden, mit ihrer Meldung.
+        std::vector<std::pair<std::string, QString>> Geaendert;
+    };
     // Ebenso das Zurücksetzen jeder Datei aus ihrer neuesten Sicherungskopie;
-    // eine Datei, die scheitert, hält die anderen nicht auf. Hängt je Datei eine
-    // Zeile an (die gescheiterten zuerst) und gibt zurück, wie viele Dateien
-    // bearbeitet wurden, bevor der Lauf endete oder abgebrochen wurde. Seiten,
-    // die nach dem Umwandeln geändert wurden, kommen mit ihrer Meldung nach
-    // geaendert statt in die Zeilen; erzwingen setzt auch sie zurück.
-    std::size_t DateienZuruecksetzen(const std::vector<std::string>& pfade,
-                                     QList<TBerichtForm::TZeile>& zeilen, int& fehler,
-                                     bool erzwingen = false,
-                                     std::vector<std::pair<std::string, QString>>* geaendert = nullptr);
-    void GeaenderteZuruecksetzen(const std::vector<std::pair<std::string, QString>>& geaendert,
-                                 QList<TBerichtForm::TZeile>& zeilen, int& fehler);
+    // eine Datei, die scheitert, hält die anderen nicht auf. Seiten, die nach
+    // dem Umwandeln geändert wurden, kommen nach Geaendert statt zu den
+    // Fehlern, außer mit erzwingen, das auch sie zurücksetzt.
+    TZuruecksetzlauf DateienZuruecksetzen(const std::vector<std::string>& pfade, bool erzwingen);
+    void GeaenderteZuruecksetzen(TZuruecksetzlauf& lauf);
     void Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,
                    const QList<TBerichtForm::TZeile>& zeilen);
     // Für die Dauer eines Laufs, bis das Ergebnis freigegeben wird.

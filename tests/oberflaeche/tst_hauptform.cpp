@@ -38,6 +38,7 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <functional>
 #include <map>
@@ -69,7 +70,27 @@ struct TMeldung {
     bool bericht = false;
     QRect rahmen; // Lage auf dem Bildschirm, mit Rahmen
     bool rollbar = false;
+    QString kopiert;      // Zwischenablage nach "Kopieren" ohne Auswahl
+    QString kopiertStrgC; // nach Strg+C mit der ersten Zeile gewählt
 };
+
+// Das Fortschrittsfenster hat genau einen Knopf: "Abbrechen".
+QPushButton* AbbrechenKnopf(QDialog& fortschritt) {
+    const auto knoepfe = fortschritt.findChildren<QPushButton*>();
+    return knoepfe.size() == 1 && knoepfe.first()->text() == QStringLiteral("Abbrechen")
+               ? knoepfe.first()
+               : nullptr;
+}
+
+// Das Fortschrittsfenster eines Laufs, solange es offen ist; es ist nicht
+// modal, damit das Hauptfenster das Schließen annimmt.
+QDialog* Fortschritt() {
+    for (QWidget* fenster : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(fenster);
+            dialog && dialog->isVisible() && AbbrechenKnopf(*dialog))
+            return dialog;
+    return nullptr;
+}
 
 // Schließt jeden Meldungskasten und jeden Bericht, sobald er modal erscheint,
 // und merkt ihn sich. beimFortschritt läuft einmal, wenn das Fortschrittsfenster
@@ -104,9 +125,16 @@ class TMeldungsfaenger {
                 m.bericht = true;
                 m.rahmen = bericht->frameGeometry();
                 m.rollbar = bericht->LBZeilen->verticalScrollBar()->maximum() > 0;
+                if (bericht->BKopieren->isVisible()) {
+                    bericht->BKopieren->click();
+                    m.kopiert = QApplication::clipboard()->text();
+                    bericht->LBZeilen->setCurrentRow(0);
+                    QTest::keyClick(bericht->LBZeilen, Qt::Key_C, Qt::ControlModifier);
+                    m.kopiertStrgC = QApplication::clipboard()->text();
+                }
                 Meldungen.append(m);
                 bericht->accept();
-            } else if (auto* dialog = qobject_cast<QDialog*>(fenster);
+            } else if (QDialog* dialog = Fortschritt();
                        dialog && beimFortschritt_ && !fortschrittGesehen_) {
                 fortschrittGesehen_ = true;
                 beimFortschritt_(*dialog);
@@ -124,14 +152,6 @@ class TMeldungsfaenger {
     bool fortschrittGesehen_ = false;
     QTimer timer_;
 };
-
-// Das Fortschrittsfenster hat genau einen Knopf: "Abbrechen".
-QPushButton* AbbrechenKnopf(QDialog& fortschritt) {
-    const auto knoepfe = fortschritt.findChildren<QPushButton*>();
-    return knoepfe.size() == 1 && knoepfe.first()->text() == QStringLiteral("Abbrechen")
-               ? knoepfe.first()
-               : nullptr;
-}
 
 QByteArray Lesen(const QString& pfad) {
     QFile datei(pfad);
@@ -195,6 +215,7 @@ class THauptFormTest : public QObject {
     void LeereListe();
     void DateilaufMitFehler();
     void Zuruecksetzen();
+    void BerichtKopieren();
     void ZuruecksetzenMitFehlern();
     void ZuruecksetzenGeaendert_data();
     void ZuruecksetzenGeaendert();
@@ -927,9 +948,17 @@ void THauptFormTest::DateilaufMitFehler() {
     // Der erste Fehler beendet den Lauf; der Bericht sagt, wie weit er kam
     // und welche Dateien übrig sind.
     QCOMPARE(m.text, QStringLiteral("Datei %1 kann nicht geöffnet werden.\n\n"
-                                    "Konvertiert: 1 von 3 Dateien. Nicht konvertiert:")
+                                    "Konvertiert: 1, übersprungen: 0, Fehler: 1, "
+                                    "nicht bearbeitet: 1")
                          .arg(fehlt));
-    QCOMPARE(m.zeilen, (QStringList{fehlt, c}));
+    QCOMPARE(m.zeilen.mid(0, 2),
+             (QStringList{QStringLiteral("Datei %1 kann nicht geöffnet werden.").arg(fehlt),
+                          QStringLiteral("Datei %1: nicht bearbeitet").arg(c)}));
+    QCOMPARE(m.zeilen.size(), 3);
+    QVERIFY2(m.zeilen[2].startsWith(QStringLiteral("Datei %1: 10 -> ").arg(a)) &&
+                 m.zeilen[2].endsWith(QStringLiteral(" Bytes, Sicherungskopie %1")
+                                          .arg(ordner.filePath(QStringLiteral("a.~htm")))),
+             qPrintable(m.zeilen[2]));
     QCOMPARE(m.symbol, QMessageBox::Critical);
     QVERIFY(form->BDateienKonvertieren->isEnabled());
     QVERIFY(Lesen(a) != "<p>a</p>\r\n");
@@ -995,22 +1024,60 @@ void THauptFormTest::Zuruecksetzen() {
     QCOMPARE(Lesen(a), QByteArray("<p>\xE4</p>\n"));
     QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("a.~htm"))));
 
-    QCOMPARE(faenger.Meldungen.size(), 3);
+    // Ein zweites Zurücksetzen findet keine Kopie mehr: nichts zu tun, kein Fehler.
+    form->BDateienZuruecksetzen->click();
+    QCOMPARE(Lesen(a), QByteArray("<p>\xE4</p>\n"));
+
+    QCOMPARE(faenger.Meldungen.size(), 4);
+    QCOMPARE(faenger.Meldungen[0].text,
+             QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!\n"
+                            "Konvertiert: 1, übersprungen: 0, Fehler: 0"));
     QCOMPARE(faenger.Meldungen[1].text,
-             QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!"));
+             QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!\n"
+                            "Konvertiert: 0, übersprungen: 1, Fehler: 0"));
     QCOMPARE(faenger.Meldungen[1].zeilen,
              QStringList{QStringLiteral("Datei %1 ist schon ein Ergebnis der JavaScript-Codierung; "
                                         "übersprungen")
                              .arg(a)});
     const TMeldung& m = faenger.Meldungen[2];
     QCOMPARE(m.titel, QStringLiteral("Information"));
-    QCOMPARE(m.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!"));
+    QCOMPARE(m.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!\n"
+                                    "Zurückgesetzt: 1, nichts zurückzusetzen: 0, Fehler: 0"));
     QVERIFY(!m.knopfFrei);
+    const TMeldung& zweites = faenger.Meldungen[3];
+    QCOMPARE(zweites.titel, QStringLiteral("Information"));
+    QCOMPARE(zweites.symbol, QMessageBox::Information);
+    QCOMPARE(zweites.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!\n"
+                                          "Zurückgesetzt: 0, nichts zurückzusetzen: 1, Fehler: 0"));
+    QCOMPARE(
+        zweites.zeilen,
+        QStringList{
+            QStringLiteral("Datei %1 hat keine Sicherungskopie; nichts zurückzusetzen").arg(a)});
     QVERIFY(form->BDateienZuruecksetzen->isEnabled());
 }
 
-// Eine Datei ohne Kopie und eine mit einem Ordner als Kopie werden gemeldet und
-// bleiben; die anderen werden trotzdem zurückgesetzt.
+// Jeder Bericht gibt seine Liste heraus: "Kopieren" ohne Auswahl alle Zeilen,
+// Strg+C die gewählten.
+void THauptFormTest::BerichtKopieren() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString a = ordner.filePath(QStringLiteral("a.htm"));
+    const QString b = ordner.filePath(QStringLiteral("b.htm"));
+    Schreiben(a, "<p>a</p>\n");
+    Schreiben(b, "<p>b</p>\n");
+    form->LBDateien->addItems({a, b});
+    TMeldungsfaenger faenger(form->BDateienZuruecksetzen);
+    form->BDateienZuruecksetzen->click();
+    QCOMPARE(faenger.Meldungen.size(), 1);
+    const TMeldung& m = faenger.Meldungen.first();
+    QCOMPARE(m.zeilen.size(), 2);
+    QCOMPARE(m.kopiert, m.zeilen.join(u'\n') + u'\n');
+    QCOMPARE(m.kopiertStrgC, m.zeilen.first() + u'\n');
+}
+
+// Eine Datei mit einem Ordner als Kopie wird als Fehler gemeldet, eine ohne
+// Kopie grau als nichts zurückzusetzen; beide bleiben, die anderen werden
+// trotzdem zurückgesetzt.
 void THauptFormTest::ZuruecksetzenMitFehlern() {
     QTemporaryDir ordner;
     QVERIFY(ordner.isValid());
@@ -1031,13 +1098,14 @@ void THauptFormTest::ZuruecksetzenMitFehlern() {
     QCOMPARE(faenger.Meldungen.size(), 1);
     const TMeldung& m = faenger.Meldungen.first();
     QCOMPARE(m.titel, QStringLiteral("Seiten-Mantel"));
-    QCOMPARE(m.text, QStringLiteral("2 von 3 Dateien konnten nicht zurückgesetzt werden."));
-    QCOMPARE(m.zeilen.mid(0, 2),
-             (QStringList{QStringLiteral("Datei %1 hat keine Sicherungskopie.").arg(b),
-                          QStringLiteral("Sicherungskopie %1 ist keine Datei.")
-                              .arg(ordner.filePath(QStringLiteral("c.~htm")))}));
+    QCOMPARE(m.text, QStringLiteral("1 von 3 Dateien konnte nicht zurückgesetzt werden.\n"
+                                    "Zurückgesetzt: 1, nichts zurückzusetzen: 1, Fehler: 1"));
     QCOMPARE(m.zeilen.size(), 3);
-    QVERIFY2(m.zeilen[2].startsWith(QStringLiteral("Datei %1: ").arg(a)), qPrintable(m.zeilen[2]));
+    QCOMPARE(m.zeilen[0], QStringLiteral("Sicherungskopie %1 ist keine Datei.")
+                              .arg(ordner.filePath(QStringLiteral("c.~htm"))));
+    QVERIFY2(m.zeilen[1].startsWith(QStringLiteral("Datei %1: ").arg(a)), qPrintable(m.zeilen[1]));
+    QCOMPARE(m.zeilen[2],
+             QStringLiteral("Datei %1 hat keine Sicherungskopie; nichts zurückzusetzen").arg(b));
     QCOMPARE(m.symbol, QMessageBox::Critical);
     QCOMPARE(Lesen(a), QByteArray("alt a\r\n"));
     QCOMPARE(Lesen(b), QByteArray("neu b"));
@@ -1088,15 +1156,16 @@ void THauptFormTest::ZuruecksetzenGeaendert() {
         QCOMPARE(Lesen(kopie), QByteArray("<p>Original</p>\n"));
         QCOMPARE(bericht.symbol, QMessageBox::Critical);
         QCOMPARE(bericht.text,
-                 QStringLiteral("1 von 1 Dateien konnte nicht zurückgesetzt werden."));
+                 QStringLiteral("1 von 1 Dateien konnte nicht zurückgesetzt werden.\n"
+                                "Zurückgesetzt: 0, nichts zurückzusetzen: 0, Fehler: 1"));
         QCOMPARE(bericht.zeilen, QStringList{QString::fromStdString(MeldungNachUmwandelnGeaendert(
                                                  QFile::encodeName(a).toStdString())) +
                                              u'.'});
     }
 }
 
-// Zurücksetzen über 300 Dateien ohne Sicherungskopie: ein Bericht, dessen
-// Liste scrollt, nie höher als der Bildschirm.
+// Zurücksetzen über 300 Dateien ohne Sicherungskopie: ein Bericht ohne
+// Fehler, dessen Liste scrollt, nie höher als der Bildschirm.
 void THauptFormTest::BerichtPasstAufDenBildschirm() {
     QTemporaryDir ordner;
     QVERIFY(ordner.isValid());
@@ -1112,10 +1181,13 @@ void THauptFormTest::BerichtPasstAufDenBildschirm() {
     QCOMPARE(faenger.Meldungen.size(), 1);
     const TMeldung& m = faenger.Meldungen.first();
     QVERIFY(m.bericht);
-    QCOMPARE(m.text, QStringLiteral("300 von 300 Dateien konnten nicht zurückgesetzt werden."));
+    QCOMPARE(m.text, QStringLiteral("Fertig! Das Zurücksetzen ist abgeschlossen!\n"
+                                    "Zurückgesetzt: 0, nichts zurückzusetzen: 300, Fehler: 0"));
+    QCOMPARE(m.symbol, QMessageBox::Information);
     QCOMPARE(m.zeilen.size(), 300);
     QCOMPARE(m.zeilen.last(),
-             QStringLiteral("Datei %1 hat keine Sicherungskopie.").arg(pfade.last()));
+             QStringLiteral("Datei %1 hat keine Sicherungskopie; nichts zurückzusetzen")
+                 .arg(pfade.last()));
     QVERIFY(m.rollbar);
     const QRect bildschirm = form->screen()->availableGeometry();
     QVERIFY2(bildschirm.contains(m.rahmen),
@@ -1132,6 +1204,13 @@ QStringList GrosseSeiten(const QTemporaryDir& ordner, int anzahl, const QByteArr
         Schreiben(pfade.last(), inhalt);
     }
     return pfade;
+}
+
+QStringList NichtBearbeitet(const QStringList& pfade) {
+    QStringList zeilen;
+    for (const QString& pfad : pfade)
+        zeilen << QStringLiteral("Datei %1: nicht bearbeitet").arg(pfad);
+    return zeilen;
 }
 
 const QByteArray GrosserInhalt = QByteArray("<p>Gr\xFC\xDF"
@@ -1177,10 +1256,12 @@ void THauptFormTest::AbbrechenNachDerLaufendenDatei() {
         }
     }
     QCOMPARE(m.titel, QStringLiteral("Information"));
-    QCOMPARE(m.text,
-             QStringLiteral("Abgebrochen. Konvertiert: %1 von 40 Dateien. Nicht konvertiert:")
-                 .arg(fertig));
-    QCOMPARE(m.zeilen, pfade.mid(fertig));
+    QCOMPARE(m.text, QStringLiteral("Abgebrochen.\nKonvertiert: %1, übersprungen: 0, Fehler: 0, "
+                                    "nicht bearbeitet: %2")
+                         .arg(fertig)
+                         .arg(40 - fertig));
+    QCOMPARE(m.zeilen.mid(0, 40 - fertig), NichtBearbeitet(pfade.mid(fertig)));
+    QCOMPARE(m.zeilen.size(), 40);
     QVERIFY(form->BDateienKonvertieren->isEnabled());
 }
 
@@ -1209,47 +1290,72 @@ void THauptFormTest::ZuruecksetzenAbbrechen() {
     for (int i = fertig; i < pfade.size(); ++i)
         QVERIFY(Lesen(pfade[i]).startsWith("<script"));
     const TMeldung& m = faenger.Meldungen.first();
-    QCOMPARE(m.text,
-             QStringLiteral("Abgebrochen nach %1 von 1500 Dateien. Nicht bearbeitet:").arg(fertig));
-    QCOMPARE(m.zeilen.mid(0, pfade.size() - fertig), pfade.mid(fertig));
+    QCOMPARE(m.text, QStringLiteral("Abgebrochen nach %1 von 1500 Dateien.\nZurückgesetzt: %1, "
+                                    "nichts zurückzusetzen: 0, Fehler: 0, nicht bearbeitet: %2")
+                         .arg(fertig)
+                         .arg(1500 - fertig));
+    QCOMPARE(m.zeilen.mid(0, pfade.size() - fertig), NichtBearbeitet(pfade.mid(fertig)));
     QCOMPARE(m.zeilen.size(), pfade.size());
 }
 
 void THauptFormTest::SchliessenWaehrendDesLaufs_data() {
+    QTest::addColumn<int>("weg");
     QTest::addColumn<bool>("beenden");
-    QTest::newRow("Ja: nach der laufenden Datei") << true;
-    QTest::newRow("Nein: der Lauf geht weiter") << false;
+    const char* wege[] = {"Schließfeld", "Menü", "Programmende"};
+    for (int weg = 0; weg < 3; ++weg) {
+        QTest::addRow("%s, Ja: nach der laufenden Datei", wege[weg]) << weg << true;
+        QTest::addRow("%s, Nein: der Lauf geht weiter", wege[weg]) << weg << false;
+    }
 }
 
-// Das Fenster zu schließen fragt erst; mit Ja endet der Lauf nach der
-// laufenden Datei und danach das Programm, mit Nein läuft alles weiter.
+// Das Fenster zu schließen fragt erst, auf jedem Weg, auch über das
+// Schließfeld, das der Fenstermanager meldet; mit Ja endet der Lauf nach der
+// laufenden Datei und danach ohne weiteren Bericht das Programm, mit Nein
+// läuft alles weiter.
 void THauptFormTest::SchliessenWaehrendDesLaufs() {
+    QFETCH(int, weg);
     QFETCH(bool, beenden);
     QTemporaryDir ordner;
     QVERIFY(ordner.isValid());
     const QStringList pfade = GrosseSeiten(ordner, beenden ? 40 : 3, GrosserInhalt);
     form->LBDateien->addItems(pfade);
     Zeigen();
-    TMeldungsfaenger faenger(form->BDateienKonvertieren, [this](QDialog&) {
-        QTimer::singleShot(0, form.get(), &QWidget::close);
+    TMeldungsfaenger faenger(form->BDateienKonvertieren, [this, weg](QDialog&) {
+        QTimer::singleShot(0, form.get(), [this, weg] {
+            switch (weg) {
+            // Wie der Fenstermanager: über das Fenster der Plattform, das Qt
+            // sperrt, solange ein modales Fenster offen ist.
+            case 0: form->windowHandle()->close(); break;
+            case 1: form->MMBeenden->trigger(); break;
+            default: form->BProgrammende->click(); break;
+            }
+        });
     });
     faenger.Antwort = beenden ? QMessageBox::Yes : QMessageBox::No;
 
     form->BDateienKonvertieren->click();
 
-    QVERIFY(faenger.Meldungen.size() >= 2);
+    QVERIFY(!faenger.Meldungen.isEmpty());
     QCOMPARE(faenger.Meldungen.first().symbol, QMessageBox::Question);
     QCOMPARE(
         faenger.Meldungen.first().text,
         QStringLiteral("Die Dateien werden noch bearbeitet. Nach der laufenden Datei abbrechen "
                        "und das Programm beenden?"));
     if (beenden) {
-        QVERIFY2(faenger.Meldungen.last().text.startsWith(QStringLiteral("Abgebrochen.")),
-                 qPrintable(faenger.Meldungen.last().text));
+        QCOMPARE(faenger.Meldungen.size(), 1);
         QTRY_VERIFY(!form->isVisible());
+        // Jede Datei ganz oder gar nicht, und nicht alle.
+        int umgewandelt = 0;
+        for (const QString& pfad : pfade) {
+            const QByteArray inhalt = Lesen(pfad);
+            QVERIFY(inhalt == GrosserInhalt || inhalt.startsWith("<script"));
+            umgewandelt += inhalt != GrosserInhalt;
+        }
+        QVERIFY(umgewandelt < pfade.size());
     } else {
-        QCOMPARE(faenger.Meldungen.last().text,
-                 QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!"));
+        QCOMPARE(faenger.Meldungen.size(), 2);
+        QVERIFY(faenger.Meldungen.last().text.startsWith(
+            QStringLiteral("Fertig! Die Konvertierung ist abgeschlossen!")));
         for (const QString& pfad : pfade)
             QVERIFY(Lesen(pfad).startsWith("<script"));
         QTest::qWait(50);
