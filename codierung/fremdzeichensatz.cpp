@@ -258,3 +258,41 @@ std::string AusUtf8(std::string_view text, const std::string& zeichensatz) {
                           nullptr, &fehler);
     return Umwandeln(nach.get(), von.get(), text, text.size() * 2 + 16);
 }
+
+namespace {
+
+std::vector<TFremderZeichensatz> FremdeErmitteln() {
+    std::vector<TFremderZeichensatz> alle;
+    std::vector<std::string_view> decoder;
+    std::string hoch;
+    for (int b = 0x80; b < 0x100; ++b)
+        hoch += static_cast<char>(b);
+    for (const TKodierung& k : Kodierungen) {
+        if (k.art != zsFremd || !Verfuegbar(k)) continue;
+        if (std::find(decoder.begin(), decoder.end(), k.icu) != decoder.end()) continue;
+        decoder.push_back(k.icu);
+        TFremderZeichensatz z{std::string(k.name), {}};
+        if (ucnv_getMaxCharSize(Oeffnen(k.icu).get()) == 1) {
+            // Jedes Byte ergibt genau ein Zeichen der BMP.
+            const std::string utf8 = NachUtf8(hoch, z.Name);
+            const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+            const auto* const ende = p + utf8.size();
+            while (p < ende) {
+                char32_t cp = *p;
+                const int n = *p < 0x80 ? 1 : Utf8Folge(p, ende, cp);
+                z.Hoch.push_back(static_cast<char16_t>(cp));
+                p += n > 0 ? n : 1;
+            }
+            if (z.Hoch.size() != 128) z.Hoch.clear();
+        }
+        alle.push_back(std::move(z));
+    }
+    return alle;
+}
+
+} // namespace
+
+const std::vector<TFremderZeichensatz>& FremdeZeichensaetze() {
+    static const std::vector<TFremderZeichensatz> alle = FremdeErmitteln();
+    return alle;
+}

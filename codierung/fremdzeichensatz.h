@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Der Zeichensatz, den die Seite deklariert, wie ein Browser ihn findet (BOM,
 // dann <meta> in den ersten 1024 Bytes, dann eine XML-Deklaration), mit seinem
@@ -32,3 +33,16 @@ std::string NachUtf8(std::string_view text, const std::string& zeichensatz);
 
 // Zurück in den Zeichensatz; was er nicht kennt, als "&#N;".
 std::string AusUtf8(std::string_view text, const std::string& zeichensatz);
+
+// Ein fremder Zeichensatz, den ICU hier hat, unter seinem Namen im Standard;
+// Zeichensätze mit demselben Decoder nur einmal. hoch: das Zeichen jedes
+// Bytes ab 0x80 (U+FFFD, wo keins), wenn jedes Byte für sich ein Zeichen ist;
+// leer bei Zeichensätzen aus mehreren Bytes.
+struct TFremderZeichensatz {
+    std::string Name;
+    std::vector<char16_t> Hoch;
+};
+
+// Alle, einmal ermittelt: so findet das Zurücksetzen, in welchem Zeichensatz
+// eine Umwandlung mit gewähltem Zeichensatz die Seite gelesen hat.
+const std::vector<TFremderZeichensatz>& FremdeZeichensaetze();
