@@ -1,10 +1,13 @@
 #include "pruefung.h"
 
 #include "codierung/codierung.h"
+#include "codierung/erkennung.h"
 #include "codierung/fremdzeichensatz.h"
 #include "codierung/pruefung.h"
 #include "codierung/richtlinie.h"
 #include "codierung/skripthash.h"
+#include "codierung/textmodell.h"
+#include "codierung/zeichensatz.h"
 #include "orakel.h"
 
 #include <algorithm>
@@ -157,8 +160,7 @@ std::string OrakelPruefen(std::string_view text, const TCodierOptionen& optionen
         return Fehler("Orakel: QuelltextBereinigen", bereinigt, ist);
     TCodierOptionen o = optionen;
     o.Zeichensatz = zsWindows1252;
-    std::string html =
-        orakel::HtmlCodieren(text, o.ZeilenumbruchBleibt, o.KommentareLoeschen, abw);
+    std::string html = orakel::HtmlCodieren(text, o.ZeilenumbruchBleibt, o.KommentareLoeschen, abw);
     ZeichensatzVornHalten(text, html);
     if (const std::string ist = HTMLCodieren(text, o); ist != html)
         return Fehler("Orakel: HTMLCodieren", html, ist);
@@ -550,6 +552,34 @@ std::string BlockweisePruefen(std::string_view text, const TCodierOptionen& opti
     return {};
 }
 
+// Ein Ergebnis von js und js2 wird erkannt, auch in der Datei mit CR LF, und
+// das Zurücksetzen nimmt es als Ergebnis der Seite, auch im gewählten
+// Zeichensatz. Nimmt die Erkennung eine Seite (oder ihr html-Ergebnis) als
+// html-Ergebnis, schriebe die HTML-Codierung darin kein Zeichen mehr als
+// Referenz: Sie liest dieselben Bereiche.
+std::string ErkennungPruefen(std::string_view text, const TCodierOptionen& optionen,
+                             const std::string& seite, const std::string& html) {
+    std::string datei = seite;
+    ZeilenNormalisieren(datei);
+    if (optionen.Codierung == cdJavaScript || optionen.Codierung == cdJavaScriptVer2) {
+        if (BereitsCodiert(datei) != optionen.Codierung)
+            return "BereitsCodiert: Ergebnis nicht erkannt";
+        if (!IstCodierungVon(text, datei)) return "IstCodierungVon: Ergebnis abgewiesen";
+    }
+    for (const std::string_view t : {text, std::string_view(html)}) {
+        if (BereitsCodiert(t) != cdHTML) continue;
+        std::string klartext;
+        std::string aus = HTMLCodieren(t, TCodierOptionen{cdHTML}, klartext);
+        // Nur eine nach vorn gerückte Zeichensatz-Angabe fehlt dem Klartext.
+        const std::string angabe = ZeichensatzAngabe(SichtbarerZeichensatz(t));
+        if (const std::size_t p = aus.find(angabe); aus != klartext && p != std::string::npos)
+            aus.erase(p, angabe.size());
+        if (aus != klartext)
+            return Fehler("als html-Ergebnis erkannt, aber codiert", klartext, aus);
+    }
+    return {};
+}
+
 } // namespace
 
 std::string FallPruefen(const TFuzzFall& fall) {
@@ -609,6 +639,7 @@ std::string FallPruefen(const TFuzzFall& fall) {
             return fremd + ": " + fehler;
         }
     }
+    if (auto fehler = ErkennungPruefen(text, optionen, seite, html); !fehler.empty()) return fehler;
     if (auto fehler = MailModusPruefen(fall); !fehler.empty()) return fehler;
     return MailLinkPruefen(fall);
 }
