@@ -15,6 +15,7 @@ PAKETE=(
     fonts-liberation fonts-dejavu-core
     xvfb xauth
     chromium
+    strace e2fsprogs mount util-linux perl-base
 )
 # Node.js kann auch aus einer anderen Quelle stammen; nur wenn es fehlt, Debians Pakete.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then

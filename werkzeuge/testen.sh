@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Einrichten, mit AddressSanitizer und UBSan nach build-test/ bauen, alle Tests
-# ausführen; dann die Engine-Tests ohne Kopie-Elision, ohne Vektorbefehle und
-# mit SSE2 allein, und eine Minute Fuzzen.
+# ausführen; das Paket und die Systemtests gegen dessen Programm; dann die
+# Engine-Tests ohne Kopie-Elision, ohne Vektorbefehle und mit SSE2 allein, und
+# eine Minute Fuzzen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash werkzeuge/einrichten.sh
@@ -23,6 +24,14 @@ cmake -S . -B build-paket -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENMANTEL_TES
     -DSEITENMANTEL_BENCH=OFF
 cmake --build build-paket --target package
 bash tests/installation/paket.sh build-paket/seitenmantel_*.deb
+
+# Systemtests gegen dieses Programm: Lesen in 64-KiB-Stücken, Abbruch an jedem
+# Systemaufruf, Angriffe über Links als root, Absturz eines ext4. Alle laufen
+# durch, bevor ein Fehler den Lauf beendet.
+cmake -S tests/system -B build-paket/systemtests -G Ninja \
+    -DSEITENMANTEL_CLI="$PWD/build-paket/seitenmantel-cli"
+cmake --build build-paket/systemtests
+ctest --test-dir build-paket/systemtests --output-on-failure
 
 # Kein Ergebnis der Engine darf davon abhängen, dass der Compiler eine Kopie weglässt.
 # Dieser Bau hat eine Homepage: der Hinweis in den Seiten trägt dann ihren Link.
