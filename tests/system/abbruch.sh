@@ -101,10 +101,11 @@ erzwingen_pruefen() {
     for s in b.html c.htm; do
         fassung_da "$s" "$arbeit/original/$s" || echo "nach dem Abbruch: Original von $s verloren"
     done
-    # Derselbe Befehl noch einmal bringt alles zu Ende.
+    # Derselbe Befehl noch einmal bringt alles zu Ende; Seiten ohne
+    # Sicherungskopie meldet er (Exit-Code 1) und lässt sie, wie sie sind.
     sm --zuruecksetzen --erzwingen "${seiten[@]}"
     rc=$?
-    ((rc == 0)) || echo "erneutes --erzwingen endete mit Exit-Code $rc"
+    ((rc <= 1)) || echo "erneutes --erzwingen endete mit Exit-Code $rc"
     for s in "${seiten[@]}"; do
         cmp -s "$s" "$arbeit/original/$s" || echo "nach erneutem --erzwingen: $s ist nicht das Original"
     done
