@@ -29,6 +29,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -44,6 +45,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -79,20 +81,6 @@ TRichEdit* Editor(QWidget* eltern, const QRect& lage) {
     auto* editor = new TRichEdit(eltern);
     editor->setGeometry(lage);
     return editor;
-}
-
-// Schrift des Editors in 8 Punkt und die automatische Farbe; fett, kursiv,
-// unter- und durchgestrichen bleiben.
-QTextCharFormat Vereinheitlicht(QTextCharFormat format) {
-    format.clearProperty(QTextFormat::FontFamily);
-    format.clearProperty(QTextFormat::FontPixelSize);
-    format.clearProperty(QTextFormat::FontSizeAdjustment);
-    format.setFontFamilies(EditorSchrift().families());
-    format.setFontStyleHint(QFont::TypeWriter);
-    format.setFontFixedPitch(true);
-    format.setFontPointSize(8);
-    format.clearForeground();
-    return format;
 }
 
 // Ein Bereich des Dokuments, dessen Zeichen oder Absätze dasselbe Format haben.
@@ -131,17 +119,30 @@ void EinheitlichFormatieren(TRichEdit& editor) {
         }
     }
     const QList<QTextFormat> formate = dokument.allFormats();
+    // Ein Bereich, der schon so aussieht, bleibt: ein Ergebnis von Megabytes
+    // kommt schon einheitlich (TRichEdit::DokumentBauen), und es neu zu
+    // formatieren hielte das Fenster fest.
+    const auto neu = [&](const TLauf& lauf) -> std::optional<QTextCharFormat> {
+        const QTextCharFormat alt = formate[lauf.format].toCharFormat();
+        const QTextCharFormat einheitlich = TRichEdit::Vereinheitlicht(alt);
+        if (einheitlich == alt) return std::nullopt;
+        return einheitlich;
+    };
     QTextCursor cursor(&dokument);
     cursor.beginEditBlock();
     for (const TLauf& lauf : absaetze) {
-        cursor.setPosition(lauf.anfang);
-        cursor.setPosition(lauf.ende, QTextCursor::KeepAnchor);
-        cursor.setBlockCharFormat(Vereinheitlicht(formate[lauf.format].toCharFormat()));
+        if (const auto format = neu(lauf)) {
+            cursor.setPosition(lauf.anfang);
+            cursor.setPosition(lauf.ende, QTextCursor::KeepAnchor);
+            cursor.setBlockCharFormat(*format);
+        }
     }
     for (const TLauf& lauf : stuecke) {
-        cursor.setPosition(lauf.anfang);
-        cursor.setPosition(lauf.ende, QTextCursor::KeepAnchor);
-        cursor.setCharFormat(Vereinheitlicht(formate[lauf.format].toCharFormat()));
+        if (const auto format = neu(lauf)) {
+            cursor.setPosition(lauf.anfang);
+            cursor.setPosition(lauf.ende, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(*format);
+        }
     }
     cursor.endEditBlock();
     QTextCursor schreibmarke = editor.textCursor();
@@ -255,7 +256,10 @@ THauptForm::THauptForm(QWidget* parent)
     resize(FensterEntwurf.width(), FensterEntwurf.height() + menuBar()->sizeHint().height());
 }
 
-THauptForm::~THauptForm() = default;
+// Eine Arbeit der Textseite endet erst; ihr Ergebnis kommt nirgends mehr an.
+THauptForm::~THauptForm() {
+    if (textFaden_) textFaden_->wait();
+}
 
 void THauptForm::FensterAnlegen() {
     setWindowTitle(QStringLiteral("Seitenmantel"));
@@ -337,6 +341,8 @@ void THauptForm::SeiteTextAnlegen() {
         BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 180, 75, 25});
     LabelCode = Beschriftung(seite, QStringLiteral("Code"), {6, 192, 25, 13});
     REdCode = Editor(seite, {0, 222, 559, 127});
+    LabelStatus = new QLabel(seite);
+    LabelStatus->setGeometry(322, 174, 148, 13);
 
     ankerText_->Setzen(REdKlar, akLeft | akTop | akRight);
     ankerText_->Setzen(BBTextEinfuegen, akTop | akRight);
@@ -452,6 +458,8 @@ void THauptForm::Verdrahten() {
     connect(REdKlar, &TRichEdit::DateienAbgelegt, this, [this](const QStringList& pfade) {
         Abgesichert([&] { REdKlarDateienAbgelegt(pfade); });
     });
+    connect(REdKlar, &TRichEdit::GrossesEinfuegen, this,
+            [this](const QString& text) { Abgesichert([&] { REdKlarGrossesEinfuegen(text); }); });
     Verbinden(REdCode, &TRichEdit::textChanged, this, &THauptForm::REdCodeChange);
     Verbinden(BTextCodieren, &QPushButton::clicked, this, &THauptForm::BTextCodierenClick);
     Verbinden(BTextAnsehen, &QPushButton::clicked, this, &THauptForm::BTextAnsehenClick);
@@ -514,6 +522,7 @@ void THauptForm::FormResize() {
     const int h = BTextCodieren->height();
     setzeTop(BTextCodieren, REdKlar->y() + REdKlar->height() + (80 - h) / 2 - h / 4);
     setzeTop(BTextAnsehen, BTextCodieren->y());
+    setzeTop(LabelStatus, BTextCodieren->y() + (h - LabelStatus->height()) / 2);
     setzeTop(BBTextEinfuegen, REdKlar->y() + REdKlar->height() + 5);
     setzeTop(BBTextkopieren, REdCode->y() - 5 - BBTextkopieren->height());
     setzeTop(REdMailcodiert, BMailCodieren->y() + BMailCodieren->height() + 18);
@@ -786,14 +795,63 @@ std::shared_ptr<void> THauptForm::Laufen() {
     laufend_ = true;
     const auto sperren = [this](bool gesperrt) {
         PageControl->setEnabled(!gesperrt);
-        for (QAction* aktion : {MMImBrowserAnsehen, MMOptionen, MMUeber})
-            aktion->setEnabled(!gesperrt);
+        MMOptionen->setEnabled(!gesperrt);
+        MMUeber->setEnabled(!gesperrt);
+        MenueFreigeben();
     };
     sperren(true);
     return std::shared_ptr<void>(nullptr, [this, sperren](void*) {
         laufend_ = false;
         sperren(false);
     });
+}
+
+void THauptForm::MenueFreigeben() {
+    MMImBrowserAnsehen->setEnabled(!laufend_ && !textFaden_);
+}
+
+void THauptForm::TextSperren(bool gesperrt, const QString& status) {
+    for (QWidget* knopf : {BTextCodieren, BTextAnsehen, BBTextEinfuegen})
+        knopf->setEnabled(!gesperrt);
+    // Was jetzt getippt würde, ginge mit dem Ergebnis verloren.
+    REdKlar->setReadOnly(gesperrt);
+    MenueFreigeben();
+    LabelStatus->setText(status);
+    if (gesperrt)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+// Aufbau eines Dokuments von Megabytes braucht Sekunden; im Fensterfaden
+// stünde das Fenster so lange still.
+void THauptForm::TextArbeit(bool gross, const QString& status, std::function<TImFenster()> arbeit) {
+    if (!gross) {
+        arbeit()();
+        return;
+    }
+    // Die Knöpfe sind gesperrt; was dennoch kommt (eine abgelegte Datei), wartet nicht.
+    if (textFaden_) return;
+    auto imFenster = std::make_shared<TImFenster>();
+    auto fehler = std::make_shared<std::exception_ptr>();
+    textFaden_.reset(QThread::create([arbeit = std::move(arbeit), imFenster, fehler] {
+        try {
+            *imFenster = arbeit();
+        } catch (...) {
+            *fehler = std::current_exception();
+        }
+    }));
+    connect(textFaden_.get(), &QThread::finished, this, [this, imFenster, fehler] {
+        textFaden_->wait();
+        textFaden_.release()->deleteLater();
+        TextSperren(false, {});
+        Abgesichert([&] {
+            if (*fehler) std::rethrow_exception(*fehler);
+            (*imFenster)();
+        });
+    });
+    TextSperren(true, status);
+    textFaden_->start();
 }
 
 void THauptForm::NachLaufSchliessen() {
@@ -826,13 +884,16 @@ void THauptForm::closeEvent(QCloseEvent* event) {
 // zwei Sekunden nach der ersten Änderung, spätere schieben sie nicht hinaus.
 void THauptForm::REdKlarChange() {
     if (!TimerKlartext->isActive()) TimerKlartext->start();
+    // Ein leerer Klartext kommt aus keiner Datei mehr.
+    if (REdKlar->document()->isEmpty()) herkunft_.clear();
 }
 
 // Eine abgelegte Seite kommt als ihr Text in den Klartext; was dort schon
 // steht, wird nur nach Rückfrage ersetzt. Von mehreren Dateien zählt die erste.
 void THauptForm::REdKlarDateienAbgelegt(const QStringList& pfade) {
     const QString pfad = pfade.value(0);
-    if (!QFileInfo(pfad).isFile()) return;
+    const QFileInfo info(pfad);
+    if (!info.isFile()) return;
     const QString anzeige = QDir::toNativeSeparators(pfad);
     if (!REdKlar->document()->isEmpty() &&
         QMessageBox::question(
@@ -840,16 +901,53 @@ void THauptForm::REdKlarDateienAbgelegt(const QStringList& pfade) {
             QStringLiteral("Den Klartext durch den Inhalt der Datei %1 ersetzen?").arg(anzeige),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    QFile datei(pfad);
-    if (!datei.open(QIODevice::ReadOnly))
-        throw EDateiFehler(MeldungNichtGeoeffnet(anzeige.toStdString()));
-    const QByteArray inhalt = datei.readAll();
-    const std::string_view bytes(inhalt.constData(), static_cast<std::size_t>(inhalt.size()));
-    // Wie beim Umwandeln von Dateien: die Zeilenregeln endeten am ersten NUL-Byte.
-    if (bytes.find('\0') != std::string_view::npos)
-        throw EDateiFehler(MeldungNulByte(anzeige.toStdString()));
-    REdKlar->TextSetzen(SeitentextAlsText(bytes));
-    REdKlar->setFocus();
+    const QFont schrift = REdKlar->document()->defaultFont();
+    QThread* fensterfaden = thread();
+    TextArbeit(info.size() >= TRichEdit::GrossAb, QStringLiteral("Datei wird geladen …"),
+               [this, pfad, anzeige, schrift, fensterfaden]() -> TImFenster {
+                   QFile datei(pfad);
+                   if (!datei.open(QIODevice::ReadOnly))
+                       throw EDateiFehler(MeldungNichtGeoeffnet(anzeige.toStdString()));
+                   const QByteArray inhalt = datei.readAll();
+                   const std::string_view bytes(inhalt.constData(),
+                                                static_cast<std::size_t>(inhalt.size()));
+                   // Wie beim Umwandeln von Dateien: die Zeilenregeln endeten am ersten NUL-Byte.
+                   if (bytes.find('\0') != std::string_view::npos)
+                       throw EDateiFehler(MeldungNulByte(anzeige.toStdString()));
+                   auto dokument = std::make_shared<std::unique_ptr<QTextDocument>>(
+                       TRichEdit::DokumentBauen(SeitentextAlsText(bytes), schrift, fensterfaden));
+                   return [this, dokument, pfad] {
+                       REdKlar->DokumentSetzen(std::move(*dokument));
+                       herkunft_ = QFileInfo(pfad).absolutePath();
+                       REdKlar->setFocus();
+                   };
+               });
+}
+
+// Ein großer Text ersetzt die Auswahl in einem neu gebauten Dokument; die
+// Schreibmarke steht danach hinter ihm.
+void THauptForm::REdKlarGrossesEinfuegen(const QString& text) {
+    const QTextCursor auswahl = REdKlar->textCursor();
+    const QString vorher = REdKlar->Auszug(0, auswahl.selectionStart());
+    const QString nachher =
+        REdKlar->Auszug(auswahl.selectionEnd(), REdKlar->document()->characterCount() - 1);
+    const QFont schrift = REdKlar->document()->defaultFont();
+    QThread* fensterfaden = thread();
+    TextArbeit(true, QStringLiteral("Text wird eingefügt …"),
+               [this, vorher, text, nachher, schrift, fensterfaden]() -> TImFenster {
+                   const qsizetype hinten = TRichEdit::Dokumentlaenge(nachher);
+                   auto dokument = std::make_shared<std::unique_ptr<QTextDocument>>(
+                       TRichEdit::DokumentBauen(vorher + text + nachher, schrift, fensterfaden));
+                   return [this, dokument, hinten] {
+                       REdKlar->DokumentSetzen(std::move(*dokument));
+                       QTextCursor schreibmarke = REdKlar->textCursor();
+                       schreibmarke.setPosition(std::max(0, REdKlar->document()->characterCount() -
+                                                                1 - static_cast<int>(hinten)));
+                       REdKlar->setTextCursor(schreibmarke);
+                       REdKlar->ensureCursorVisible();
+                       REdKlar->setFocus();
+                   };
+               });
 }
 
 void THauptForm::REdCodeChange() {
@@ -857,39 +955,76 @@ void THauptForm::REdCodeChange() {
 }
 
 void THauptForm::BTextCodierenClick() {
+    TextKonvertieren({});
+}
+
+// Umwandeln und das Dokument des Ergebnisses bauen, bei großen Texten neben
+// dem Fenster; danach läuft, wenn das Ergebnis im Editor steht.
+void THauptForm::TextKonvertieren(const std::function<void()>& danach) {
     if (const QString fehler = OptionForm.NonceFehler(); !fehler.isEmpty())
         throw std::runtime_error(fehler.chopped(1).toStdString());
-    TCodierOptionen optionen = OptionForm.AktuelleOptionen();
+    const TCodierOptionen gewaehlt = OptionForm.AktuelleOptionen();
     const QString klartext = REdKlar->Text();
-    optionen.Zeichensatz = ZeichensatzFuer({klartext}, optionen.Zeichensatz);
-    const std::string text = TextAlsBytes(klartext, optionen.Zeichensatz);
-    // Was die Seite unter ihrer Richtlinie unbrauchbar machte, wird nicht umgewandelt.
-    if (const std::string grund = RichtlinieVerbietet(text, optionen); !grund.empty())
-        throw std::runtime_error(grund);
-    const std::string ergebnis = SeiteCodieren(text, optionen);
-    REdCode->TextSetzen(BytesAlsText(ergebnis, optionen.Zeichensatz));
+    const QFont schrift = REdCode->document()->defaultFont();
+    QThread* fensterfaden = thread();
+    TextArbeit(klartext.size() >= TRichEdit::GrossAb, QStringLiteral("Wird konvertiert …"),
+               [this, gewaehlt, klartext, schrift, fensterfaden, danach]() -> TImFenster {
+                   TCodierOptionen optionen = gewaehlt;
+                   optionen.Zeichensatz = ZeichensatzFuer({klartext}, optionen.Zeichensatz);
+                   const std::string text = TextAlsBytes(klartext, optionen.Zeichensatz);
+                   // Was die Seite unter ihrer Richtlinie unbrauchbar machte, wird nicht
+                   // umgewandelt.
+                   if (const std::string grund = RichtlinieVerbietet(text, optionen);
+                       !grund.empty())
+                       throw std::runtime_error(grund);
+                   const std::string ergebnis = SeiteCodieren(text, optionen);
+                   auto dokument =
+                       std::make_shared<std::unique_ptr<QTextDocument>>(TRichEdit::DokumentBauen(
+                           BytesAlsText(ergebnis, optionen.Zeichensatz), schrift, fensterfaden));
+                   return [this, dokument, danach] {
+                       REdCode->DokumentSetzen(std::move(*dokument));
+                       if (danach) danach();
+                   };
+               });
 }
 
 // Das Ergebnis der Textseite, wie ein Besucher es sieht: als Datei im Browser
-// der Arbeitsumgebung. Ohne Ergebnis wird erst konvertiert. Die Dateien
-// liegen in einem eigenen Ordner, der mit dem Programm verschwindet.
+// der Arbeitsumgebung. Ohne Ergebnis wird erst konvertiert.
 void THauptForm::BTextAnsehenClick() {
-    if (REdCode->document()->isEmpty()) BTextCodierenClick();
+    if (REdCode->document()->isEmpty()) {
+        TextKonvertieren([this] { VorschauOeffnen(); });
+        return;
+    }
+    VorschauOeffnen();
+}
+
+// Die Dateien liegen in einem eigenen Ordner, der mit dem Programm
+// verschwindet. UTF-8 mit BOM: so liest jeder Browser die Zeichen des Editors,
+// welchen Zeichensatz die Seite auch angibt. Kam der Klartext aus einer
+// Datei, löst ein <base> relative Adressen (Stilvorlagen, Bilder) in deren
+// Ordner auf, außer die Seite hat selbst eines.
+void THauptForm::VorschauOeffnen() {
     if (!vorschauOrdner_) vorschauOrdner_ = std::make_unique<QTemporaryDir>();
     if (!vorschauOrdner_->isValid())
         throw std::runtime_error("Vorschau-Ordner " + vorschauOrdner_->path().toStdString() +
                                  " kann nicht erstellt werden");
-    const QString code = REdCode->Text();
-    const TZeichensatz zeichensatz =
-        ZeichensatzFuer({code}, OptionForm.AktuelleOptionen().Zeichensatz);
+    QString code = REdCode->Text();
+    if (!herkunft_.isEmpty() && REdKlar->document()->find(QStringLiteral("<base")).isNull()) {
+        const QString basis =
+            QStringLiteral("<base href=\"%1\">")
+                .arg(QString::fromLatin1(QUrl::fromLocalFile(herkunft_ + u'/').toEncoded())
+                         .toHtmlEscaped());
+        // Hinter dem Doctype, sonst zeigte der Browser die Seite im Quirks-Modus.
+        static const QRegularExpression doctype(QStringLiteral("^\\s*<!doctype[^>]*>"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch treffer = doctype.match(code);
+        code.insert(treffer.hasMatch() ? treffer.capturedEnd() : 0, basis);
+    }
     const QString pfad =
         vorschauOrdner_->filePath(QStringLiteral("vorschau-%1.htm").arg(++vorschauNummer_));
     QFile datei(pfad);
-    const std::string bytes = TextAlsBytes(code, zeichensatz);
-    if (!datei.open(QIODevice::WriteOnly) ||
-        datei.write(bytes.data(), static_cast<qint64>(bytes.size())) !=
-            static_cast<qint64>(bytes.size()) ||
-        !datei.flush())
+    const QByteArray bytes = QByteArrayLiteral("\xEF\xBB\xBF") + code.toUtf8();
+    if (!datei.open(QIODevice::WriteOnly) || datei.write(bytes) != bytes.size() || !datei.flush())
         throw std::runtime_error("Datei " + QDir::toNativeSeparators(pfad).toStdString() +
                                  " kann nicht erstellt werden");
     datei.close();

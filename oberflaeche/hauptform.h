@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -22,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QTabWidget;
 class QTemporaryDir;
+class QThread;
 class QTimer;
 class TDateiListe;
 class TRichEdit;
@@ -64,6 +66,8 @@ class THauptForm : public QMainWindow {
     QPushButton* BBTextkopieren;
     QLabel* LabelCode;
     TRichEdit* REdCode;
+    // Was auf der Textseite gerade im Hintergrund läuft; sonst leer.
+    QLabel* LabelStatus;
 
     QLabel* Label3;
     QLineEdit* EdEmail;
@@ -98,6 +102,7 @@ class THauptForm : public QMainWindow {
     void BDateienZuruecksetzenClick();
     void REdKlarChange();
     void REdKlarDateienAbgelegt(const QStringList& pfade);
+    void REdKlarGrossesEinfuegen(const QString& text);
     void REdCodeChange();
     void BTextCodierenClick();
     void BTextAnsehenClick();
@@ -159,6 +164,17 @@ class THauptForm : public QMainWindow {
     // Fehlern, außer mit erzwingen, das auch sie zurücksetzt.
     TZuruecksetzlauf DateienZuruecksetzen(const std::vector<std::string>& pfade, bool erzwingen);
     void GeaenderteZuruecksetzen(TZuruecksetzlauf& lauf);
+    // Was nach der Arbeit der Textseite im Fenster geschieht.
+    using TImFenster = std::function<void()>;
+    // Arbeit der Textseite: mit gross in einem eigenen Faden, mit Wartezeiger
+    // und status neben den Knöpfen, und das Fenster bleibt bedienbar; sonst
+    // gleich. arbeit fasst kein Steuerelement an und gibt zurück, was danach
+    // im Fenster geschieht.
+    void TextArbeit(bool gross, const QString& status, std::function<TImFenster()> arbeit);
+    void TextSperren(bool gesperrt, const QString& status);
+    void MenueFreigeben();
+    void TextKonvertieren(const std::function<void()>& danach);
+    void VorschauOeffnen();
     void Berichten(QMessageBox::Icon art, const QString& titel, const QString& text,
                    const QList<TBerichtForm::TZeile>& zeilen);
     // Für die Dauer eines Laufs, bis das Ergebnis freigegeben wird.
@@ -175,6 +191,11 @@ class THauptForm : public QMainWindow {
     bool laufend_ = false;
     bool schliessenNachLauf_ = false;
     std::atomic<bool> abbrechen_ = false;
+    // Die Arbeit der Textseite im Hintergrund, solange sie läuft.
+    std::unique_ptr<QThread> textFaden_;
+    // Ordner der Datei, deren Text im Klartext steht: die Vorschau löst relative
+    // Adressen dort auf.
+    QString herkunft_;
     // Dateien für "Im Browser ansehen"; mit dem Fenster verschwinden sie.
     std::unique_ptr<QTemporaryDir> vorschauOrdner_;
     int vorschauNummer_ = 0;

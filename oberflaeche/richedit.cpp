@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -152,6 +153,54 @@ QString TRichEdit::Text() const {
     return text;
 }
 
+QTextCharFormat TRichEdit::Vereinheitlicht(QTextCharFormat format) {
+    format.clearProperty(QTextFormat::FontFamily);
+    format.clearProperty(QTextFormat::FontPixelSize);
+    format.clearProperty(QTextFormat::FontSizeAdjustment);
+    format.setFontFamilies(EditorSchrift().families());
+    format.setFontStyleHint(QFont::TypeWriter);
+    format.setFontFixedPitch(true);
+    format.setFontPointSize(8);
+    format.clearForeground();
+    return format;
+}
+
+std::unique_ptr<QTextDocument> TRichEdit::DokumentBauen(const QString& text, const QFont& schrift,
+                                                        QThread* ziel) {
+    const TAbsaetze absaetze = Aufteilen(text);
+    auto dokument = std::make_unique<QTextDocument>();
+    dokument->setDocumentLayout(new QPlainTextDocumentLayout(dokument.get()));
+    dokument->setDefaultFont(schrift);
+    dokument->setUndoRedoEnabled(false);
+    dokument->setPlainText(absaetze.text);
+    QTextCursor cursor(dokument.get());
+    cursor.beginEditBlock();
+    for (const qsizetype lf : absaetze.fortsetzungen) {
+        cursor.setPosition(static_cast<int>(lf + 1));
+        cursor.setBlockFormat(Markiert(cursor.blockFormat(), true));
+    }
+    // So findet die Neuformatierung nichts mehr zu tun.
+    cursor.select(QTextCursor::Document);
+    cursor.setBlockCharFormat(Vereinheitlicht(QTextCharFormat()));
+    cursor.setCharFormat(Vereinheitlicht(QTextCharFormat()));
+    cursor.endEditBlock();
+    dokument->setUndoRedoEnabled(true);
+    dokument->moveToThread(ziel);
+    return dokument;
+}
+
+qsizetype TRichEdit::Dokumentlaenge(QStringView text) {
+    return Aufteilen(text).text.size();
+}
+
+void TRichEdit::DokumentSetzen(std::unique_ptr<QTextDocument> dokument) {
+    // Als Kind des Editors wird es mit dem nächsten Dokument gelöscht.
+    QTextDocument* neu = dokument.release();
+    neu->setParent(this);
+    setDocument(neu);
+    emit textChanged();
+}
+
 void TRichEdit::TextSetzen(const QString& text) {
     const TAbsaetze absaetze = Aufteilen(text);
     // setPlainText ist Qts schneller Weg für einen ganzen Text; danach werden nur
@@ -220,6 +269,10 @@ void TRichEdit::insertFromMimeData(const QMimeData* source) {
     // Bilder und andere eingebettete Objekte stehen im Text als Platzhalterzeichen;
     // in einer Seite wären sie sichtbarer Unrat.
     text.remove(QChar::ObjectReplacementCharacter);
+    if (text.size() >= GrossAb) {
+        emit GrossesEinfuegen(text);
+        return;
+    }
     setTextCursor(KlartextEinfuegen(textCursor(), text));
     ensureCursorVisible();
 }

@@ -153,6 +153,24 @@ class TMeldungsfaenger {
     QTimer timer_;
 };
 
+// Wie der Dateimanager: erst über das Ziel ziehen, dann ablegen. Falsch, wenn
+// das Ziel das Ziehen nicht annimmt.
+bool Hineinziehen(QWidget* ziel, const QStringList& pfade) {
+    QMimeData daten;
+    QList<QUrl> urls;
+    for (const QString& pfad : pfade)
+        urls << QUrl::fromLocalFile(pfad);
+    daten.setUrls(urls);
+    QDragEnterEvent hinein(QPoint(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ziel, &hinein);
+    if (!hinein.isAccepted()) return false;
+    QDragMoveEvent ueber(QPoint(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ziel, &ueber);
+    QDropEvent ablegen(QPointF(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ziel, &ablegen);
+    return true;
+}
+
 QByteArray Lesen(const QString& pfad) {
     QFile datei(pfad);
     return datei.open(QIODevice::ReadOnly) ? datei.readAll() : QByteArray("(fehlt)");
@@ -182,6 +200,9 @@ class THauptFormTest : public QObject {
     void TextKonvertieren();
     void KeineC1Referenzen_data();
     void KeineC1Referenzen();
+    void GrosserTextImHintergrund();
+    void FehlerImHintergrund();
+    void GrossesEinfuegen();
     void MailLink_data();
     void MailLink();
     void BetreffUnterDerAdresse();
@@ -195,6 +216,8 @@ class THauptFormTest : public QObject {
     void Registerwechsel_data();
     void Registerwechsel();
     void AltKNurVordersteSeite();
+    void VorschauAusDatei_data();
+    void VorschauAusDatei();
     void OptionenVonDerEMailSeite();
     void ImBrowserAnsehen_data();
     void ImBrowserAnsehen();
@@ -345,6 +368,90 @@ void THauptFormTest::KeineC1Referenzen() {
         QVERIFY2(ergebnis.contains(QLatin1String(referenz)), qPrintable(ergebnis));
     QVERIFY2(!ergebnis.contains(QRegularExpression(QStringLiteral("&#(12[89]|1[3-5][0-9]);"))),
              qPrintable(ergebnis));
+}
+
+// Ein großer Text wird neben dem Fenster umgewandelt: derweil stehen ein
+// Wartezeiger und ein Hinweis da, der Klartext nimmt nichts an, und das
+// Fenster bearbeitet weiter Ereignisse. Das Ergebnis ist dasselbe wie sonst.
+void THauptFormTest::GrosserTextImHintergrund() {
+    optionen->RBHTMLCodierung->click();
+    const QString klartext =
+        QStringLiteral("<p>Grüße – aus dem Hintergrund</p>\n").repeated(TRichEdit::GrossAb / 30);
+    QVERIFY(klartext.size() >= TRichEdit::GrossAb);
+    form->REdKlar->TextSetzen(klartext);
+    Zeigen();
+    form->BTextCodieren->click();
+
+    QVERIFY(!form->LabelStatus->text().isEmpty());
+    QVERIFY(!form->BTextCodieren->isEnabled());
+    QVERIFY(form->REdKlar->isReadOnly());
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    // Die Ereignisschleife läuft: ein Zeitgeber kommt an, bevor das Ergebnis da ist.
+    int ticks = 0;
+    QTimer zeitgeber;
+    connect(&zeitgeber, &QTimer::timeout, [&] { ++ticks; });
+    zeitgeber.start(0);
+    QTRY_VERIFY_WITH_TIMEOUT(form->LabelStatus->text().isEmpty(), 30000);
+    QVERIFY(ticks > 0);
+
+    QVERIFY(form->BTextCodieren->isEnabled());
+    QVERIFY(!form->REdKlar->isReadOnly());
+    QVERIFY(!QApplication::overrideCursor());
+    TCodierOptionen erwartet = optionen->AktuelleOptionen();
+    erwartet.Zeichensatz = zsUTF8;
+    const std::string bytes = klartext.toUtf8().replace("\n", "\r\n").toStdString();
+    QCOMPARE(OhneCR(form->REdCode->Text()),
+             OhneCR(QString::fromUtf8(SeiteCodieren(bytes, erwartet))));
+    QVERIFY(form->TimerCode->isActive());
+    QCOMPARE(form->REdKlar->Text(), QString(klartext).replace(u'\n', QStringLiteral("\r\n")));
+}
+
+// Ein Fehler im Hintergrund kommt als Fehlerkasten an; das Fenster bleibt
+// bedienbar und das Ergebnis, wie es war.
+void THauptFormTest::FehlerImHintergrund() {
+    // Eine Richtlinie, die keinem Skript etwas erlaubt: die Skript-Codierung
+    // machte die Seite unbrauchbar.
+    const QString klartext = QStringLiteral("<head><meta http-equiv=\"Content-Security-Policy\" "
+                                            "content=\"script-src 'none'\"></head>\n") +
+                             QStringLiteral("<p>Text</p>\n").repeated(TRichEdit::GrossAb / 10);
+    form->REdKlar->TextSetzen(klartext);
+    form->REdCode->TextSetzen(QStringLiteral("alt"));
+    Zeigen();
+    TMeldungsfaenger faenger(form->BTextCodieren);
+    form->BTextCodieren->click();
+    QTRY_COMPARE_WITH_TIMEOUT(faenger.Meldungen.size(), 1, 30000);
+    const TMeldung& m = faenger.Meldungen.first();
+    QCOMPARE(m.titel, QStringLiteral("Seiten-Mantel"));
+    QCOMPARE(m.symbol, QMessageBox::Critical);
+    QVERIFY2(m.text.endsWith(u'.') && m.text.contains(QStringLiteral("script-src")),
+             qPrintable(m.text));
+    QCOMPARE(form->REdCode->Text(), QStringLiteral("alt"));
+    QVERIFY(form->LabelStatus->text().isEmpty());
+    QVERIFY(form->BTextCodieren->isEnabled());
+    QVERIFY(!form->REdKlar->isReadOnly());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+// Ein großer Text aus der Zwischenablage ersetzt die Auswahl in einem Schritt,
+// neben dem Fenster gebaut; die Schreibmarke steht dahinter.
+void THauptFormTest::GrossesEinfuegen() {
+    form->REdKlar->TextSetzen(QStringLiteral("Anfang|Ende"));
+    QTextCursor auswahl = form->REdKlar->textCursor();
+    auswahl.setPosition(6);
+    auswahl.setPosition(7, QTextCursor::KeepAnchor);
+    form->REdKlar->setTextCursor(auswahl);
+    const QString gross = QStringLiteral("Zeile\uFFFC\r\n").repeated(TRichEdit::GrossAb / 7 + 1);
+    QApplication::clipboard()->setText(gross);
+    Zeigen();
+    form->BBTextEinfuegen->click();
+    QVERIFY(!form->LabelStatus->text().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(form->LabelStatus->text().isEmpty(), 30000);
+    const QString eingefuegt = QString(gross).remove(QChar(0xFFFC));
+    QCOMPARE(form->REdKlar->Text(), QStringLiteral("Anfang") + eingefuegt + QStringLiteral("Ende"));
+    QCOMPARE(form->REdKlar->textCursor().position(),
+             form->REdKlar->document()->characterCount() - 1 - 4);
+    QVERIFY(form->TimerKlartext->isActive());
 }
 
 void THauptFormTest::MailLink_data() {
@@ -604,17 +711,58 @@ void THauptFormTest::ImBrowserAnsehen() {
     QVERIFY(geoeffnet[0].isLocalFile());
     const QString erste = geoeffnet[0].toLocalFile();
     QVERIFY(erste.endsWith(QStringLiteral(".htm")));
-    QVERIFY(Lesen(erste).startsWith("<script"));
-    QCOMPARE(QString::fromLatin1(Lesen(erste)), form->REdCode->Text());
+    // UTF-8 mit BOM: jeder Browser liest die Zeichen so, wie sie im Editor stehen.
+    QVERIFY(Lesen(erste).startsWith("\xEF\xBB\xBF<script"));
+    QCOMPARE(Lesen(erste), "\xEF\xBB\xBF" + form->REdCode->Text().toUtf8());
     // Was im Ergebnis geändert wird, zeigt der nächste Aufruf.
     form->REdCode->TextSetzen(QStringLiteral("<p>geändert</p>"));
     ansehen();
     QCOMPARE(geoeffnet.size(), 2);
-    QCOMPARE(Lesen(geoeffnet[1].toLocalFile()), QByteArray("<p>ge\xE4ndert</p>"));
+    QCOMPARE(Lesen(geoeffnet[1].toLocalFile()), QByteArray("\xEF\xBB\xBF<p>ge\xC3\xA4ndert</p>"));
     QVERIFY(QFile::exists(erste));
     form.reset();
     QVERIFY(!QFile::exists(erste));
     QVERIFY(!QFile::exists(geoeffnet[1].toLocalFile()));
+}
+
+void THauptFormTest::VorschauAusDatei_data() {
+    QTest::addColumn<QByteArray>("seite");
+    QTest::addColumn<QByteArray>("anfang"); // so beginnt die Vorschau nach der BOM
+    QTest::newRow("mit Doctype") << QByteArray("<!DOCTYPE html>\n<link rel=stylesheet href=a.css>")
+                                 << QByteArray("<!DOCTYPE html><base href=\"");
+    QTest::newRow("ohne Doctype") << QByteArray("<p><img src=bild.png></p>")
+                                  << QByteArray("<base href=\"");
+    // Die Seite hat ihre eigene Basis; eine zweite davor gälte statt ihrer.
+    QTest::newRow("eigene Basis") << QByteArray("<BASE href=\"https://example.org/\"><p>x</p>")
+                                  << QByteArray("<");
+}
+
+// Kam der Klartext aus einer Datei, löst die Vorschau relative Adressen in
+// deren Ordner auf.
+void THauptFormTest::VorschauAusDatei() {
+    QFETCH(QByteArray, seite);
+    QFETCH(QByteArray, anfang);
+    QList<QUrl> geoeffnet;
+    ShellUmleiten([&](const QUrl& ziel) { geoeffnet.append(ziel); });
+    const auto zuruecksetzen = qScopeGuard([] { ShellUmleiten({}); });
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString pfad = ordner.filePath(QStringLiteral("seite mit & im namen.htm"));
+    Schreiben(pfad, seite);
+    optionen->RBHTMLCodierung->click();
+    QVERIFY(Hineinziehen(form->REdKlar->viewport(), {pfad}));
+    form->BTextAnsehen->click();
+    QCOMPARE(geoeffnet.size(), 1);
+    const QByteArray vorschau = Lesen(geoeffnet[0].toLocalFile()).mid(3);
+    QVERIFY2(vorschau.startsWith(anfang), vorschau.constData());
+    const QByteArray basis =
+        "<base href=\"" + QUrl::fromLocalFile(ordner.path() + u'/').toEncoded() + "\">";
+    QCOMPARE(vorschau.count(basis), anfang.contains("base") ? 1 : 0);
+    // Ein anderer Text kommt aus keiner Datei.
+    form->REdKlar->clear();
+    form->REdKlar->TextSetzen(QStringLiteral("<p>neu</p>"));
+    form->BTextAnsehen->click();
+    QVERIFY(!Lesen(geoeffnet.last().toLocalFile()).contains("<base"));
 }
 
 // Der Zeichensatz der Optionen gilt auch für den Mail-Link: Alt+O öffnet sie
@@ -871,17 +1019,7 @@ void THauptFormTest::AblegenImKlartext() {
     Zeigen();
     TMeldungsfaenger faenger(form->BTextCodieren);
     faenger.Antwort = ja ? QMessageBox::Yes : QMessageBox::No;
-    QMimeData daten;
-    daten.setUrls({QUrl::fromLocalFile(pfad)});
-    daten.setText(QUrl::fromLocalFile(pfad).toString());
-    // Wie der Dateimanager: erst über den Editor ziehen, dann ablegen.
-    QDragEnterEvent hinein(QPoint(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->REdKlar->viewport(), &hinein);
-    QVERIFY(hinein.isAccepted());
-    QDragMoveEvent ueber(QPoint(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->REdKlar->viewport(), &ueber);
-    QDropEvent ablegen(QPointF(10, 10), Qt::CopyAction, &daten, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(form->REdKlar->viewport(), &ablegen);
+    QVERIFY(Hineinziehen(form->REdKlar->viewport(), {pfad}));
     QCOMPARE(faenger.Meldungen.size(), fragen);
     QCOMPARE(form->REdKlar->Text(), nachher);
 }
