@@ -28,53 +28,8 @@ fi
 arbeit=$(mktemp -d "${TMPDIR:-/tmp}/seitenmantel-bench.XXXXXX")
 trap 'rm -rf "$arbeit"' EXIT
 
-# Seiten wie aus einem Baukasten: Kopf mit Stil und Skript, Navigation, Absätze
-# mit Umlauten, Links, Tabellen und Kommentare; Länge und Inhalt je Seite
-# verschieden, im Mittel etwa 20 KB.
-awk -v ziel="$arbeit/quelle" '
-function absatz(n,   s, i) {
-    s = ""
-    for (i = 0; i < n; i++) s = s woerter[int(rand() * nw) + 1] " "
-    return s
-}
-BEGIN {
-    srand(42)
-    nw = split("Seite Größe über Straße Mantel Quelltext Besucher Browser Übersicht " \
-               "Öffnungszeiten Anfahrt Impressum Kontakt Preise Angebot Leistungen " \
-               "und oder mit für die der das ein eine wir Sie unsere Ihre heute morgen " \
-               "2024 42 Euro Zimmer Frühstück Küche Garten Äpfel Birnen Wetter Tag", woerter, " ")
-    for (o = 0; o < 20; o++) {
-        ordner = sprintf("%s/bereich%02d/unter%d", ziel, o, o % 3)
-        system("mkdir -p " ordner)
-        for (s = 0; s < 100; s++) {
-            datei = sprintf("%s/seite%03d.%s", ordner, s, (s % 7 == 0) ? "HTML" : "htm")
-            printf "<!DOCTYPE html>\n<html lang=\"de\">\n<head>\n<meta charset=\"utf-8\">\n" > datei
-            printf "<title>Bereich %d, Seite %d</title>\n", o, s > datei
-            printf "<style>\nbody { font-family: sans-serif; margin: 0 }\n" > datei
-            printf "/* Kopfzeile */\n.kopf { background: #336; color: white }\n</style>\n" > datei
-            printf "<script type=\"text/javascript\">\n// Menü aufklappen\n" > datei
-            printf "function auf(id) { document.getElementById(id).style.display = \"block\"; }\n" > datei
-            printf "</script>\n</head>\n<body>\n<!-- Navigation -->\n<ul class=\"nav\">\n" > datei
-            for (l = 0; l < 12; l++)
-                printf "  <li><a href=\"../seite%03d.htm?a=1&amp;b=%d\">%s</a></li>\n", l, l,
-                       woerter[l + 1] > datei
-            printf "</ul>\n" > datei
-            n = 25 + int(rand() * 30)
-            for (a = 0; a < n; a++) {
-                printf "<h2>%s</h2>\n<p>%s</p>\n", absatz(4), absatz(60) > datei
-                if (a % 10 == 5) {
-                    printf "<table>\n" > datei
-                    for (z = 0; z < 5; z++)
-                        printf "<tr><td>%s</td><td>%d,%02d &euro;</td></tr>\n", absatz(3),
-                               int(rand() * 100), int(rand() * 100) > datei
-                    printf "</table>\n" > datei
-                }
-            }
-            printf "</body>\n</html>\n" > datei
-            close(datei)
-        }
-    }
-}'
+# Seiten wie aus einem Baukasten, im Mittel etwa 20 KB (bench/baum_erzeugen.awk).
+awk -f bench/baum_erzeugen.awk -v ziel="$arbeit/quelle"
 
 seiten=$(find "$arbeit/quelle" -type f | wc -l)
 bytes=$(du -sb "$arbeit/quelle" | cut -f1)
