@@ -34,8 +34,11 @@ std::vector<std::string> Sicherungskopien(const std::string& pfad) {
     return kopien;
 }
 
-std::string SeitentextLesen(const std::string& pfad) {
-    std::string text = DateiInhaltLesen(pfad);
+std::string SeitentextLesen(const TSeitenOrt& ort) {
+    std::string name;
+    const plattform::TOrdner ordner = OrdnerOeffnen(ort, name);
+    const std::string pfad = ort.Pfad();
+    std::string text = SeiteLesen(ordner, name, pfad, true).Inhalt;
     // Die Zeilenregeln enden beim ersten NUL; alles danach ginge verloren.
     OhneNulByte(text, pfad);
     ZeilenNormalisieren(text);
@@ -72,36 +75,39 @@ struct TOffeneSeite {
     std::string OrdnerAnzeige; // ihr Ordner, mit Trenner, oder leer
 };
 
-TOffeneSeite SeiteOeffnen(const TSeitenOrt& ort, bool linksFolgen) {
+// Nie über einen Link: wessen Links gemeint sind, der hat sie vorher aufgelöst
+// (OrtAufgeloest).
+TOffeneSeite SeiteOeffnen(const TSeitenOrt& ort) {
     TOffeneSeite s;
     s.Ordner = OrdnerOeffnen(ort, s.Name);
     s.Anzeige = ort.Pfad();
-    if (linksFolgen) {
-        const auto eintrag = s.Ordner.EintragInfo(s.Name);
-        if (eintrag && eintrag->Art == TArt::Link) {
-            // Der Benutzer hat den Link genannt: gemeint ist die Datei dahinter,
-            // und dort entsteht auch die Sicherungskopie.
-            const auto echt = plattform::EchterPfad(s.Anzeige);
-            if (!echt) throw EDateiPfadFehler(MeldungNichtGeoeffnet(s.Anzeige), s.Anzeige);
-            s.Ordner = OrdnerOeffnen(OrtVonPfad(*echt), s.Name);
-        }
-    }
     s.OrdnerAnzeige = s.Anzeige.substr(0, s.Anzeige.size() - PfadZerlegen(s.Anzeige).Name.size());
     return s;
 }
 
 } // namespace
 
+namespace {
+std::vector<std::string> VeralteteEntfernen(const TOffeneSeite& s, std::vector<std::string>& kopien,
+                                            const TGelesen& seite, bool probelauf);
+} // namespace
+
 TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
                             const TDateiRegeln& regeln, TCodierer codierer) {
-    TOffeneSeite s = SeiteOeffnen(ort, regeln.LinksFolgen);
-    const TOrdnerSperre sperre(s.Ordner);
+    TOffeneSeite s = SeiteOeffnen(ort);
+    const TOrdnerSperre sperre(s.Ordner, s.OrdnerAnzeige);
     if (!regeln.Probelauf) ResteEntfernen(s.Ordner);
     const TGelesen seite = SeiteLesen(s.Ordner, s.Name, s.Anzeige);
     OhneNulByte(seite.Inhalt, s.Anzeige);
 
     TUmgewandelt u;
     u.GroesseVorher = seite.Inhalt.size();
+    // Eine Kopie, die der Seite gleicht, stammt von einem Lauf, der vor dem
+    // Ersetzen endete: die Seite ist nicht umgewandelt, die Kopie fällt weg,
+    // statt dass eine weitere Generation entsteht.
+    // Was dort keine Datei ist, meldet erst das Anlegen der Kopie.
+    std::vector<std::string> kopien = KopienIm(s.Ordner, s.Name, s.OrdnerAnzeige, false);
+    u.Veraltet = VeralteteEntfernen(s, kopien, seite, regeln.Probelauf);
     if (!regeln.Erneut) {
         if ((u.Erkannt = BereitsCodiert(seite.Inhalt))) {
             u.Art = TUmwandlung::BereitsUmgewandelt;
@@ -123,7 +129,9 @@ TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
         return u;
     }
     if (regeln.Probelauf) {
-        if (regeln.Sicherungskopie) u.Kopie = SicherungskopieName(s.Anzeige);
+        // Über den offenen Ordner: so stimmt der Name auch bei sehr langen Pfaden.
+        if (regeln.Sicherungskopie)
+            u.Kopie = s.OrdnerAnzeige + TKopieNamen(s.Name).Name(kopien.size() + 1);
         return u;
     }
     std::string kopie;
@@ -147,14 +155,14 @@ TUmgewandelt DateiKonvertieren(const std::string& pfad, bool sicherungskopie,
     TDateiRegeln regeln;
     regeln.Sicherungskopie = sicherungskopie;
     regeln.Pruefen = pruefen;
-    regeln.LinksFolgen = true;
-    return SeiteUmwandeln(OrtVonPfad(pfad), optionen, regeln, codierer);
+    // Gewählt ist, worauf ein Link zeigt; dort entsteht auch die Kopie.
+    return SeiteUmwandeln(OrtAufgeloest(pfad), optionen, regeln, codierer);
 }
 
 void DateiSchreiben(const std::string& pfad, std::string_view inhalt, bool sicherungskopie,
                     bool linksFolgen) {
-    TOffeneSeite s = SeiteOeffnen(OrtVonPfad(pfad), linksFolgen);
-    const TOrdnerSperre sperre(s.Ordner);
+    TOffeneSeite s = SeiteOeffnen(linksFolgen ? OrtAufgeloest(pfad) : OrtVonPfad(pfad));
+    const TOrdnerSperre sperre(s.Ordner, s.OrdnerAnzeige);
     ResteEntfernen(s.Ordner);
     if (s.Ordner.EintragInfo(s.Name)) {
         const TGelesen alt = SeiteLesen(s.Ordner, s.Name, s.Anzeige);
@@ -184,101 +192,249 @@ void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherun
 
 namespace {
 
-// Ist jede Kopie der Reihe ein Ergebnis der vorigen (ab erste), und die Seite
-// eines der letzten? Sonst wurde etwas nach dem Umwandeln geändert: dessen
-// Pfad, oder leer.
-std::string GeaendertNachUmwandeln(const TOffeneSeite& s, const std::vector<std::string>& kopien,
-                                   std::size_t erste, const std::optional<TGelesen>& seite) {
-    std::string vorige;
-    for (std::size_t i = erste; i < kopien.size(); ++i) {
-        const std::string anzeige = s.OrdnerAnzeige + kopien[i];
-        TGelesen kopie = SeiteLesen(s.Ordner, kopien[i], anzeige);
-        if (i > erste && !IstCodierungVon(vorige, kopie.Inhalt)) return anzeige;
-        vorige = std::move(kopie.Inhalt);
+std::string KopieLesen(const TOffeneSeite& s, const std::string& kopie) {
+    return SeiteLesen(s.Ordner, kopie, s.OrdnerAnzeige + kopie).Inhalt;
+}
+
+// Je Kopie ab der zweiten, und zuletzt für die Seite (falls es sie gibt): ist
+// sie nur ein Ergebnis der vorigen? Sonst steckt darin Arbeit, die nach dem
+// Umwandeln kam.
+std::vector<bool> Abgeleitet(const TOffeneSeite& s, const std::vector<std::string>& kopien,
+                             std::size_t erste, const std::optional<TGelesen>& seite) {
+    std::vector<bool> abgeleitet(kopien.size() + 1, false);
+    std::string vorige = KopieLesen(s, kopien[erste]);
+    for (std::size_t i = erste + 1; i < kopien.size(); ++i) {
+        std::string kopie = KopieLesen(s, kopien[i]);
+        abgeleitet[i] = IstCodierungVon(vorige, kopie);
+        vorige = std::move(kopie);
     }
-    if (seite && !IstCodierungVon(vorige, seite->Inhalt)) return s.Anzeige;
-    return {};
+    if (seite) abgeleitet.back() = IstCodierungVon(vorige, seite->Inhalt);
+    return abgeleitet;
+}
+
+// Veraltete Kopien: Gleicht die Seite der Kopie j und ist jede spätere nur ein
+// Ergebnis der vorigen, endete ein Lauf zwischen dem Schreiben der Kopie und dem
+// Ersetzen der Seite (oder ein Zurücksetzen zwischen Ersetzen und Entfernen).
+// Die Seite ist dann, was sie vor diesem Lauf war. Gibt j zurück, sonst die
+// Zahl der Kopien.
+std::size_t VeralteteAb(const TOffeneSeite& s, const std::vector<std::string>& kopien,
+                        const TGelesen& seite) {
+    for (std::size_t j = kopien.size(); j-- > 0;) {
+        const auto info = s.Ordner.EintragInfo(kopien[j]);
+        if (!info || info->Groesse != seite.Info.Groesse) continue;
+        if (KopieLesen(s, kopien[j]) != seite.Inhalt) continue;
+        const std::vector<bool> abgeleitet = Abgeleitet(s, kopien, j, std::nullopt);
+        for (std::size_t i = j + 1; i < kopien.size(); ++i)
+            if (!abgeleitet[i]) return kopien.size();
+        return j;
+    }
+    return kopien.size();
+}
+
+void KopieEntfernen(const TOffeneSeite& s, const std::string& kopie) {
+    if (!s.Ordner.Entfernen(kopie))
+        throw EDateiPfadFehler(MeldungNichtEntfernt(s.OrdnerAnzeige + kopie),
+                               s.OrdnerAnzeige + kopie);
+}
+
+// Entfernt veraltete Kopien (neueste zuerst, so bleibt die Reihe ohne Lücke)
+// und gibt ihre Pfade zurück.
+std::vector<std::string> VeralteteEntfernen(const TOffeneSeite& s, std::vector<std::string>& kopien,
+                                            const TGelesen& seite, bool probelauf) {
+    std::vector<std::string> entfernt;
+    const std::size_t ab = VeralteteAb(s, kopien, seite);
+    while (kopien.size() > ab) {
+        if (!probelauf) KopieEntfernen(s, kopien.back());
+        entfernt.push_back(s.OrdnerAnzeige + kopien.back());
+        kopien.pop_back();
+    }
+    return entfernt;
+}
+
+enum class TRolle { Bleibt, Quelle, Faellt };
+
+// Ordnet die Reihe um zu [bleibende in ihrer Reihenfolge, Quelle, fallende]:
+// benachbarte Einträge werden in einem Schritt getauscht, so fehlt nie ein
+// Name, und jeder Stand steht jederzeit unter einem. Falsch, wenn das
+// Dateisystem nicht tauschen kann.
+bool Umordnen(const TOffeneSeite& s, const std::vector<std::string>& kopien,
+              std::vector<TRolle>& rollen) {
+    for (bool getauscht = true; getauscht;) {
+        getauscht = false;
+        for (std::size_t i = 0; i + 1 < rollen.size(); ++i) {
+            if (rollen[i] <= rollen[i + 1]) continue;
+            if (!s.Ordner.Tauschen(kopien[i], kopien[i + 1])) return false;
+            std::swap(rollen[i], rollen[i + 1]);
+            getauscht = true;
+        }
+    }
+    return true;
+}
+
+// Erzwungen: die Seite ist gesichert (als neueste Kopie, falls sie bleibt);
+// die Quelle kommt in die Seite, jeder bleibende Stand rückt in ihrer
+// Reihenfolge auf die ersten Namen, die abgeleiteten fallen weg.
+void ErzwungenErsetzen(const TOffeneSeite& s, const std::vector<std::string>& kopien,
+                       std::vector<TRolle> rollen, const std::function<void()>& seiteErsetzen) {
+    const std::size_t bleibende =
+        static_cast<std::size_t>(std::count(rollen.begin(), rollen.end(), TRolle::Bleibt));
+    if (Umordnen(s, kopien, rollen)) {
+        for (std::size_t i = kopien.size(); i-- > bleibende + 1;)
+            KopieEntfernen(s, kopien[i]);
+        // Zwischen Ersetzen und Entfernen gleicht die Seite der neuesten Kopie:
+        // der nächste Lauf erkennt sie als veraltet.
+        seiteErsetzen();
+        KopieEntfernen(s, kopien[bleibende]);
+    } else {
+        seiteErsetzen();
+        std::size_t ziel = 0;
+        for (std::size_t i = 0; i < kopien.size(); ++i) {
+            if (rollen[i] != TRolle::Bleibt) continue;
+            if (i != ziel && !s.Ordner.Umbenennen(kopien[i], kopien[ziel]))
+                throw EDateiPfadFehler(MeldungNichtEntfernt(s.OrdnerAnzeige + kopien[ziel]),
+                                       s.OrdnerAnzeige + kopien[ziel]);
+            ++ziel;
+        }
+        for (std::size_t i = kopien.size(); i-- > ziel;)
+            KopieEntfernen(s, kopien[i]);
+    }
+}
+
+// Erzwungen: die geänderte Seite kommt zuerst als neueste Kopie hinzu (endet
+// der Lauf gleich danach, gleicht sie ihr und die Kopie ist veraltet), dann
+// wird umgeordnet und ersetzt. Im Probelauf nur die Namen.
+void ErzwungenAusfuehren(const TOffeneSeite& s, std::vector<std::string> kopien,
+                         std::vector<TRolle> rollen, const std::optional<TGelesen>& seite,
+                         bool seiteBleibt, bool probelauf,
+                         const std::function<void()>& seiteErsetzen, TZuruecksetzen& z) {
+    std::vector<std::string> vorher;
+    for (const std::string& k : kopien)
+        vorher.push_back(s.OrdnerAnzeige + k);
+    if (seiteBleibt) {
+        kopien.push_back(
+            probelauf ? TKopieNamen(s.Name).Name(kopien.size() + 1)
+                      : KopieAnlegen(s.Ordner, s.Name, seite->Inhalt, *seite, s.OrdnerAnzeige));
+        rollen.push_back(TRolle::Bleibt);
+        vorher.push_back(s.Anzeige);
+    }
+    std::size_t ziel = 0;
+    const std::size_t quelle = static_cast<std::size_t>(
+        std::find(rollen.begin(), rollen.end(), TRolle::Quelle) - rollen.begin());
+    for (std::size_t i = 0; i < kopien.size(); ++i) {
+        if (rollen[i] != TRolle::Bleibt) continue;
+        const std::string neu = s.OrdnerAnzeige + kopien[ziel++];
+        if (i < quelle) continue;
+        if (vorher[i] == s.Anzeige)
+            z.Gesichert = neu;
+        else
+            z.Behalten.push_back({vorher[i], neu});
+    }
+    z.Entfernt.clear();
+    for (std::size_t i = kopien.size(); i-- > ziel;)
+        if (i < vorher.size() && vorher[i] != s.Anzeige) z.Entfernt.push_back(vorher[i]);
+    if (!probelauf) ErzwungenErsetzen(s, kopien, rollen, seiteErsetzen);
 }
 
 } // namespace
 
 TZuruecksetzen SeiteZuruecksetzen(const TSeitenOrt& ort, bool alle, const TDateiRegeln& regeln) {
-    TOffeneSeite s = SeiteOeffnen(ort, regeln.LinksFolgen);
-    const TOrdnerSperre sperre(s.Ordner);
+    TOffeneSeite s = SeiteOeffnen(ort);
+    const TOrdnerSperre sperre(s.Ordner, s.OrdnerAnzeige);
     if (!regeln.Probelauf) ResteEntfernen(s.Ordner);
-    const std::vector<std::string> kopien = KopienIm(s.Ordner, s.Name, s.OrdnerAnzeige);
-    if (kopien.empty()) throw EDateiPfadFehler(MeldungKeineSicherungskopie(s.Anzeige), s.Anzeige);
+    std::vector<std::string> kopien = KopienIm(s.Ordner, s.Name, s.OrdnerAnzeige);
+    if (kopien.empty())
+        throw EKeineSicherungskopie(MeldungKeineSicherungskopie(s.Anzeige), s.Anzeige);
     std::optional<TGelesen> seite;
     if (s.Ordner.EintragInfo(s.Name)) seite = SeiteLesen(s.Ordner, s.Name, s.Anzeige);
 
-    const std::string& quelle = alle ? kopien.front() : kopien.back();
-    const std::string quelleAnzeige = s.OrdnerAnzeige + quelle;
-    const TGelesen inhalt = SeiteLesen(s.Ordner, quelle, quelleAnzeige);
+    TZuruecksetzen z;
+    z.GroesseVorher = seite ? seite->Info.Groesse : 0;
+    if (seite) z.Veraltet = VeralteteEntfernen(s, kopien, *seite, regeln.Probelauf);
+    if (kopien.empty()) {
+        z.GroesseNachher = z.GroesseVorher;
+        return z;
+    }
+    const std::size_t quelle = alle ? 0 : kopien.size() - 1;
+    z.Quelle = s.OrdnerAnzeige + kopien[quelle];
+    const TGelesen inhalt = SeiteLesen(s.Ordner, kopien[quelle], z.Quelle);
     // Das Umwandeln gibt jeder Kopie den Eigentümer der Seite. Eine andere
     // (etwa eine fremde Datei, die jemand an ihre Stelle gelegt hat) käme sonst
     // in die Hand des Eigentümers der Seite, auch mit --erzwingen.
     if (seite && inhalt.Info.Eigentuemer != seite->Info.Eigentuemer)
-        throw EDateiPfadFehler(MeldungFremdeKopie(quelleAnzeige), quelleAnzeige);
-
-    TZuruecksetzen z;
-    z.Quelle = quelleAnzeige;
-    for (auto k = kopien.rbegin(); k != kopien.rend(); ++k) {
-        if (!alle && *k != quelle) continue;
-        z.Entfernt.push_back(s.OrdnerAnzeige + *k);
-    }
-    z.GroesseVorher = seite ? seite->Info.Groesse : 0;
+        throw EDateiPfadFehler(MeldungFremdeKopie(z.Quelle), z.Quelle);
     z.GroesseNachher = inhalt.Inhalt.size();
 
-    const std::string geaendert =
-        GeaendertNachUmwandeln(s, kopien, alle ? 0 : kopien.size() - 1, seite);
+    const std::vector<bool> abgeleitet = Abgeleitet(s, kopien, quelle, seite);
+    std::vector<TRolle> rollen(kopien.size(), TRolle::Bleibt);
+    rollen[quelle] = TRolle::Quelle;
+    std::string geaendert;
+    for (std::size_t i = quelle + 1; i < kopien.size(); ++i) {
+        rollen[i] = abgeleitet[i] ? TRolle::Faellt : TRolle::Bleibt;
+        if (!abgeleitet[i] && geaendert.empty()) geaendert = s.OrdnerAnzeige + kopien[i];
+    }
+    const bool seiteBleibt = seite && !abgeleitet.back();
+    if (seiteBleibt && geaendert.empty()) geaendert = s.Anzeige;
     if (!geaendert.empty() && !regeln.Erzwingen)
         throw EDateiGeaendert(MeldungNachUmwandelnGeaendert(geaendert), geaendert);
-    const bool sichern = seite && geaendert == s.Anzeige;
-    const TKopieNamen namen(s.Name);
-    if (sichern) z.Gesichert = s.OrdnerAnzeige + namen.Name(alle ? 1 : kopien.size());
-    if (regeln.Probelauf) return z;
-
-    // Erzwungen: die geänderte Seite zuerst ans Ende der Reihe, so geht auch
-    // bei einem Abbruch nichts verloren; zuletzt rückt sie auf die frei
-    // gewordene Stelle.
-    std::string gesichert;
-    if (sichern) gesichert = KopieAnlegen(s.Ordner, s.Name, seite->Inhalt, *seite, s.OrdnerAnzeige);
+    for (std::size_t i = kopien.size(); i-- > quelle;)
+        z.Entfernt.push_back(s.OrdnerAnzeige + kopien[i]);
 
     // Nie weiter lesbar als Seite und Kopie es waren.
     const TGelesen& vorlage = seite ? *seite : inhalt;
     const plattform::TRechte rechte =
-        seite ? (seite->Info.Rechte & inhalt.Info.Rechte) : (inhalt.Info.Rechte & 0777);
-    SeiteErsetzen(s.Ordner, s.Name, inhalt.Inhalt, seite ? &seite->Info : nullptr, vorlage, rechte,
-                  s.Anzeige);
-    // Neueste zuerst: scheitert eine, bleibt die Reihe ohne Lücke.
-    for (auto k = kopien.rbegin(); k != kopien.rend(); ++k) {
-        if (!alle && *k != quelle) continue;
-        if (!s.Ordner.Entfernen(*k))
-            throw EDateiPfadFehler(MeldungNichtEntfernt(s.OrdnerAnzeige + *k),
-                                   s.OrdnerAnzeige + *k);
+        seite ? (seite->Info.Rechte & inhalt.Info.Rechte) : (inhalt.Info.Rechte & 07777);
+    const auto seiteErsetzen = [&] {
+        SeiteErsetzen(s.Ordner, s.Name, inhalt.Inhalt, seite ? &seite->Info : nullptr, vorlage,
+                      rechte, s.Anzeige);
+    };
+    if (geaendert.empty()) {
+        if (regeln.Probelauf) return z;
+        // Erst die Seite, dann die Kopien von oben: endet der Lauf dazwischen,
+        // gleicht die Seite einer Kopie, über der nur Abgeleitetes steht.
+        seiteErsetzen();
+        for (std::size_t i = kopien.size(); i-- > quelle;)
+            KopieEntfernen(s, kopien[i]);
+    } else {
+        ErzwungenAusfuehren(s, kopien, rollen, seite, seiteBleibt, regeln.Probelauf, seiteErsetzen,
+                            z);
     }
-    if (sichern) {
-        const std::string ziel = namen.Name(alle ? 1 : kopien.size());
-        if (!s.Ordner.Umbenennen(gesichert, ziel)) z.Gesichert = s.OrdnerAnzeige + gesichert;
-    }
-    if (!s.Ordner.Synchronisieren()) throw EDateiPfadFehler(MeldungSchreibfehler, s.Anzeige);
+    if (!regeln.Probelauf && !s.Ordner.Synchronisieren())
+        throw EDateiPfadFehler(MeldungSchreibfehler, s.Anzeige);
     return z;
 }
 
 TZuruecksetzen DateiZuruecksetzen(const std::string& pfad, bool alle, bool probelauf,
                                   bool erzwingen) {
     TDateiRegeln regeln;
-    regeln.LinksFolgen = true;
     regeln.Probelauf = probelauf;
     regeln.Erzwingen = erzwingen;
-    return SeiteZuruecksetzen(OrtVonPfad(pfad), alle, regeln);
+    return SeiteZuruecksetzen(OrtAufgeloest(pfad), alle, regeln);
 }
 
+namespace {
+
+std::string Liste(const std::vector<std::string>& pfade) {
+    std::string liste;
+    for (std::size_t i = 0; i < pfade.size(); ++i)
+        liste += (i > 0 ? ", " : "") + pfade[i];
+    return liste;
+}
+
+} // namespace
+
 std::string ZuruecksetzenBeschreiben(const std::string& pfad, const TZuruecksetzen& z) {
-    std::string zeile = "Datei " + pfad + ": " + std::to_string(z.GroesseVorher) + " -> " +
-                        std::to_string(z.GroesseNachher) + " Bytes aus " + z.Quelle + ", entfernt ";
-    for (std::size_t i = 0; i < z.Entfernt.size(); ++i)
-        zeile += (i > 0 ? ", " : "") + z.Entfernt[i];
+    std::string zeile = "Datei " + pfad + ": ";
+    if (z.Quelle.empty()) {
+        zeile += "nichts zurückzusetzen";
+    } else {
+        zeile += std::to_string(z.GroesseVorher) + " -> " + std::to_string(z.GroesseNachher) +
+                 " Bytes aus " + z.Quelle;
+        if (!z.Entfernt.empty()) zeile += ", entfernt " + Liste(z.Entfernt);
+    }
+    if (!z.Veraltet.empty())
+        zeile += "; veraltete Sicherungskopie entfernt (sie glich der Seite): " + Liste(z.Veraltet);
+    for (const auto& [vorher, nachher] : z.Behalten)
+        zeile += "; der neuere Stand " + vorher + " steht nun in " + nachher;
     if (!z.Gesichert.empty()) zeile += "; die geänderte Seite steht in " + z.Gesichert;
     return zeile;
 }

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Wie SeiteCodieren mit Erwartung; Tests setzen hier einen fehlerhaften
@@ -38,9 +39,6 @@ struct TDateiRegeln {
     bool Pruefen = true;
     // Auch eine Seite umwandeln, die schon ein Ergebnis ist (BereitsCodiert).
     bool Erneut = false;
-    // Ist die genannte Seite ein symbolischer Link, die Datei, auf die er
-    // zeigt; sonst wird ein Link nicht angefasst.
-    bool LinksFolgen = false;
     // Zurücksetzen auch, wenn die Seite nach dem Umwandeln geändert wurde; sie
     // bleibt dann als weitere Sicherungskopie.
     bool Erzwingen = false;
@@ -65,6 +63,9 @@ struct TUmgewandelt {
     // Mit TDateiRegeln::SkriptHashes: "sha256-..." je Skript des Ergebnisses,
     // bei BereitsUmgewandelt der Seite.
     std::vector<std::string> SkriptHashes;
+    // Kopien, die der Seite glichen (ein früherer Lauf endete vor dem
+    // Ersetzen): entfernt, im Probelauf nur genannt.
+    std::vector<std::string> Veraltet;
 };
 
 // Liest die Seite, codiert ihren Text (jede Zeile mit CR LF) mit
@@ -79,15 +80,17 @@ struct TUmgewandelt {
 TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
                             const TDateiRegeln& regeln, TCodierer codierer = SeiteCodieren);
 
-// Dasselbe für einen Pfad, den der Benutzer gewählt hat: ein Link dort zählt
-// als gewählt, umgewandelt wird die Datei, auf die er zeigt.
+// Dasselbe für einen Pfad, den der Benutzer gewählt hat: Links darin zählen
+// als gewählt, einmal vorher aufgelöst; umgewandelt wird die Datei, auf die
+// sie zeigen.
 TUmgewandelt DateiKonvertieren(const std::string& pfad, bool sicherungskopie,
                                TCodierOptionen optionen, TCodierer codierer = SeiteCodieren,
                                bool pruefen = true);
 
 // Der Text einer Datei, wie er codiert wird (jede Zeile mit CR LF; eine Datei
-// mit NUL-Byte wird abgewiesen), und das geprüfte Ergebnis für die Datei ziel.
-std::string SeitentextLesen(const std::string& pfad);
+// mit NUL-Byte wird abgewiesen; nie über einen Link), und das geprüfte Ergebnis
+// für die Datei ziel.
+std::string SeitentextLesen(const TSeitenOrt& ort);
 std::string SeitentextCodieren(std::string_view text, TCodierOptionen optionen,
                                const std::string& ziel, TCodierer codierer = SeiteCodieren,
                                bool pruefen = true);
@@ -112,12 +115,19 @@ void DateilisteKonvertieren(const std::vector<std::string>& pfade, bool sicherun
 // Quelle eingeschlossen, neueste zuerst), die Größe der Seite vorher (0, wenn
 // es sie nicht gibt) und nachher, und wo die geänderte Seite bei Erzwingen
 // geblieben ist.
+// Quelle ist leer, wenn nichts zurückzusetzen war: die Kopien waren veraltet.
 struct TZuruecksetzen {
     std::string Quelle;
     std::vector<std::string> Entfernt;
     std::uint64_t GroesseVorher = 0;
     std::uint64_t GroesseNachher = 0;
     std::string Gesichert;
+    // Kopien, die der Seite glichen: ein früherer Lauf endete, bevor er die
+    // Seite ersetzte bzw. die Kopie entfernte. Sie sind entfernt.
+    std::vector<std::string> Veraltet;
+    // Erzwungen mit alle: neuere Stände, die keine Ergebnisse des vorigen
+    // waren, unter ihrem neuen Namen (vorher, nachher).
+    std::vector<std::pair<std::string, std::string>> Behalten;
 };
 
 // Setzt die Seite Byte für Byte auf ihre neueste Sicherungskopie zurück und
@@ -125,8 +135,12 @@ struct TZuruecksetzen {
 // Nur, was das Umwandeln geschrieben hat: ist die Seite kein Ergebnis der
 // neuesten Kopie (oder mit alle eine Kopie keines der vorigen), wurde sie
 // danach geändert, und alles bleibt (MeldungNachUmwandelnGeaendert), außer mit
-// regeln.Erzwingen. Die Seite wird nie weiter lesbar als vorher. Wirft
-// EDateiPfadFehler; scheitert etwas, bleiben Seite und Kopien, wie sie waren.
+// regeln.Erzwingen: dann geht kein Stand verloren, die geänderte Seite und
+// jeder neuere Stand bleiben als Kopien. Kopien, die der Seite gleichen (samt
+// abgeleiteten darüber), sind veraltet und fallen vorher weg. Jeder Schritt
+// ist so geordnet, dass ein Abbruch an jeder Stelle jeden Stand auf der Platte
+// lässt. Die Seite wird nie weiter lesbar als vorher. Wirft EDateiPfadFehler
+// (EKeineSicherungskopie ohne Kopie).
 TZuruecksetzen SeiteZuruecksetzen(const TSeitenOrt& ort, bool alle, const TDateiRegeln& regeln);
 
 // Dasselbe für einen gewählten Pfad (ein Link dort zählt als gewählt).

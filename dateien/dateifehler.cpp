@@ -55,6 +55,26 @@ std::string MeldungLink(const std::string& pfad) {
     return "Datei " + pfad + " ist ein symbolischer Link und bleibt, wie sie ist";
 }
 
+std::string MeldungBeimLesenGeaendert(const std::string& pfad) {
+    return "Datei " + pfad + " wurde während des Lesens geändert; sie bleibt, wie sie ist";
+}
+
+std::string MeldungUeberLink(const std::string& pfad, const std::string& link) {
+    return "Datei " + pfad + " liegt hinter dem symbolischen Link " + link +
+           " und bleibt, wie sie ist";
+}
+
+std::string MeldungOrdnerUeberLink(const std::string& pfad, const std::string& link) {
+    return "Ordner " + pfad + " liegt hinter dem symbolischen Link " + link +
+           " und wird nicht durchsucht";
+}
+
+std::string MeldungGesperrt(const std::string& ordner) {
+    return "Ordner " + ordner +
+           " ist von einem anderen Lauf gesperrt (oder von jemandem, der ihn lesen kann); "
+           "seine Seiten bleiben, wie sie sind";
+}
+
 std::string MeldungMehrereNamen(const std::string& pfad) {
     return "Datei " + pfad +
            " hat mehrere Namen (harte Links) und bleibt, wie sie ist; unter den anderen "

@@ -52,6 +52,9 @@ std::string MeldungNulByteStandardeingabe();
 // Seite, die jemand zwischen Lesen und Ersetzen gespeichert hat; eine Seite,
 // die nach dem Umwandeln geändert wurde und deren Zurücksetzen sie verlöre.
 std::string MeldungLink(const std::string& pfad);
+// Der Pfad führt über einen symbolischen Link, bis einschließlich link.
+std::string MeldungUeberLink(const std::string& pfad, const std::string& link);
+std::string MeldungOrdnerUeberLink(const std::string& pfad, const std::string& link);
 
 // Das Zurücksetzen ließe Arbeit verloren gehen, die nach dem Umwandeln kam
 // (MeldungNachUmwandelnGeaendert): erzwungen ginge es trotzdem.
@@ -68,6 +71,17 @@ class EDateiUnterdessenGeaendert : public EDateiPfadFehler {
 };
 
 std::string MeldungMehrereNamen(const std::string& pfad);
+// Ein anderer hält die Sperre des Ordners zu lange.
+std::string MeldungGesperrt(const std::string& ordner);
+
+// Zurücksetzen einer Seite, die keine Sicherungskopie hat: nichts zu tun, für
+// Listen kein Fehler wie die anderen (MeldungKeineSicherungskopie).
+class EKeineSicherungskopie : public EDateiPfadFehler {
+  public:
+    using EDateiPfadFehler::EDateiPfadFehler;
+};
+// Die Datei hatte beim Lesen eine andere Größe als beim Öffnen.
+std::string MeldungBeimLesenGeaendert(const std::string& pfad);
 std::string MeldungUnterdessenGeaendert(const std::string& pfad);
 std::string MeldungNachUmwandelnGeaendert(const std::string& pfad);
 // Eine Kopie, die nicht dem Eigentümer der Seite gehört: das Umwandeln hat sie

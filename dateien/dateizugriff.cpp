@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
-#include <utility>
 #include <string_view>
+#include <utility>
 
 using plattform::TArt;
 using plattform::TBenennung;
@@ -19,24 +19,36 @@ namespace {
     throw EDateiPfadFehler(meldung, pfad);
 }
 
-// Liest die offene Datei ganz; größe ist ihre Größe beim Öffnen.
-bool AllesLesen(plattform::TDatei& datei, std::uint64_t groesse, std::string& inhalt) {
-    // Ein Byte Luft: liefert read weniger als erbeten, ist bei einer
-    // gewöhnlichen Datei das Ende erreicht, ohne einen weiteren Aufruf.
+enum class TLesen { Gelesen, Fehler, Veraendert };
+
+// Liest die offene Datei ganz, bis read 0 liefert: Manche Dateisysteme (FUSE,
+// Netz) antworten in Stücken, und Linux liefert je Aufruf höchstens knapp
+// 2 GiB. groesse ist ihre Größe beim Öffnen; wer anderes liest, hat eine Datei
+// gelesen, die jemand unterdessen schreibt.
+TLesen AllesLesen(plattform::TDatei& datei, std::uint64_t groesse, std::string& inhalt) {
+    // Ein Byte Luft: so fällt das Ende ohne Vergrößern auf.
     inhalt.reserve(static_cast<std::size_t>(groesse) + 1);
     plattform::GrosseSeitenAnfordern(inhalt.data(), inhalt.capacity());
     inhalt.resize(static_cast<std::size_t>(groesse) + 1);
     std::size_t gelesen = 0;
     for (;;) {
         if (gelesen == inhalt.size()) inhalt.resize(inhalt.size() * 2);
-        const std::size_t erbeten = inhalt.size() - gelesen;
-        const std::ptrdiff_t n = datei.Lesen(inhalt.data() + gelesen, erbeten);
-        if (n < 0) return false;
+        const std::ptrdiff_t n = datei.Lesen(inhalt.data() + gelesen, inhalt.size() - gelesen);
+        if (n < 0) return TLesen::Fehler;
+        if (n == 0) break;
         gelesen += static_cast<std::size_t>(n);
-        if (static_cast<std::size_t>(n) < erbeten) break;
     }
     inhalt.resize(gelesen);
-    return true;
+    return gelesen == groesse ? TLesen::Gelesen : TLesen::Veraendert;
+}
+
+void Einlesen(plattform::TDatei& datei, std::uint64_t groesse, std::string& inhalt,
+              const std::string& anzeige) {
+    switch (AllesLesen(datei, groesse, inhalt)) {
+    case TLesen::Gelesen: return;
+    case TLesen::Fehler: Werfen(MeldungNichtGeoeffnet(anzeige), anzeige);
+    case TLesen::Veraendert: Werfen(MeldungBeimLesenGeaendert(anzeige), anzeige);
+    }
 }
 
 // Eigentümer, Rechte und Attribute einer neuen Datei wie die der Vorlage. Wer
@@ -72,15 +84,6 @@ bool DateiExistiert(const std::string& pfad) {
     return !(ziel && ziel->Art == TArt::Ordner);
 }
 
-std::string DateiInhaltLesen(const std::string& pfad) {
-    plattform::TDatei datei = plattform::ZumLesenOeffnen(pfad);
-    const auto info = datei.Offen() ? datei.Info() : std::nullopt;
-    std::string inhalt;
-    if (!info || info->Art != TArt::Datei || !AllesLesen(datei, info->Groesse, inhalt))
-        Werfen(MeldungNichtGeoeffnet(pfad), pfad);
-    return inhalt;
-}
-
 void OhneNulByte(std::string_view inhalt, const std::string& pfad) {
     if (inhalt.find('\0') != std::string_view::npos) Werfen(MeldungNulByte(pfad), pfad);
 }
@@ -90,30 +93,31 @@ void ErgebnisPruefen(std::string_view ergebnis, const std::string& ziel) {
 }
 
 plattform::TOrdner OrdnerOeffnen(const TSeitenOrt& ort, std::string& name) {
-    plattform::TOrdner ordner = plattform::TOrdner::Oeffnen(ort.Basis);
+    std::string link;
+    plattform::TOrdner ordner = plattform::TOrdner::Oeffnen(ort.Basis, &link);
     std::string_view weg = ort.Relativ;
     for (auto trenner = weg.find('/'); ordner.Offen() && trenner != std::string_view::npos;
          trenner = weg.find('/')) {
         if (trenner > 0) ordner = ordner.Unterordner(std::string(weg.substr(0, trenner)));
         weg.remove_prefix(trenner + 1);
     }
+    if (!link.empty()) Werfen(MeldungUeberLink(ort.Pfad(), link), ort.Pfad());
     if (!ordner.Offen()) Werfen(MeldungNichtGeoeffnet(ort.Pfad()), ort.Pfad());
     name = std::string(weg);
     return ordner;
 }
 
 TGelesen SeiteLesen(const plattform::TOrdner& ordner, const std::string& name,
-                    const std::string& anzeige) {
+                    const std::string& anzeige, bool mehrereNamen) {
     const auto eintrag = ordner.EintragInfo(name);
     if (eintrag && eintrag->Art == TArt::Link) Werfen(MeldungLink(anzeige), anzeige);
     TGelesen gelesen;
     gelesen.Datei = ordner.ZumLesenOeffnen(name);
     const auto info = gelesen.Datei.Offen() ? gelesen.Datei.Info() : std::nullopt;
     if (!info || info->Art != TArt::Datei) Werfen(MeldungNichtGeoeffnet(anzeige), anzeige);
-    if (info->Links > 1) Werfen(MeldungMehrereNamen(anzeige), anzeige);
+    if (info->Links > 1 && !mehrereNamen) Werfen(MeldungMehrereNamen(anzeige), anzeige);
     gelesen.Info = *info;
-    if (!AllesLesen(gelesen.Datei, info->Groesse, gelesen.Inhalt))
-        Werfen(MeldungNichtGeoeffnet(anzeige), anzeige);
+    Einlesen(gelesen.Datei, info->Groesse, gelesen.Inhalt, anzeige);
     return gelesen;
 }
 
@@ -124,13 +128,13 @@ TKopieNamen::TKopieNamen(const std::string& name) {
 }
 
 std::vector<std::string> KopienIm(const plattform::TOrdner& ordner, const std::string& name,
-                                  const std::string& ordnerAnzeige) {
+                                  const std::string& ordnerAnzeige, bool werfen) {
     const TKopieNamen namen(name);
     std::vector<std::string> kopien;
     for (;;) {
         const std::string kopie = namen.Name(kopien.size() + 1);
         const auto info = ordner.EintragInfo(kopie);
-        if (!info) return kopien;
+        if (!info || (info->Art != TArt::Datei && !werfen)) return kopien;
         if (info->Art != TArt::Datei)
             Werfen(MeldungKeineDatei(ordnerAnzeige + kopie), ordnerAnzeige + kopie);
         kopien.push_back(kopie);
@@ -194,8 +198,7 @@ void SeiteErsetzen(const plattform::TOrdner& ordner, const std::string& name,
     plattform::TNeueDatei datei(ordner, name, 0600);
     if (!datei.Offen() || !WieVorlage(datei, vorlage, rechte))
         Werfen(MeldungNichtErstellt(anzeige), anzeige);
-    if (!datei.Schreiben(inhalt) || !datei.Synchronisieren())
-        Werfen(MeldungSchreibfehler, anzeige);
+    if (!datei.Schreiben(inhalt) || !datei.Synchronisieren()) Werfen(MeldungSchreibfehler, anzeige);
 
     if (!alt) {
         // Eine fehlende Seite entsteht neu, nie über eine, die jemand
@@ -213,6 +216,17 @@ void SeiteErsetzen(const plattform::TOrdner& ordner, const std::string& name,
         if (!datei.UmbenennenZu(name)) Werfen(MeldungNichtErstellt(anzeige), anzeige);
     }
     if (!ordner.Synchronisieren()) Werfen(MeldungSchreibfehler, anzeige);
+}
+
+TOrdnerSperre::TOrdnerSperre(const plattform::TOrdner& ordner, const std::string& anzeige)
+    : ordner_(ordner) {
+    for (int gewartet = 0; !(gesperrt_ = ordner_.SperreVersuchen()); gewartet += 20) {
+        if (gewartet >= SperreWarten) {
+            const std::string name = anzeige.empty() ? std::string(".") : anzeige;
+            Werfen(MeldungGesperrt(name), name);
+        }
+        plattform::Warten(20);
+    }
 }
 
 void ResteEntfernen(const plattform::TOrdner& ordner) {

@@ -24,9 +24,6 @@ TPfadTeile PfadZerlegen(std::string_view pfad);
 // Ein ins Leere zeigender Link zählt mit: an seiner Stelle darf nichts entstehen.
 bool DateiExistiert(const std::string& pfad);
 
-// Ganzer Inhalt einer gewöhnlichen Datei als Bytes; wirft die Öffnen-Meldung.
-std::string DateiInhaltLesen(const std::string& pfad);
-
 // Wirft MeldungNulByte, wenn der Inhalt ein NUL-Byte enthält.
 void OhneNulByte(std::string_view inhalt, const std::string& pfad);
 
@@ -47,11 +44,12 @@ struct TGelesen {
     std::string Inhalt;
 };
 
-// Liest eine gewöhnliche Datei aus dem Ordner. Ein Link, ein Ordner, eine
-// Datei mit mehreren Namen (harte Links) wird nicht gelesen: jede ist ein
-// Fehler mit eigener Meldung. anzeige ist der Pfad für Meldungen.
+// Liest eine gewöhnliche Datei aus dem Ordner, ganz, und nur, wenn sie beim
+// Lesen ihre Größe behält. Ein Link, ein Ordner, eine Datei mit mehreren Namen
+// (harte Links; außer mehrereNamen: sie wird nur gelesen) wird nicht gelesen:
+// jede ist ein Fehler mit eigener Meldung. anzeige ist der Pfad für Meldungen.
 TGelesen SeiteLesen(const plattform::TOrdner& ordner, const std::string& name,
-                    const std::string& anzeige);
+                    const std::string& anzeige, bool mehrereNamen = false);
 
 // Namen der Sicherungskopien einer Seite im Ordner.
 class TKopieNamen {
@@ -68,9 +66,10 @@ class TKopieNamen {
 // Die Sicherungskopien einer Seite im Ordner, älteste zuerst, bis zur ersten
 // Lücke. Steht unter einem dieser Namen etwas anderes als eine gewöhnliche
 // Datei (ein Link, ein Ordner), wirft es: so etwas wird nie gelesen, beschrieben
-// oder entfernt. ordnerAnzeige: der Ordner für Meldungen, mit Trenner.
+// oder entfernt; ohne werfen endet die Reihe davor. ordnerAnzeige: der Ordner
+// für Meldungen, mit Trenner.
 std::vector<std::string> KopienIm(const plattform::TOrdner& ordner, const std::string& name,
-                                  const std::string& ordnerAnzeige);
+                                  const std::string& ordnerAnzeige, bool werfen = true);
 
 // Schreibt eine neue Sicherungskopie mit inhalt unter dem nächsten freien
 // Namen, mit Rechten (höchstens denen der Vorlage), Eigentümer und erweiterten
@@ -92,12 +91,16 @@ void SeiteErsetzen(const plattform::TOrdner& ordner, const std::string& name,
 // kein anderer Lauf gerade eine.
 void ResteEntfernen(const plattform::TOrdner& ordner);
 
-// Hält die Sperre eines Ordners gegen andere Läufe für einen Block.
+// Wie lange eine Sperre höchstens erwartet wird, in Millisekunden.
+inline int SperreWarten = 10000;
+
+// Hält die Sperre eines Ordners gegen andere Läufe für einen Block. Wer sie
+// länger hält als SperreWarten (ein anderer Lauf, oder jemand, der den Ordner
+// nur lesen darf und ihn sperrt), hält den Lauf nicht auf: die Seite scheitert
+// mit einer Meldung, die den Ordner nennt (anzeige, mit Trenner oder leer).
 class TOrdnerSperre {
   public:
-    explicit TOrdnerSperre(const plattform::TOrdner& ordner) : ordner_(ordner) {
-        gesperrt_ = ordner_.Sperren();
-    }
+    TOrdnerSperre(const plattform::TOrdner& ordner, const std::string& anzeige);
     ~TOrdnerSperre() {
         if (gesperrt_) ordner_.Entsperren();
     }

@@ -21,6 +21,14 @@ TSeitenOrt OrtVonPfad(const std::string& pfad) {
     return {basis, std::string(teile.Name)};
 }
 
+TSeitenOrt OrtAufgeloest(const std::string& pfad) {
+    if (const auto echt = plattform::EchterPfad(pfad)) return OrtVonPfad(*echt);
+    const TSeitenOrt ort = OrtVonPfad(pfad);
+    if (const auto ordner = plattform::EchterPfad(ort.Basis.empty() ? "." : ort.Basis))
+        return {*ordner, ort.Relativ};
+    return ort;
+}
+
 bool HatSeitenEndung(const std::string& name, const std::vector<std::string>& endungen) {
     const std::string klein = KleinASCII(name);
     return std::any_of(endungen.begin(), endungen.end(), [&](const std::string& e) {
@@ -104,10 +112,16 @@ class TSuche {
 
 } // namespace
 
-TSuchErgebnis SeitenSuchen(const std::string& ordner, const TSuchRegeln& regeln) {
-    const plattform::TOrdner wurzel = plattform::TOrdner::Oeffnen(ordner);
+TSuchErgebnis SeitenSuchen(const std::string& genannt, const TSuchRegeln& regeln) {
+    // Aufgelöst wird einmal, vorher: jede Seite wird danach über diesen Pfad
+    // ohne Links geöffnet.
+    const std::string ordner =
+        regeln.LinksFolgen ? plattform::EchterPfad(genannt).value_or(genannt) : genannt;
+    std::string link;
+    const plattform::TOrdner wurzel = plattform::TOrdner::Oeffnen(ordner, &link);
+    if (!link.empty()) throw EDateiPfadFehler(MeldungOrdnerUeberLink(genannt, link), genannt);
     if (!wurzel.Offen())
-        throw EDateiPfadFehler("Ordner " + ordner + " kann nicht gelesen werden", ordner);
+        throw EDateiPfadFehler("Ordner " + genannt + " kann nicht gelesen werden", genannt);
     TSuchErgebnis ergebnis;
     TSuche(ordner, regeln, ergebnis).Ordner(wurzel, "");
     std::sort(ergebnis.Seiten.begin(), ergebnis.Seiten.end(),

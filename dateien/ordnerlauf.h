@@ -16,7 +16,13 @@ struct TSeitenOrt {
 };
 
 // Ein Pfad, wie der Benutzer ihn nennt: sein Ordner als Basis, der Name als Weg.
+// Geöffnet wird er ohne Links (ein Link darin wird abgewiesen).
 TSeitenOrt OrtVonPfad(const std::string& pfad);
+
+// Derselbe Pfad, seine Links einmal aufgelöst: für Pfade, deren Links der
+// Benutzer meint (--links-folgen, ein Pfad aus dem Dateidialog). Gibt es die
+// Datei nicht, wird ihr Ordner aufgelöst.
+TSeitenOrt OrtAufgeloest(const std::string& pfad);
 
 struct TSuchRegeln {
     // Endungen mit Punkt; Groß/klein zählt nicht.
@@ -26,17 +32,22 @@ struct TSuchRegeln {
     // Muster wie in der Shell ("*", "?", "[...]"); eines passt auf den Namen
     // eines Eintrags oder auf seinen Weg unter dem Ordner ("alt/*.htm").
     std::vector<std::string> Ausschluesse;
+    // Ist der genannte Ordner (oder ein Ordner in seinem Pfad) ein Link, meint
+    // er sein Ziel, einmal vor der Suche aufgelöst. Links darunter werden nie
+    // verfolgt.
+    bool LinksFolgen = true;
 };
 
 struct TSuchErgebnis {
-    std::vector<TSeitenOrt> Seiten; // nach Weg sortiert
+    std::vector<TSeitenOrt> Seiten;    // nach Weg sortiert
     std::vector<std::string> Hinweise; // übersprungene Links
     std::vector<std::string> Fehler;   // Ordner, die sich nicht lesen ließen
 };
 
 // Alle Seiten unter ordner. Links auf Dateien und Ordner werden nicht verfolgt,
 // sondern mit einem Hinweis übergangen. Wirft EDateiPfadFehler, wenn ordner
-// selbst kein lesbarer Ordner ist.
+// selbst kein lesbarer Ordner ist (ohne regeln.LinksFolgen auch, wenn sein Pfad
+// über einen Link führt).
 TSuchErgebnis SeitenSuchen(const std::string& ordner, const TSuchRegeln& regeln = {});
 
 // Passt der Name zu einer der Endungen (und ist er mehr als die Endung)?

@@ -75,9 +75,10 @@ Dateien:
                                 "alt/*"); mehrfach möglich
       --versteckte              mit -r auch versteckte Ordner und Dateien und
                                 node_modules durchsuchen
-      --links-folgen            eine genannte Datei oder ein genannter Ordner,
-                                der ein symbolischer Link ist, meint sein Ziel;
-                                sonst bleibt ein Link unberührt
+      --links-folgen            Links in genannten Pfaden (auch -o) meinen ihr
+                                Ziel, einmal vor dem Lauf aufgelöst; Links, die
+                                -r findet, bleiben immer unberührt; sonst wird
+                                ein Pfad über einen Link abgewiesen
       --erneut                  auch Seiten umwandeln, die schon ein Ergebnis
                                 der js-, js2- oder html-Codierung sind; sonst
                                 werden sie übersprungen

@@ -22,7 +22,6 @@ TDateiRegeln Regeln(const TAufruf& aufruf) {
     regeln.Sicherungskopie = aufruf.Sicherungskopien;
     regeln.Pruefen = DateienPruefen(aufruf);
     regeln.Erneut = aufruf.Erneut;
-    regeln.LinksFolgen = aufruf.LinksFolgen;
     regeln.Erzwingen = aufruf.Erzwingen;
     regeln.Probelauf = aufruf.Probelauf;
     regeln.SkriptHashes = aufruf.SkriptHashes;
@@ -58,13 +57,15 @@ std::vector<TEingabeOrt> EingabenSammeln(const TAufruf& aufruf, std::vector<std:
             eingaben.push_back({true, {}, eingabe});
             continue;
         }
-        const std::string voll = VollerPfad(arbeitsordner, eingabe);
+        // --links-folgen gilt genannten Pfaden, einmal hier aufgelöst; geöffnet
+        // wird danach jeder Teil ohne Links.
+        const TSeitenOrt ort = aufruf.LinksFolgen
+                                   ? OrtAufgeloest(VollerPfad(arbeitsordner, eingabe))
+                                   : OrtVonPfad(VollerPfad(arbeitsordner, eingabe));
+        const std::string voll = ort.Pfad();
         const auto eintrag = plattform::EintragInfo(voll);
-        const auto ziel = plattform::ZielInfo(voll);
-        const bool ordner = ziel && ziel->Art == plattform::TArt::Ordner &&
-                            (eintrag->Art != plattform::TArt::Link || aufruf.LinksFolgen);
-        if (!ordner) {
-            eingaben.push_back({false, OrtVonPfad(voll), eingabe});
+        if (!eintrag || eintrag->Art != plattform::TArt::Ordner) {
+            eingaben.push_back({false, ort, eingabe});
             continue;
         }
         if (!aufruf.Rekursiv) {
@@ -73,8 +74,10 @@ std::vector<TEingabeOrt> EingabenSammeln(const TAufruf& aufruf, std::vector<std:
             continue;
         }
         TSuchErgebnis suche;
+        TSuchRegeln regeln = aufruf.Suche;
+        regeln.LinksFolgen = false;
         try {
-            suche = SeitenSuchen(voll, aufruf.Suche);
+            suche = SeitenSuchen(voll, regeln);
         } catch (const EDateiFehler& e) {
             fehler.push_back(e.what());
             continue;
@@ -102,13 +105,17 @@ std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht&
     }
     const std::string pfad = e.Ort.Pfad();
     if (aufruf.Ausgabe) {
-        hashZeilen = HashZeilen(*aufruf.Ausgabe, DateiNachAusgabe(pfad, aufruf));
+        hashZeilen = HashZeilen(*aufruf.Ausgabe, DateiNachAusgabe(e.Ort, aufruf));
         ++bericht.Erledigt;
         return {};
     }
     const TUmgewandelt u =
         SeiteUmwandeln(e.Ort, aufruf.Optionen, Regeln(aufruf), aufruf.Codierer.AmStueck);
     hashZeilen = HashZeilen(pfad, u.SkriptHashes);
+    for (const std::string& kopie : u.Veraltet)
+        bericht.Hinweise.push_back("Datei " + pfad + ": veraltete Sicherungskopie " + kopie +
+                                   " entfernt (sie glich der Seite: ein früherer Lauf endete "
+                                   "vor dem Ersetzen)");
     if (u.Art != TUmwandlung::Umgewandelt) {
         ++bericht.Uebersprungen;
         bericht.Hinweise.push_back(

@@ -80,7 +80,7 @@ std::vector<std::string> HashZeilen(const std::string& name,
 }
 
 // Eine Datei mit --ausgabe: dieselben Regeln wie beim Umwandeln an Ort und Stelle.
-std::vector<std::string> DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf) {
+std::vector<std::string> DateiNachAusgabe(const TSeitenOrt& quelle, const TAufruf& aufruf) {
     const std::string ziel =
         NachStandardausgabe(aufruf) ? std::string(NameStandardausgabe) : *aufruf.Ausgabe;
     const std::string ergebnis =

@@ -1,6 +1,7 @@
 // Standardeingabe und Standardausgabe: der Filter und Ergebnisse nach --ausgabe.
 #pragma once
 
+#include "dateien/ordnerlauf.h"
 #include "kommandozeile/kommandozeile.h"
 
 #include <string>
@@ -14,7 +15,7 @@ void Standardausgabe(std::string_view text);
 bool DateienPruefen(const TAufruf& aufruf);
 // Beide geben mit aufruf.SkriptHashes die Hashes der Skripte im Ergebnis
 // zurück, sonst nichts.
-std::vector<std::string> DateiNachAusgabe(const std::string& quelle, const TAufruf& aufruf);
+std::vector<std::string> DateiNachAusgabe(const TSeitenOrt& quelle, const TAufruf& aufruf);
 std::vector<std::string> StandardeingabeUmwandeln(const TAufruf& aufruf);
 // Die Zeilen für --skript-hashes: Name (Steuerzeichen sichtbar), TAB, Hash.
 std::vector<std::string> HashZeilen(const std::string& name,

@@ -10,7 +10,9 @@
 #include "plattform/plattform.h"
 
 #include <algorithm>
+#include <csignal>
 #include <new>
+#include <string>
 
 using namespace kommandozeile;
 
@@ -64,9 +66,15 @@ bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBer
     // Eine Datei, die scheitert, hält die übrigen nicht auf; gemeldet wird am Ende.
     const std::vector<TEingabeOrt> eingaben =
         EingabenSammeln(aufruf, bericht.Fehler, bericht.Hinweise);
-    const bool zeilen = aufruf.Probelauf || aufruf.Art == TArt::Zuruecksetzen ||
-                        aufruf.Ausfuehrlichkeit == TAusfuehrlichkeit::Jede;
+    // -q schweigt auch beim Zurücksetzen; der Probelauf ist selbst die Antwort.
+    const bool zeilen =
+        aufruf.Probelauf || aufruf.Ausfuehrlichkeit == TAusfuehrlichkeit::Jede ||
+        (aufruf.Art == TArt::Zuruecksetzen && aufruf.Ausfuehrlichkeit != TAusfuehrlichkeit::Still);
+    bericht.Gesamt = eingaben.size();
     for (std::size_t i = 0; i < eingaben.size(); ++i) {
+        // Ein Signal beendet den Lauf zwischen zwei Dateien: keine bleibt halb.
+        if ((bericht.Abbruch = plattform::AbbruchSignal()) != 0) break;
+        bericht.Bearbeitet = i + 1;
         if (fortschritt) fortschritt(i + 1, eingaben.size(), eingaben[i].Genannt);
         std::string zeile;
         std::vector<std::string> hashZeilen;
@@ -83,7 +91,8 @@ bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBer
         if (zeilen && !zeile.empty() && zeileMelden) zeileMelden(zeile);
         hashesMelden(hashZeilen);
     }
-    return bericht.Fehler.empty();
+    if (bericht.Abbruch == 0) bericht.Abbruch = plattform::AbbruchSignal();
+    return bericht.Fehler.empty() && bericht.Abbruch == 0;
 }
 
 namespace {
@@ -121,6 +130,8 @@ int Starten(int argc, char** argv, const TCodierwerk& codierer) {
         Standardausgabe(text + "\n");
     };
     TLaufBericht bericht;
+    if (aufruf.Art == TArt::Dateien || aufruf.Art == TArt::Zuruecksetzen)
+        plattform::AbbruchAbfangen();
     int exitCode = ExitFertig;
     try {
         if (!Ausfuehren(aufruf, fortschritt, bericht, melden, hashMelden))
@@ -135,11 +146,22 @@ int Starten(int argc, char** argv, const TCodierwerk& codierer) {
     if (aufruf.Ausfuehrlichkeit != TAusfuehrlichkeit::Still)
         for (const std::string& hinweis : bericht.Hinweise)
             Fehler({Sichtbar(hinweis)});
+    else if (bericht.Uebersprungen > 0)
+        // Auch still: eine übersprungene Seite bleibt lesbar, das muss man wissen.
+        Fehler({std::to_string(bericht.Uebersprungen),
+                bericht.Uebersprungen == 1 ? " Datei übersprungen" : " Dateien übersprungen",
+                " (schon umgewandelt oder nichts umzuwandeln; die Liste ohne -q)"});
     // Jeder Fehler am Ende, beisammen: in einem langen Lauf ginge er sonst unter.
     for (const std::string& fehler : bericht.Fehler)
         Fehler({Sichtbar(fehler)});
     if (aufruf.Ausfuehrlichkeit != TAusfuehrlichkeit::Still)
         plattform::StromSchreiben(plattform::TStrom::Fehler, Anzahl(aufruf, bericht));
+    if (bericht.Abbruch != 0) {
+        Fehler({"abgebrochen (", bericht.Abbruch == SIGINT ? "SIGINT" : "SIGTERM", ") nach ",
+                std::to_string(bericht.Bearbeitet), " von ", std::to_string(bericht.Gesamt),
+                " Dateien; die übrigen sind unberührt"});
+        return ExitSignal + bericht.Abbruch;
+    }
     return exitCode;
 }
 

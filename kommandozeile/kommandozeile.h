@@ -17,10 +17,11 @@
 #include <string_view>
 #include <vector>
 
-// Exit-Codes.
+// Exit-Codes; nach einem Signal 128 + dessen Nummer (SIGINT 130, SIGTERM 143).
 inline constexpr int ExitFertig = 0;
 inline constexpr int ExitDateifehler = 1;
 inline constexpr int ExitAufruf = 2;
+inline constexpr int ExitSignal = 128;
 // Rückgabe von ArgumenteLesen, wenn die Arbeit beginnen kann.
 inline constexpr int Weiter = -1;
 
@@ -90,6 +91,10 @@ struct TLaufBericht {
     std::size_t Uebersprungen = 0;
     std::vector<std::string> Fehler;   // je Datei oder Ordner, der scheiterte
     std::vector<std::string> Hinweise; // übersprungene Seiten und Links
+    // SIGINT oder SIGTERM: der Lauf hörte nach Datei Bearbeitet von Gesamt auf.
+    int Abbruch = 0;
+    std::size_t Bearbeitet = 0;
+    std::size_t Gesamt = 0;
 };
 
 // Führt den gelesenen Aufruf aus. Über Dateien geht es an jeder vorbei, die

@@ -107,9 +107,11 @@ class TOrdner {
     TOrdner& operator=(TOrdner&& andere) noexcept;
     ~TOrdner();
 
-    // Der Ordner unter pfad (leer: der Arbeitsordner). Links im Pfad folgt das
-    // System: diesen Pfad hat der Benutzer genannt.
-    static TOrdner Oeffnen(const std::string& pfad);
+    // Der Ordner unter pfad (leer: der Arbeitsordner), Teil für Teil geöffnet,
+    // jeder relativ zum vorigen und keiner über einen Link: ein Link, den
+    // jemand mitten in einen genannten Pfad legt, führt nicht hinaus. Scheitert
+    // es an einem Link, bekommt link (falls gegeben) den Pfad bis zu ihm.
+    static TOrdner Oeffnen(const std::string& pfad, std::string* link = nullptr);
     // Ein Unterordner, nie über einen Link.
     TOrdner Unterordner(const std::string& name) const;
 
@@ -126,11 +128,13 @@ class TOrdner {
     bool Beschreibbar(const std::string& name) const;
     // Ersetzt nach in einem Schritt.
     bool Umbenennen(const std::string& von, const std::string& nach) const;
+    // Tauscht die Einträge a und b in einem Schritt: keiner der beiden Namen
+    // fehlt je. Falsch, wenn das Dateisystem es nicht kann oder einer fehlt.
+    bool Tauschen(const std::string& a, const std::string& b) const;
     // Schreibt die Einträge des Ordners auf die Platte.
     bool Synchronisieren() const;
-    // Sperre gegen andere Läufe, auch in anderen Prozessen; Sperren wartet.
+    // Sperre gegen andere Läufe, auch in anderen Prozessen, ohne zu warten.
     bool SperreVersuchen() const;
-    bool Sperren() const;
     void Entsperren() const;
 
   private:
@@ -189,6 +193,15 @@ class TNeueDatei {
     std::string sichtbar_;
     TDatei datei_;
 };
+
+// Hält den Faden an.
+void Warten(int millisekunden);
+
+// Fängt SIGINT und SIGTERM ab, einmal: der Lauf fragt danach AbbruchSignal()
+// zwischen zwei Dateien und hört dort auf; ein zweites Signal beendet sofort.
+void AbbruchAbfangen();
+// Das abgefangene Signal, oder 0.
+int AbbruchSignal();
 
 enum class TStrom { Ausgabe, Fehler };
 

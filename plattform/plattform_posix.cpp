@@ -3,21 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
-#include <cstdlib>
 #include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <sys/xattr.h>
 #include <fcntl.h>
 #include <memory>
 #include <random>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -184,9 +187,24 @@ TOrdner::~TOrdner() {
     if (Offen()) ::close(griff_);
 }
 
-TOrdner TOrdner::Oeffnen(const std::string& pfad) {
-    const std::string p = pfad.empty() ? "." : pfad;
-    return TOrdner(::open(p.c_str(), O_RDONLY | O_DIRECTORY | OeffnenGrundFlags));
+TOrdner TOrdner::Oeffnen(const std::string& pfad, std::string* link) {
+    TOrdner ordner(
+        ::open(pfad.starts_with('/') ? "/" : ".", O_RDONLY | O_DIRECTORY | OeffnenGrundFlags));
+    for (std::size_t anfang = 0; ordner.Offen() && anfang < pfad.size();) {
+        std::size_t ende = pfad.find('/', anfang);
+        if (ende == std::string::npos) ende = pfad.size();
+        const std::string teil = pfad.substr(anfang, ende - anfang);
+        if (!teil.empty() && teil != ".") {
+            TOrdner unter = ordner.Unterordner(teil);
+            if (!unter.Offen() && link) {
+                const auto info = ordner.EintragInfo(teil);
+                if (info && info->Art == TArt::Link) *link = pfad.substr(0, ende);
+            }
+            ordner = std::move(unter);
+        }
+        anfang = ende + 1;
+    }
+    return ordner;
 }
 
 TOrdner TOrdner::Unterordner(const std::string& name) const {
@@ -255,6 +273,10 @@ bool TOrdner::Umbenennen(const std::string& von, const std::string& nach) const 
     return ::renameat(griff_, von.c_str(), griff_, nach.c_str()) == 0;
 }
 
+bool TOrdner::Tauschen(const std::string& a, const std::string& b) const {
+    return ::renameat2(griff_, a.c_str(), griff_, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
 bool TOrdner::Synchronisieren() const {
     // Manche Dateisysteme können Ordner nicht synchronisieren; das ist kein
     // Fehler des Laufs.
@@ -262,14 +284,9 @@ bool TOrdner::Synchronisieren() const {
 }
 
 bool TOrdner::SperreVersuchen() const {
+    // Ein Dateisystem ohne Sperren hält niemanden auf; nur eine gehaltene Sperre.
     while (::flock(griff_, LOCK_EX | LOCK_NB) != 0)
-        if (errno != EINTR) return false;
-    return true;
-}
-
-bool TOrdner::Sperren() const {
-    while (::flock(griff_, LOCK_EX) != 0)
-        if (errno != EINTR) return false;
+        if (errno != EINTR) return errno != EWOULDBLOCK;
     return true;
 }
 
@@ -303,9 +320,9 @@ TNeueDatei::TNeueDatei(const TOrdner& ordner, const std::string& name, TRechte r
     }
     for (int versuch = 0; !Offen() && versuch < 100; ++versuch) {
         const std::string zwischen = Zufallsname(name_);
-        datei_ = TDatei(::openat(ordner_, zwischen.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | OeffnenGrundFlags,
-                                 rechte));
+        datei_ =
+            TDatei(::openat(ordner_, zwischen.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | OeffnenGrundFlags, rechte));
         if (Offen())
             sichtbar_ = zwischen;
         else if (errno != EEXIST)
@@ -394,6 +411,35 @@ bool TNeueDatei::UmbenennenZu(const std::string& ziel) {
     if (::renameat(ordner_, sichtbar_.c_str(), ordner_, ziel.c_str()) != 0) return false;
     sichtbar_.clear();
     return true;
+}
+
+void Warten(int millisekunden) {
+    timespec dauer{millisekunden / 1000, static_cast<long>(millisekunden % 1000) * 1000000};
+    while (::nanosleep(&dauer, &dauer) != 0 && errno == EINTR) {
+    }
+}
+
+namespace {
+
+volatile std::sig_atomic_t abbruch = 0;
+
+void BeiAbbruch(int signal) {
+    abbruch = signal;
+}
+
+} // namespace
+
+void AbbruchAbfangen() {
+    struct sigaction handler {};
+    handler.sa_handler = BeiAbbruch;
+    handler.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigemptyset(&handler.sa_mask);
+    ::sigaction(SIGINT, &handler, nullptr);
+    ::sigaction(SIGTERM, &handler, nullptr);
+}
+
+int AbbruchSignal() {
+    return abbruch;
 }
 
 namespace {

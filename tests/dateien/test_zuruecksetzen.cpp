@@ -168,14 +168,18 @@ std::string GrosseKopie() {
 
 // Die Seite, wie die HTML-Codierung sie aus text in die Datei schreibt: nur
 // so ein Ergebnis setzt das Zurücksetzen ohne Erzwingen zurück.
-std::string HtmlVon(const std::string& text) {
-    TCodierOptionen html;
-    html.Codierung = cdHTML;
+std::string CodiertVon(const std::string& text, TCodierung modus = cdHTML) {
+    TCodierOptionen optionen;
+    optionen.Codierung = modus;
     std::string zeilen = text;
     ZeilenNormalisieren(zeilen);
-    std::string ergebnis = SeiteCodieren(zeilen, html);
+    std::string ergebnis = SeiteCodieren(zeilen, optionen);
     ZeilenNormalisieren(ergebnis);
     return ergebnis;
+}
+
+std::string HtmlVon(const std::string& text) {
+    return CodiertVon(text);
 }
 
 const auto VollePlatte = [] {
@@ -227,14 +231,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     [](const TTempOrdner&) { return std::string(MeldungSchreibfehler); },
                     VollePlatte},
-        TFehlerFall{"VollePlatteAlle", true,
-                    [](const TTempOrdner& t) {
-                        Schreiben(t / "index.~htm", GrosseKopie());
-                        Schreiben(t / "index.~~htm", HtmlVon(GrosseKopie()));
-                        Schreiben(t / "index.htm", HtmlVon(GrosseKopie()));
-                    },
-                    [](const TTempOrdner&) { return std::string(MeldungSchreibfehler); },
-                    VollePlatte}),
+        TFehlerFall{
+            "VollePlatteAlle", true,
+            [](const TTempOrdner& t) {
+                Schreiben(t / "index.~htm", GrosseKopie());
+                // Zwei Läufe; eine Seite gleich der neuesten Kopie wäre veraltet.
+                Schreiben(t / "index.~~htm", HtmlVon(GrosseKopie()));
+                Schreiben(t / "index.htm", CodiertVon(HtmlVon(GrosseKopie()), cdJavaScript));
+            },
+            [](const TTempOrdner&) { return std::string(MeldungSchreibfehler); }, VollePlatte}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,6 @@
 // Das gebaute Programm auf Dateien und Ordnern.
-#include "dateien/dateien.h"
 #include "codierung/skripthash.h"
+#include "dateien/dateien.h"
 #include "dateien/ordnerlauf.h"
 #include "hilfen.h"
 #include "kommandozeile/kommandozeile.h"
@@ -110,7 +110,10 @@ TEST_F(Webauftritt, ZweiterLaufCodiertNichtsDoppelt) {
         for (const char* zweiter : {"js", "js2", "html"}) {
             const auto lauf = Starten({"-q", "-r", "-m", zweiter, "kopie"}, "", tmp.Pfad());
             EXPECT_EQ(lauf.exitCode, 0) << modus << " " << zweiter;
-            EXPECT_EQ(lauf.fehler, "") << modus << " " << zweiter;
+            // Auch still eine Zeile: übersprungene Seiten bleiben, wie sie sind.
+            EXPECT_EQ(lauf.fehler, "seitenmantel-cli: 3 Dateien übersprungen (schon umgewandelt "
+                                   "oder nichts umzuwandeln; die Liste ohne -q)\n")
+                << modus << " " << zweiter;
             EXPECT_EQ(Lesen(tmp / "kopie/b/c/x.Htm"), erstes) << modus << " " << zweiter;
             EXPECT_FALSE(fs::exists(tmp / "kopie/b/c/x.~~Htm")) << modus << " " << zweiter;
         }
@@ -168,9 +171,10 @@ TEST(DateienAufruf, GleicheDateiZweimalInDerListe) {
     const auto lauf =
         Starten({"-m", "html", "--ohne-zeilenumbruch", "index.htm", "index.htm"}, "", tmp.Pfad());
     EXPECT_EQ(lauf.exitCode, 0);
-    EXPECT_EQ(lauf.fehler, "seitenmantel-cli: Datei " + (tmp / "index.htm") +
-                               " ist schon ein Ergebnis der HTML-Codierung; übersprungen (noch "
-                               "einmal umwandeln: --erneut)\n1 Datei umgewandelt, 1 übersprungen\n");
+    EXPECT_EQ(lauf.fehler,
+              "seitenmantel-cli: Datei " + (tmp / "index.htm") +
+                  " ist schon ein Ergebnis der HTML-Codierung; übersprungen (noch "
+                  "einmal umwandeln: --erneut)\n1 Datei umgewandelt, 1 übersprungen\n");
     EXPECT_EQ(Lesen(tmp / "index.~htm"), "a\nb");
     EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"index.htm", "index.~htm"}));
 }
@@ -250,8 +254,8 @@ TEST(DateienAufruf, FortschrittNurAufDemTerminal) {
     EXPECT_NE(terminal.fehler.find("Datei 1 von 2: a.htm"), std::string::npos) << terminal.fehler;
     EXPECT_NE(terminal.fehler.find("2 Dateien umgewandelt"), std::string::npos) << terminal.fehler;
 
-    Schreiben(tmp / "a.htm", "a");
-    Schreiben(tmp / "b.htm", "b");
+    Schreiben(tmp / "a.htm", "a2");
+    Schreiben(tmp / "b.htm", "b2");
     const auto datei = Starten({"-m", "html", "a.htm", "b.htm"}, "", tmp.Pfad());
     EXPECT_EQ(datei.fehler, "2 Dateien umgewandelt\n");
 }
@@ -285,7 +289,8 @@ TEST_F(Webauftritt, ProbelaufSchreibtNichts) {
     const auto vorher = Abbild(tmp.Pfad());
     const auto lauf = Starten({"--probelauf", "-r", "-m", "html", "web"}, "", tmp.Pfad());
     EXPECT_EQ(lauf.exitCode, 0);
-    EXPECT_EQ(lauf.fehler, Links() + "Probelauf: 3 Dateien würden umgewandelt, nichts geschrieben\n");
+    EXPECT_EQ(lauf.fehler,
+              Links() + "Probelauf: 3 Dateien würden umgewandelt, nichts geschrieben\n");
     EXPECT_EQ(lauf.ausgabe,
               "Datei " + (tmp / "web/b/Seite.HTML") + ": 8 -> 14 Bytes, Sicherungskopie " +
                   (tmp / "web/b/Seite.~HTML") + "\nDatei " + (tmp / "web/b/c/x.Htm") +
@@ -298,8 +303,7 @@ TEST_F(Webauftritt, ProbelaufSchreibtNichts) {
     ASSERT_EQ(Starten({"-r", "--erneut", "-m", "js2", "web"}, "", tmp.Pfad()).exitCode, 0);
     const auto umgewandelt = Abbild(tmp.Pfad());
     // Nach dem Umwandeln: der Probelauf überspränge alle drei Seiten.
-    for (const auto& [argumente, zeilen] :
-         std::vector<std::pair<std::vector<std::string>, long>>{
+    for (const auto& [argumente, zeilen] : std::vector<std::pair<std::vector<std::string>, long>>{
              {{"--probelauf", "--keine-sicherung", "-r", "web"}, 0},
              {{"--probelauf", "--erneut", "-r", "web"}, 3},
              {{"--zuruecksetzen", "--probelauf", "-r", "web"}, 3},
@@ -362,9 +366,9 @@ TEST_F(Webauftritt, AlleUndSeiteOhneKopie) {
     const auto lauf = Starten({"--zuruecksetzen", "--alle", "-r", "web"}, "", tmp.Pfad());
 
     EXPECT_EQ(lauf.exitCode, 1);
-    EXPECT_EQ(lauf.fehler, Links() + "seitenmantel-cli: " +
-                               MeldungKeineSicherungskopie(tmp / "web/b/neu.htm") +
-                               "\n3 Dateien zurückgesetzt\n");
+    EXPECT_EQ(lauf.fehler,
+              Links() + "seitenmantel-cli: " + MeldungKeineSicherungskopie(tmp / "web/b/neu.htm") +
+                  "\n3 Dateien zurückgesetzt\n");
     EXPECT_NE(lauf.ausgabe.find("entfernt " + (tmp / "web/index.~~~htm") + ", " +
                                 (tmp / "web/index.~~htm") + ", " + (tmp / "web/index.~htm") + "\n"),
               std::string::npos)
@@ -408,8 +412,9 @@ TEST(Richtlinie, AbgelehntBleibtUndHashesDerAnderen) {
         zeilen += (tmp / "frei.htm") + "\t" + hash + "\n";
     EXPECT_EQ(std::count(zeilen.begin(), zeilen.end(), '\n'), 2);
     EXPECT_EQ(lauf.ausgabe, zeilen);
-    EXPECT_NE(frei.find("<script language=\"JavaScript\" type=\"text/javascript\" nonce=\"{{ n }}\">"),
-              std::string::npos);
+    EXPECT_NE(
+        frei.find("<script language=\"JavaScript\" type=\"text/javascript\" nonce=\"{{ n }}\">"),
+        std::string::npos);
     // Im Modus html geht dieselbe Seite, ohne Skript.
     EXPECT_EQ(Starten({"-q", "-m", "html", "gesperrt.htm"}, "", tmp.Pfad()).exitCode, 0);
 }
