@@ -71,17 +71,24 @@ bool HinweisPasst(std::string_view nachspann) {
     return nachspann == NoscriptHinweis(HinweisLinkAblesen(nachspann).value_or(std::string()));
 }
 
-// Die Art der Skripte, wenn der ganze Text ein Ergebnis von js oder js2 ist:
-// Vorspann, ein oder zwei Skripte, wie nur der Codierer sie schreibt, Hinweis.
-std::optional<TSkriptArt> SkriptErgebnis(std::string_view text, TDekodiert& dekodiert) {
+// Ein ganzes Ergebnis von js oder js2: Vorspann, ein oder zwei Skripte, wie
+// nur der Codierer sie schreibt, Hinweis.
+struct TSkriptErgebnis {
+    TSkriptArt art;
+    std::size_t skripte; // wo das erste Skript beginnt
+    TSkriptForm form;
+};
+
+std::optional<TSkriptErgebnis> SkriptErgebnis(std::string_view text) {
     const std::size_t anfang = SkriptVorspannEnde(text);
     if (anfang == npos) return std::nullopt;
     const std::string_view skripte = text.substr(anfang);
     for (const TSkriptArt art : {TSkriptArt::Escape, TSkriptArt::Array}) {
         if (SkriptOeffnungLesen(skripte, art, nullptr) == 0) continue;
-        if (SkripteDekodieren(skripte, art, dekodiert).empty() && dekodiert.teile.size() <= 2 &&
-            HinweisPasst(dekodiert.nachspann))
-            return art;
+        TSkriptErgebnis e{art, anfang, {}};
+        if (SkriptFormLesen(skripte, art, e.form).empty() && e.form.teile <= 2 &&
+            HinweisPasst(e.form.nachspann))
+            return e;
         return std::nullopt;
     }
     return std::nullopt;
@@ -274,23 +281,13 @@ bool HtmlErgebnis(std::string_view text) {
     return THtmlErgebnisLeser().Vollstaendig(text);
 }
 
-// Jedes wievielte Zeichen escapt war: im ersten Teil mit einem escapten
-// Buchstaben oder Ziffer dessen Stelle, denn der Zähler beginnt je Teil neu.
-std::int32_t WieOftAblesen(const TDekodiert& dekodiert) {
-    for (const TSkriptTeil& teil : dekodiert.teile)
-        for (std::size_t i = 0; i < teil.escapt.size(); ++i)
-            if (teil.escapt[i]) return static_cast<std::int32_t>(i + 1);
-    return 0;
-}
-
 } // namespace
 
 std::optional<TCodierung> BereitsCodiert(std::string_view text) {
     // NUL schreibt keine Codierung; dahinter läsen die Scanner nicht weiter.
     if (text.find('\0') != npos) return std::nullopt;
-    TDekodiert dekodiert;
-    if (const auto art = SkriptErgebnis(text, dekodiert))
-        return *art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
+    if (const auto e = SkriptErgebnis(text))
+        return e->art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
     if (HtmlErgebnis(text)) return cdHTML;
     return std::nullopt;
 }
@@ -324,7 +321,9 @@ void Ordnen(TEinheiten& e) {
 }
 
 // Die Einheiten über 127, die die Skripte schreiben (die ersten verschiedenen).
-TEinheiten EinheitenDerSkripte(const TDekodiert& dekodiert) {
+TEinheiten EinheitenDerSkripte(std::string_view skripte, TSkriptArt art) {
+    TDekodiert dekodiert;
+    SkripteDekodieren(skripte, art, dekodiert);
     TEinheiten e;
     std::vector<bool> gesehen(0x10000);
     for (const TSkriptTeil& teil : dekodiert.teile)
@@ -477,19 +476,20 @@ class TZeichensatzSuche {
 
 // Ein Ergebnis von js oder js2: nur mit den Optionen, die es selbst zeigt (jedes
 // wievielte Zeichen escapt, Link, Nonce), im Zeichensatz der Seite oder einem gewählten.
-bool SkriptErgebnisVon(const std::string& text, std::string_view ergebnis, TSkriptArt art,
-                       const TDekodiert& dekodiert) {
+bool SkriptErgebnisVon(const std::string& text, std::string_view ergebnis,
+                       const TSkriptErgebnis& e) {
     TCodierOptionen optionen;
-    optionen.Codierung = art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
-    if (art == TSkriptArt::Escape) optionen.WieOft = WieOftAblesen(dekodiert);
-    optionen.HinweisLink = HinweisLinkAblesen(ergebnis).value_or(std::string());
-    optionen.Nonce = dekodiert.nonce;
+    optionen.Codierung = e.art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
+    optionen.WieOft = e.form.erstesEscapt;
+    optionen.HinweisLink = HinweisLinkAblesen(e.form.nachspann).value_or(std::string());
+    optionen.Nonce = e.form.nonce;
     const auto passt = [&text, ergebnis](const TCodierOptionen& mit) {
         return CodierungPruefen(text, mit, ergebnis).empty();
     };
     if (passt(optionen)) return true;
     return ZeichensatzZaehlt(text) &&
-           TZeichensatzSuche(text, EinheitenDerSkripte(dekodiert)).Jeder(optionen, passt);
+           TZeichensatzSuche(text, EinheitenDerSkripte(ergebnis.substr(e.skripte), e.art))
+               .Jeder(optionen, passt);
 }
 
 // Die HTML-Codierung mit jeder Wahl der Zeilen und Kommentare, die üblichen
@@ -543,8 +543,7 @@ bool IstCodierungVon(std::string_view original, std::string_view ergebnis) {
     ZeilenNormalisieren(text);
     // Die Form des Ergebnisses nennt den Modus: Ganz ein Skript-Ergebnis kann
     // nur eines von js oder js2 sein.
-    TDekodiert dekodiert;
-    if (const auto art = SkriptErgebnis(ergebnis, dekodiert))
-        return SkriptErgebnisVon(text, OhneCRLF(ergebnis), *art, dekodiert);
+    if (const auto e = SkriptErgebnis(ergebnis))
+        return SkriptErgebnisVon(text, OhneCRLF(ergebnis), *e);
     return MailOderHtmlVon(text, ergebnis);
 }

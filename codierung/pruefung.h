@@ -9,6 +9,7 @@
 #include "codierung/optionen.h"
 #include "codierung/skriptseite.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,20 @@ std::size_t SkriptOeffnungLesen(std::string_view s, TSkriptArt art, const std::s
 // leer; streng: alles, was der Codierer nie schreibt, ist ein Fehler. Die
 // Skripte dürfen jede Nonce tragen.
 std::string SkripteDekodieren(std::string_view skripte, TSkriptArt art, TDekodiert& ergebnis);
+
+// Was die Erkennung über die Skripte wissen muss, ohne ihren Text aufzubauen.
+struct TSkriptForm {
+    std::size_t teile = 0;
+    // Nur Escape: die Stelle (ab 1) des ersten escapten Buchstabens oder der
+    // ersten escapten Ziffer unter denen seines Teils, im ersten Teil mit
+    // einem; 0, wenn keiner escapt war.
+    std::int32_t erstesEscapt = 0;
+    std::string nonce;          // die des ersten Skripts, leer ohne
+    std::string_view nachspann; // alles hinter dem letzten Skript
+};
+
+// Liest die Skripte so streng wie SkripteDekodieren.
+std::string SkriptFormLesen(std::string_view skripte, TSkriptArt art, TSkriptForm& form);
 
 // Die Zeichen eines Bytetexts als UTF-16-Einheiten: UTF-8-Folgen als ihr
 // Codepunkt, sonst jedes Byte; in Windows-1252 die Bytes 0x80 bis 0x9F als ihr

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 using namespace pruefung;
 
@@ -326,6 +327,34 @@ class TSammler {
     const bool escape_;
 };
 
+// Zählt nur, was die Erkennung braucht: Teile und den ersten escapten
+// Buchstaben oder die erste escapte Ziffer.
+class TFormLeser {
+  public:
+    TFormLeser(TSkriptForm& form, TSkriptArt art)
+        : form_(form), escape_(art == TSkriptArt::Escape) {}
+    bool TeilBeginnen() {
+        ++form_.teile;
+        zaehler_ = 0;
+        return true;
+    }
+    bool Einheit(char16_t e, bool escapt) {
+        if (escape_ && form_.erstesEscapt == 0 && IstAlnum(e)) {
+            ++zaehler_;
+            if (escapt)
+                form_.erstesEscapt = static_cast<std::int32_t>(
+                    std::min<std::int64_t>(zaehler_, std::numeric_limits<std::int32_t>::max()));
+        }
+        return true;
+    }
+    bool TeilBeenden() { return true; }
+
+  private:
+    TSkriptForm& form_;
+    const bool escape_;
+    std::int64_t zaehler_ = 0;
+};
+
 // Vergleicht jede gelesene Einheit mit der nächsten der erwarteten Teile; bei
 // Escape auch, ob genau jeder betrag-te Buchstabe oder jede Ziffer escapt ist.
 class TVergleicher {
@@ -482,6 +511,12 @@ std::string SkripteDekodieren(std::string_view skripte, TSkriptArt art, TDekodie
     ergebnis = {};
     TSammler sammler(ergebnis, art);
     return SkripteLesen(skripte, art, sammler, ergebnis.nachspann, nullptr, &ergebnis.nonce);
+}
+
+std::string SkriptFormLesen(std::string_view skripte, TSkriptArt art, TSkriptForm& form) {
+    form = {};
+    TFormLeser leser(form, art);
+    return SkripteLesen(skripte, art, leser, form.nachspann, nullptr, &form.nonce);
 }
 
 std::size_t SkriptOeffnungLesen(std::string_view s, TSkriptArt art, const std::string* nonce,
