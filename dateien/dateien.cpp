@@ -295,8 +295,9 @@ void ErzwungenErsetzen(const TOffeneSeite& s, const std::vector<std::string>& ko
                                        s.OrdnerAnzeige + kopien[ziel]);
             ++ziel;
         }
+        // Was umbenannt wurde, steht nicht mehr unter seinem alten Namen.
         for (std::size_t i = kopien.size(); i-- > ziel;)
-            KopieEntfernen(s, kopien[i]);
+            if (s.Ordner.EintragInfo(kopien[i])) KopieEntfernen(s, kopien[i]);
     }
 }
 

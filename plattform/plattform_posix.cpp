@@ -430,6 +430,7 @@ void BeiAbbruch(int signal) {
 } // namespace
 
 void AbbruchAbfangen() {
+    abbruch = 0;
     struct sigaction handler {};
     handler.sa_handler = BeiAbbruch;
     handler.sa_flags = SA_RESETHAND | SA_RESTART;

@@ -59,17 +59,17 @@ TEST_P(DateiKonvertierenFall, SchreibtErgebnisUndSicherung) {
 INSTANTIATE_TEST_SUITE_P(
     Zeilenenden, DateiKonvertierenFall,
     testing::Combine(
-        testing::Values(TDateiFall{"CRLF", "<p>Hallo</p>\r\n",
-                                   "<p>&#72;&#97;&#108;&#108;&#111;</p>\r\n"},
-                        TDateiFall{"NurLF", "Zeile 1\nZeile 2\n",
-                                   "&#90;&#101;&#105;&#108;&#101; &#49;\r\n"
-                                   "&#90;&#101;&#105;&#108;&#101; &#50;\r\n"},
-                        TDateiFall{"OhneUmbruchAmEnde", "a\r\nb", "&#97;\r\n&#98;\r\n"},
-                        TDateiFall{"NurCR", "a\rb", "&#97;\r\n&#98;\r\n"},
-                        TDateiFall{"Gemischt", "a\r\nb\nc\rd", "&#97;\r\n&#98;\r\n&#99;\r\n&#100;\r\n"},
-                        TDateiFall{"Leer", "", ""},
-                        // Zwei Leerzeilen ergeben ein Leerzeichen, das eine Zeile wird.
-                        TDateiFall{"NurUmbrueche", "\r\n\r\n", " \r\n"}),
+        testing::Values(
+            TDateiFall{"CRLF", "<p>Hallo</p>\r\n", "<p>&#72;&#97;&#108;&#108;&#111;</p>\r\n"},
+            TDateiFall{"NurLF", "Zeile 1\nZeile 2\n",
+                       "&#90;&#101;&#105;&#108;&#101; &#49;\r\n"
+                       "&#90;&#101;&#105;&#108;&#101; &#50;\r\n"},
+            TDateiFall{"OhneUmbruchAmEnde", "a\r\nb", "&#97;\r\n&#98;\r\n"},
+            TDateiFall{"NurCR", "a\rb", "&#97;\r\n&#98;\r\n"},
+            TDateiFall{"Gemischt", "a\r\nb\nc\rd", "&#97;\r\n&#98;\r\n&#99;\r\n&#100;\r\n"},
+            TDateiFall{"Leer", "", ""},
+            // Zwei Leerzeilen ergeben ein Leerzeichen, das eine Zeile wird.
+            TDateiFall{"NurUmbrueche", "\r\n\r\n", " \r\n"}),
         testing::Bool()),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) +

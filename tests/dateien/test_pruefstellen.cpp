@@ -1,6 +1,7 @@
 // Fehler, die sich auf echten Dateien nicht herbeiführen lassen, über
-// Prüfstellen: ein fehlerhafter Codierer, ein scheiterndes fchown oder unlink
-// und ein Dateisystem ohne O_TMPFILE.
+// Prüfstellen: ein fehlerhafter Codierer, ein scheiterndes fchown oder unlink,
+// ein Dateisystem ohne O_TMPFILE oder ohne Tausch in einem Schritt, eines, das
+// in Stücken liest, und eine Datei, die beim Lesen wächst.
 #include "dateien/dateien.h"
 
 #include "codierung/textmodell.h"
@@ -16,6 +17,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 using testhilfen::Eintraege;
@@ -31,8 +33,30 @@ bool ohneTmpfile = false;
 int unlinkScheitert = 0;
 // unlink einer Sicherungskopie scheitert.
 bool kopieBleibt = false;
+// read liefert höchstens so viele Bytes (0: so viele wie erbeten).
+std::size_t leseStueck = 0;
+// Läuft beim nächsten read einmal.
+std::function<void()> beimLesen;
+bool ohneTausch = false;
 
 } // namespace
+
+extern "C" ssize_t __real_read(int fd, void* ziel, std::size_t n);
+extern "C" ssize_t __wrap_read(int fd, void* ziel, std::size_t n) {
+    if (beimLesen) std::exchange(beimLesen, nullptr)();
+    return __real_read(fd, ziel, leseStueck > 0 && n > leseStueck ? leseStueck : n);
+}
+
+extern "C" int __real_renameat2(int von, const char* alt, int nach, const char* neu,
+                                unsigned int flags);
+extern "C" int __wrap_renameat2(int von, const char* alt, int nach, const char* neu,
+                                unsigned int flags) {
+    if (ohneTausch) {
+        errno = EINVAL;
+        return -1;
+    }
+    return __real_renameat2(von, alt, nach, neu, flags);
+}
 
 // Mit protokollieren: die Schritte, die eine Datei auf die Platte bringen und
 // ihr einen Namen geben, in ihrer Reihenfolge.
@@ -211,9 +235,9 @@ TEST_P(FremdeDatei, BehaeltEigentuemerOderBleibtUnveraendert) {
     EXPECT_EQ(info.st_uid, nobody);
     EXPECT_EQ(info.st_gid, nobody);
     EXPECT_EQ(Lesen(tmp / "index.htm"), scheitert ? "x" : "&#120;\r\n");
-    const std::set<std::string> erwartet =
-        scheitert ? std::set<std::string>{"index.htm"}
-                  : std::set<std::string>{"index.htm", "index.~htm"};
+    const std::set<std::string> erwartet = scheitert
+                                               ? std::set<std::string>{"index.htm"}
+                                               : std::set<std::string>{"index.htm", "index.~htm"};
     EXPECT_EQ(Eintraege(tmp.Pfad()), erwartet);
     if (!scheitert) {
         ASSERT_EQ(::stat((tmp / "index.~htm").c_str(), &info), 0);
@@ -370,6 +394,83 @@ TEST(AufDerPlatte, ErstInhaltDannName) {
     EXPECT_EQ(ohneZwischenname,
               (std::vector<std::string>{"fsync Datei", "Name index.~htm", "fsync Ordner",
                                         "fsync Datei", "Ersetzt index.htm", "fsync Ordner"}));
+}
+
+} // namespace
+
+namespace {
+
+// Etwa 300 KB: viele Stücke von 64 KiB, wie sie FUSE und Netzdateisysteme liefern.
+std::string GrosseSeite() {
+    std::string seite;
+    for (int i = 0; i < 12000; ++i)
+        seite += "<p>Zeile " + std::to_string(i) + "</p>\n";
+    return seite;
+}
+
+class InStuecken : public testing::Test {
+  protected:
+    void TearDown() override { leseStueck = 0; }
+};
+
+// Jedes Stück zählt: Seite und Kopie sind ganz, auch das Zurücksetzen.
+TEST_F(InStuecken, SeiteUndKopieBleibenGanz) {
+    TTempOrdner tmp;
+    TTempOrdner vergleich;
+    const std::string seite = GrosseSeite();
+    Schreiben(tmp / "index.htm", seite);
+    Schreiben(vergleich / "index.htm", seite);
+    DateiKonvertieren(vergleich / "index.htm", false, HtmlModus());
+
+    leseStueck = 65536;
+    DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
+    EXPECT_EQ(Lesen(tmp / "index.~htm"), seite);
+    EXPECT_EQ(Lesen(tmp / "index.htm"), Lesen(vergleich / "index.htm"));
+    DateiZuruecksetzen(tmp / "index.htm", false);
+    EXPECT_EQ(Lesen(tmp / "index.htm"), seite);
+    EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"index.htm"});
+}
+
+// Wächst die Seite, während sie gelesen wird, schreibt gerade jemand: sie
+// bleibt, wie sie ist, ohne Kopie.
+TEST_F(InStuecken, WachsendeSeiteBleibt) {
+    TTempOrdner tmp;
+    const std::string seite = GrosseSeite();
+    Schreiben(tmp / "index.htm", seite);
+    leseStueck = 65536;
+    beimLesen = [&] { Schreiben(tmp / "index.htm", seite + "<p>neu</p>\n"); };
+    EXPECT_EQ(Meldung([&] { DateiKonvertieren(tmp / "index.htm", true, HtmlModus()); }),
+              MeldungBeimLesenGeaendert(tmp / "index.htm"));
+    EXPECT_EQ(Lesen(tmp / "index.htm"), seite + "<p>neu</p>\n");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"index.htm"});
+}
+
+class OhneTausch : public testing::Test {
+  protected:
+    void TearDown() override { ohneTausch = false; }
+};
+
+// Ein Dateisystem ohne Tausch in einem Schritt: erzwungen mit alle kommt
+// dasselbe heraus, nur über Umbenennen.
+TEST_F(OhneTausch, ErzwungenBehaeltJedenStand) {
+    for (const bool tauschen : {true, false}) {
+        ohneTausch = !tauschen;
+        TTempOrdner tmp;
+        Schreiben(tmp / "a.htm", "v1");
+        DateiKonvertieren(tmp / "a.htm", true, HtmlModus());
+        Schreiben(tmp / "a.htm", "v2");
+        DateiKonvertieren(tmp / "a.htm", true, HtmlModus());
+        Schreiben(tmp / "a.htm", "v3");
+        const TZuruecksetzen z = DateiZuruecksetzen(tmp / "a.htm", true, false, true);
+        EXPECT_EQ(Lesen(tmp / "a.htm"), "v1") << tauschen;
+        EXPECT_EQ(Lesen(tmp / "a.~htm"), "v2") << tauschen;
+        EXPECT_EQ(Lesen(tmp / "a.~~htm"), "v3") << tauschen;
+        EXPECT_EQ(Eintraege(tmp.Pfad()), (std::set<std::string>{"a.htm", "a.~htm", "a.~~htm"}))
+            << tauschen;
+        EXPECT_EQ(z.Gesichert, tmp / "a.~~htm");
+        EXPECT_EQ(z.Behalten, (std::vector<std::pair<std::string, std::string>>{
+                                  {tmp / "a.~~htm", tmp / "a.~htm"}}));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "dateien/dateien.h"
 
 #include "codierung/textmodell.h"
+#include "dateien/dateizugriff.h"
 #include "hilfen.h"
 
 #include <csignal>
@@ -302,6 +303,64 @@ TEST(ZuruecksetzenGeaendert, ReiheMitAenderungHaeltAlleAn) {
     // Nur die letzte Generation ist ein Ergebnis ihrer Kopie.
     EXPECT_EQ(DateiZuruecksetzen(seite, false).Quelle, tmp / "index.~~htm");
     EXPECT_EQ(Lesen(seite), "<p>von Hand</p>\n");
+}
+
+// Eine Kopie, die der Seite gleicht, stammt von einem Lauf, der zwischen Kopie
+// und Ersetzen endete (oder einem Zurücksetzen zwischen Ersetzen und
+// Entfernen): die Seite ist nicht umgewandelt. Der nächste Lauf entfernt die
+// veraltete Kopie (samt bloßen Ergebnissen über ihr), statt abzuweisen oder
+// eine Generation anzuhängen.
+TEST(VeralteteKopie, NaechsterLaufRaeumtAuf) {
+    struct TFall {
+        const char* name;
+        std::vector<std::string> kopien; // Inhalte, älteste zuerst
+        bool zuruecksetzen;
+        bool alle;
+        std::set<std::string> danach;
+    };
+    const std::string original = "<p>Original</p>\r\n";
+    const std::string codiert = HtmlVon(original);
+    const std::vector<TFall> faelle = {
+        {"UmwandelnNachAbbruch", {original}, false, false, {"index.htm", "index.~htm"}},
+        {"ZurueckNachAbbruch", {original}, true, false, {"index.htm"}},
+        {"AlleNachAbbruch", {original}, true, true, {"index.htm"}},
+        // Ein abgebrochenes Zurücksetzen mit alle: die Seite ist schon das Original.
+        {"AlleHalbZurueck", {original, codiert}, true, true, {"index.htm"}},
+    };
+    for (const TFall& fall : faelle) {
+        TTempOrdner tmp;
+        const TKopieNamen namen("index.htm");
+        for (std::size_t i = 0; i < fall.kopien.size(); ++i)
+            Schreiben(tmp / namen.Name(i + 1), fall.kopien[i]);
+        Schreiben(tmp / "index.htm", original);
+        if (fall.zuruecksetzen) {
+            const TZuruecksetzen z = DateiZuruecksetzen(tmp / "index.htm", fall.alle);
+            EXPECT_EQ(z.Quelle, "") << fall.name;
+            EXPECT_EQ(z.Veraltet.size(), fall.kopien.size()) << fall.name;
+            EXPECT_EQ(Lesen(tmp / "index.htm"), original) << fall.name;
+        } else {
+            const TUmgewandelt u = DateiKonvertieren(tmp / "index.htm", true, TCodierOptionen{});
+            EXPECT_EQ(u.Veraltet, std::vector<std::string>{tmp / "index.~htm"}) << fall.name;
+            EXPECT_EQ(Lesen(tmp / "index.~htm"), original) << fall.name;
+        }
+        EXPECT_EQ(Eintraege(tmp.Pfad()), fall.danach) << fall.name;
+    }
+}
+
+// Veraltet ist nur, worüber bloße Ergebnisse stehen: eine Änderung von Hand über
+// der gleichen Kopie hält das Zurücksetzen an, wie ohne sie.
+TEST(VeralteteKopie, AenderungDarueberBleibt) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.~htm", "<p>a</p>\r\n");
+    Schreiben(tmp / "index.~~htm", "<p>von Hand</p>\r\n");
+    Schreiben(tmp / "index.htm", "<p>a</p>\r\n");
+    const auto vorher = Stand(tmp.Pfad());
+    try {
+        DateiZuruecksetzen(tmp / "index.htm", true);
+        ADD_FAILURE() << "kein Fehler";
+    } catch (const EDateiGeaendert&) {
+    }
+    EXPECT_EQ(Stand(tmp.Pfad()), vorher);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "hilfen.h"
 #include "lauf.h"
 
+#include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using testhilfen::Eintraege;
@@ -44,10 +46,9 @@ TEST(Unix, WeiterNachEinemFehler) {
         const auto lauf = Starten(argumente, "", tmp.Pfad());
 
         EXPECT_EQ(lauf.exitCode, 1) << vorn.front();
-        const std::string meldung =
-            vorn.front() == "--zuruecksetzen"
-                ? MeldungKeineSicherungskopie(tmp / "fehlt.htm")
-                : MeldungNichtGeoeffnet(tmp / "fehlt.htm");
+        const std::string meldung = vorn.front() == "--zuruecksetzen"
+                                        ? MeldungKeineSicherungskopie(tmp / "fehlt.htm")
+                                        : MeldungNichtGeoeffnet(tmp / "fehlt.htm");
         EXPECT_EQ(lauf.fehler.substr(0, lauf.fehler.find('\n')), "seitenmantel-cli: " + meldung)
             << vorn.front();
         EXPECT_NE(lauf.fehler.find("2 Dateien"), std::string::npos) << lauf.fehler;
@@ -68,8 +69,8 @@ TEST(Unix, GenannterLinkNurAufWunsch) {
     fs::create_symlink("echt/seite.htm", tmp / "link.htm");
     const auto ohne = Starten({"-m", "html", "link.htm"}, "", tmp.Pfad());
     EXPECT_EQ(ohne.exitCode, 1);
-    EXPECT_EQ(ohne.fehler, "seitenmantel-cli: " + MeldungLink(tmp / "link.htm") +
-                               "\n0 Dateien umgewandelt\n");
+    EXPECT_EQ(ohne.fehler,
+              "seitenmantel-cli: " + MeldungLink(tmp / "link.htm") + "\n0 Dateien umgewandelt\n");
     EXPECT_EQ(Lesen(tmp / "echt/seite.htm"), "x");
 
     const auto mit = Starten({"-q", "-m", "html", "--links-folgen", "link.htm"}, "", tmp.Pfad());
@@ -77,6 +78,91 @@ TEST(Unix, GenannterLinkNurAufWunsch) {
     EXPECT_TRUE(fs::is_symlink(tmp / "link.htm"));
     EXPECT_EQ(Lesen(tmp / "echt/seite.htm"), "&#120;\r\n");
     EXPECT_EQ(Eintraege(tmp / "echt"), (std::set<std::string>{"seite.htm", "seite.~htm"}));
+}
+
+// Ein Link mitten im genannten Pfad (etwa ein untergeschobener Ordner, den
+// ein Muster der Shell trifft) führt nicht hinaus: abgewiesen beim Umwandeln,
+// Zurücksetzen und als Quelle oder Ziel von -o, außer mit --links-folgen.
+TEST(Unix, LinkImPfadNurAufWunsch) {
+    struct TFall {
+        std::vector<std::string> argumente;
+        std::string meldung;
+    };
+    TTempOrdner tmp;
+    fs::create_directories(tmp / "www/gut");
+    fs::create_directory(tmp / "geheim");
+    fs::create_symlink("../geheim", tmp / "www/boese");
+    const std::string seite = "www/boese/index.htm";
+    const std::string hinter = MeldungUeberLink(tmp / seite, tmp / "www/boese");
+    const std::vector<TFall> faelle = {
+        {{"-m", "html", seite}, hinter},
+        {{"--zuruecksetzen", seite}, hinter},
+        {{"-m", "html", "-o", "www/gut/aus.htm", seite}, hinter},
+        // Das Ziel von -o nennen Meldungen, wie es angegeben ist.
+        {{"-m", "html", "-o", seite, "www/gut/index.htm"}, MeldungUeberLink(seite, "www/boese")},
+    };
+    for (const TFall& fall : faelle) {
+        Schreiben(tmp / "geheim/index.htm", "geheim");
+        Schreiben(tmp / "geheim/index.~htm", "alt");
+        Schreiben(tmp / "www/gut/index.htm", "gut");
+        const auto lauf = Starten(fall.argumente, "", tmp.Pfad());
+        EXPECT_EQ(lauf.exitCode, 1) << fall.argumente.back();
+        EXPECT_EQ(lauf.fehler.substr(0, lauf.fehler.find('\n')),
+                  "seitenmantel-cli: " + fall.meldung);
+        EXPECT_EQ(Eintraege(tmp / "geheim"), (std::set<std::string>{"index.htm", "index.~htm"}));
+        EXPECT_EQ(Lesen(tmp / "geheim/index.htm"), "geheim");
+        EXPECT_EQ(Eintraege(tmp / "www/gut"), std::set<std::string>{"index.htm"});
+    }
+    const auto mit = Starten({"-q", "-m", "html", "--links-folgen", seite}, "", tmp.Pfad());
+    EXPECT_EQ(mit.exitCode, 0) << mit.fehler;
+    EXPECT_EQ(Lesen(tmp / "geheim/index.htm"), "&#103;&#101;&#104;&#101;&#105;&#109;\r\n");
+}
+
+// Links, die -r findet, bleiben auch mit --links-folgen unberührt: es gilt nur
+// für genannte Pfade.
+TEST(Unix, GefundeneLinksAuchMitLinksFolgenNicht) {
+    TTempOrdner tmp;
+    fs::create_directories(tmp / "site");
+    fs::create_directory(tmp / "aussen");
+    Schreiben(tmp / "aussen/geheim.htm", "geheim");
+    Schreiben(tmp / "site/index.htm", "x");
+    fs::create_symlink("../aussen/geheim.htm", tmp / "site/link.htm");
+    fs::create_symlink("../aussen", tmp / "site/ordner");
+    fs::create_symlink("site", tmp / "wurzel");
+    const auto lauf =
+        Starten({"-q", "-r", "-m", "html", "--links-folgen", "wurzel"}, "", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 0) << lauf.fehler;
+    EXPECT_EQ(Lesen(tmp / "site/index.htm"), "&#120;\r\n");
+    EXPECT_EQ(Eintraege(tmp / "aussen"), std::set<std::string>{"geheim.htm"});
+    EXPECT_EQ(Lesen(tmp / "aussen/geheim.htm"), "geheim");
+}
+
+// Ein Codierer, der während der Datei a.htm ein Signal bekommt (Strg+C,
+// kill): a.htm wird fertig, die übrigen bleiben unberührt.
+template <int Signal>
+std::string MitSignal(std::string_view text, TCodierOptionen optionen, TErwartung& erwartung) {
+    if (text.find("a-seite") != std::string_view::npos) std::raise(Signal);
+    return SeiteCodieren(text, optionen, erwartung);
+}
+
+TEST(Unix, SignalBeendetNachDerLaufendenDatei) {
+    for (const auto& [codierer, exitCode, name] :
+         {std::tuple{&MitSignal<SIGINT>, 130, "SIGINT"},
+          std::tuple{&MitSignal<SIGTERM>, 143, "SIGTERM"}}) {
+        TTempOrdner tmp;
+        Schreiben(tmp / "a.htm", "a-seite");
+        Schreiben(tmp / "b.htm", "b");
+        Schreiben(tmp / "c.htm", "c");
+        const auto lauf = testhilfen::StartenMitCodierer(
+            codierer, {"-m", "html", "a.htm", "b.htm", "c.htm"}, "", tmp.Pfad());
+        EXPECT_EQ(lauf.exitCode, exitCode) << name;
+        EXPECT_EQ(lauf.fehler, std::string("1 Datei umgewandelt\nseitenmantel-cli: abgebrochen (") +
+                                   name + ") nach 1 von 3 Dateien; die übrigen sind unberührt\n");
+        EXPECT_EQ(Lesen(tmp / "a.~htm"), "a-seite");
+        EXPECT_EQ(Lesen(tmp / "b.htm"), "b");
+        EXPECT_EQ(Eintraege(tmp.Pfad()),
+                  (std::set<std::string>{"a.htm", "a.~htm", "b.htm", "c.htm"}));
+    }
 }
 
 class Baum : public testing::Test {
@@ -107,20 +193,17 @@ TEST_F(Baum, VersteckteUndNodeModulesBleiben) {
 
 TEST_F(Baum, VersteckteAufWunsch) {
     ASSERT_EQ(Starten({"-q", "-r", "--versteckte", "site"}, "", tmp.Pfad()).exitCode, 0);
-    EXPECT_EQ(Umgewandelt(),
-              (std::set<std::string>{"index.~htm", "alt/alt.~htm", "neu.min.~htm",
-                                     ".git/notiz.~htm", "node_modules/x/doc.~html",
-                                     ".versteckt.~htm",
-                                     ".cache/c.~htm"}));
+    EXPECT_EQ(Umgewandelt(), (std::set<std::string>{"index.~htm", "alt/alt.~htm", "neu.min.~htm",
+                                                    ".git/notiz.~htm", "node_modules/x/doc.~html",
+                                                    ".versteckt.~htm", ".cache/c.~htm"}));
 }
 
 TEST_F(Baum, MusterUndEndungen) {
-    const auto lauf = Starten({"-v", "-r", "-x", "*.min.htm", "--ausschliessen=alt/*", "-e",
-                               ".shtml,xhtml", "site"},
-                              "", tmp.Pfad());
+    const auto lauf = Starten(
+        {"-v", "-r", "-x", "*.min.htm", "--ausschliessen=alt/*", "-e", ".shtml,xhtml", "site"}, "",
+        tmp.Pfad());
     ASSERT_EQ(lauf.exitCode, 0) << lauf.fehler;
-    EXPECT_EQ(Umgewandelt(),
-              (std::set<std::string>{"index.~htm", "teil.~shtml", "buch.~XHTML"}));
+    EXPECT_EQ(Umgewandelt(), (std::set<std::string>{"index.~htm", "teil.~shtml", "buch.~XHTML"}));
     // -v: eine Zeile je Datei auf die Standardausgabe.
     EXPECT_EQ(std::count(lauf.ausgabe.begin(), lauf.ausgabe.end(), '\n'), 3);
     EXPECT_NE(lauf.ausgabe.find("Datei " + (tmp / "site/teil.shtml") + ": 8 -> "),
@@ -133,8 +216,7 @@ TEST_F(Baum, StillNurFehler) {
     const auto lauf = Starten({"-q", "-r", "site", "fehlt"}, "", tmp.Pfad());
     EXPECT_EQ(lauf.exitCode, 1);
     EXPECT_EQ(lauf.ausgabe, "");
-    EXPECT_EQ(lauf.fehler,
-              "seitenmantel-cli: " + MeldungNichtGeoeffnet(tmp / "fehlt") + "\n");
+    EXPECT_EQ(lauf.fehler, "seitenmantel-cli: " + MeldungNichtGeoeffnet(tmp / "fehlt") + "\n");
 }
 
 } // namespace
