@@ -41,6 +41,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -449,6 +450,12 @@ void THauptForm::Verdrahten() {
                       QStringLiteral("Beim Ablegen übergangen:"), zeilen);
         },
         Qt::QueuedConnection);
+    connect(LBDateien, &TDateiListe::AnzahlGeaendert, this, [this](int anzahl) {
+        // Die Zahl steht hinter der Überschrift der Liste, die dafür mitwächst.
+        Label5->setText(anzahl == 0 ? QStringLiteral("gewählte Dateien")
+                                    : QStringLiteral("gewählte Dateien (%1)").arg(anzahl));
+        Label5->resize(std::max(83, Label5->sizeHint().width()), Label5->height());
+    });
     Verbinden(BDateienWaehlen, &QPushButton::clicked, this, &THauptForm::BDateienWaehlenClick);
     Verbinden(BDateienKonvertieren, &QPushButton::clicked, this,
               &THauptForm::BDateienKonvertierenClick);
@@ -561,6 +568,8 @@ QStringList THauptForm::OpenDialogExecute() {
     return dialog.selectedFiles();
 }
 
+// Wer eine Datei im Dialog noch einmal wählt, meint sie: sie kommt noch einmal
+// in die Liste. Nur Ablegen lässt aus, was schon dasteht.
 void THauptForm::BDateienWaehlenClick() {
     for (const QString& pfad : OpenDialogExecute()) {
         LBDateien->addItem(QDir::toNativeSeparators(pfad));
@@ -1075,7 +1084,7 @@ void THauptForm::MMOptionenClick() {
 }
 
 void THauptForm::MMLiesmichClick() {
-    ShellOeffnen(QUrl::fromLocalFile(LiesmichPfad()));
+    LiesmichOeffnen();
 }
 
 void THauptForm::MMUeberClick() {

@@ -218,6 +218,8 @@ class THauptFormTest : public QObject {
     void AltKNurVordersteSeite();
     void VorschauAusDatei_data();
     void VorschauAusDatei();
+    void OeffnenScheitert_data();
+    void OeffnenScheitert();
     void OptionenVonDerEMailSeite();
     void ImBrowserAnsehen_data();
     void ImBrowserAnsehen();
@@ -231,6 +233,7 @@ class THauptFormTest : public QObject {
     void Entfernen_data();
     void Entfernen();
     void Ablegen();
+    void AblegenOhneDoppelte();
     void AblegenImKlartext_data();
     void AblegenImKlartext();
     void EinfuegenNimmtDenText_data();
@@ -765,6 +768,66 @@ void THauptFormTest::VorschauAusDatei() {
     QVERIFY(!Lesen(geoeffnet.last().toLocalFile()).contains("<base"));
 }
 
+void THauptFormTest::OeffnenScheitert_data() {
+    QTest::addColumn<QStringList>("befehl"); // das Ziel kommt als letztes Argument dazu
+    QTest::addColumn<int>("was");            // 0 Liesmich, 1 Vorschau, 2 Adresse
+    QTest::addColumn<QString>("meldung");    // regulärer Ausdruck; leer: keine Meldung
+    const QStringList exit3{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("exit 3"),
+                            QStringLiteral("sh")};
+    QTest::newRow("Liesmich fehlt")
+        << QStringList{QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("exit 2"),
+                       QStringLiteral("sh")}
+        << 0
+        << QRegularExpression::escape(
+               QStringLiteral("Datei %1 nicht gefunden.").arg(LiesmichPfad()));
+    // xdg-open ohne Browser endet mit 3.
+    QTest::newRow("Vorschau ohne Browser")
+        << exit3 << 1
+        << QStringLiteral("Für die Datei .*vorschau-1\\.htm ließ sich kein Programm zum "
+                          "Anzeigen starten\\.");
+    QTest::newRow("Vorschau, Öffner fehlt")
+        << QStringList{QStringLiteral("/nicht/vorhanden/xdg-open")} << 1
+        << QStringLiteral("Für die Datei .*vorschau-1\\.htm ließ sich kein Programm zum "
+                          "Anzeigen starten\\.");
+    QTest::newRow("Adresse ohne Browser")
+        << exit3 << 2
+        << QRegularExpression::escape(
+               QStringLiteral("Für die Adresse https://example.org/seite ließ sich kein Programm "
+                              "starten."));
+    QTest::newRow("gelingt") << QStringList{QStringLiteral("true")} << 1 << QString();
+}
+
+// Was etwas außerhalb öffnet, meldet, wenn sich nichts starten ließ, mit dem
+// Pfad oder der Adresse; das Fenster bleibt bedienbar.
+void THauptFormTest::OeffnenScheitert() {
+    QFETCH(QStringList, befehl);
+    QFETCH(int, was);
+    QFETCH(QString, meldung);
+    ShellBefehlSetzen(befehl);
+    const auto zuruecksetzen = qScopeGuard([] { ShellBefehlSetzen({}); });
+    Zeigen();
+    TMeldungsfaenger faenger(form->BTextCodieren);
+    form->REdKlar->TextSetzen(QStringLiteral("<p>x</p>"));
+    switch (was) {
+    case 0: form->MMLiesmich->trigger(); break;
+    case 1: form->BTextAnsehen->click(); break;
+    default: ShellOeffnen(QUrl(QStringLiteral("https://example.org/seite"))); break;
+    }
+    if (meldung.isEmpty()) {
+        QTest::qWait(500);
+        QCOMPARE(faenger.Meldungen.size(), 0);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(faenger.Meldungen.size(), 1, 10000);
+    const TMeldung& m = faenger.Meldungen.first();
+    QCOMPARE(m.titel, QStringLiteral("Seiten-Mantel"));
+    QCOMPARE(m.symbol, QMessageBox::Critical);
+    QVERIFY2(
+        QRegularExpression(QRegularExpression::anchoredPattern(meldung)).match(m.text).hasMatch(),
+        qPrintable(m.text));
+    QVERIFY(form->BTextCodieren->isEnabled());
+}
+
 // Der Zeichensatz der Optionen gilt auch für den Mail-Link: Alt+O öffnet sie
 // auch von der e-Mail-Seite.
 void THauptFormTest::OptionenVonDerEMailSeite() {
@@ -980,6 +1043,34 @@ void THauptFormTest::Ablegen() {
     QCOMPARE(
         faenger.Meldungen[1].zeilen,
         QStringList{QStringLiteral("Ordner %1: keine Seiten (*.htm, *.html) darin").arg(leer)});
+}
+
+// Ein Ordner, der zweimal abgelegt wird, bringt nur Seiten, die noch nicht
+// in der Liste stehen; über der Liste steht, wie viele es sind.
+void THauptFormTest::AblegenOhneDoppelte() {
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    QVERIFY(QDir(ordner.path()).mkpath(QStringLiteral("web")));
+    const QString web = ordner.filePath(QStringLiteral("web"));
+    for (const char* datei : {"web/a.htm", "web/b.htm"})
+        Schreiben(ordner.filePath(QString::fromLatin1(datei)), "<p>x</p>");
+    QCOMPARE(form->Label5->text(), QStringLiteral("gewählte Dateien"));
+    // Eine Seite steht schon da, in anderer Schreibweise.
+    form->LBDateien->addItem(web + QStringLiteral("/./a.htm"));
+    Zeigen();
+    QVERIFY(Hineinziehen(form->LBDateien->viewport(), {web}));
+    QCOMPARE(form->LBDateien->count(), 2);
+    QCOMPARE(form->LBDateien->item(1)->text(), web + QStringLiteral("/b.htm"));
+    Schreiben(ordner.filePath(QStringLiteral("web/c.htm")), "<p>x</p>");
+    QVERIFY(Hineinziehen(form->LBDateien->viewport(), {web}));
+    QVERIFY(Hineinziehen(form->LBDateien->viewport(), {web, web + QStringLiteral("/c.htm")}));
+    QCOMPARE(form->LBDateien->count(), 3);
+    QCOMPARE(form->LBDateien->item(2)->text(), web + QStringLiteral("/c.htm"));
+    QCOMPARE(form->Label5->text(), QStringLiteral("gewählte Dateien (3)"));
+    QVERIFY(form->Label5->width() >= form->Label5->sizeHint().width());
+    form->LBDateien->selectAll();
+    QTest::keyClick(form->LBDateien, Qt::Key_Delete);
+    QCOMPARE(form->Label5->text(), QStringLiteral("gewählte Dateien"));
 }
 
 void THauptFormTest::AblegenImKlartext_data() {
