@@ -2,6 +2,7 @@
 
 #include "dateien/dateifehler.h"
 #include "dateien/ordnerlauf.h"
+#include "oberflaeche/anwendung.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QSet>
 #include <QUrl>
 
 namespace {
@@ -38,6 +40,38 @@ TDateiListe::TDateiListe(QWidget* parent) : QListWidget(parent) {
     setDragDropMode(QAbstractItemView::DropOnly);
     // Abgelegt wird auf der Sichtfläche, nicht auf dem Rahmen.
     viewport()->setAcceptDrops(true);
+    const auto melden = [this] { emit AnzahlGeaendert(count()); };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, melden);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, melden);
+    connect(model(), &QAbstractItemModel::modelReset, this, melden);
+}
+
+// QListWidget leert beim Abbau sein Modell; AnzahlGeaendert träfe dann eine
+// halb abgebaute Liste.
+TDateiListe::~TDateiListe() {
+    disconnect(model(), nullptr, this, nullptr);
+}
+
+namespace {
+// Ein Pfad, wie er verglichen wird: zwei Schreibweisen derselben Datei sind gleich.
+QString Schluessel(const QString& pfad) {
+    return QDir::cleanPath(QDir::fromNativeSeparators(pfad));
+}
+} // namespace
+
+int TDateiListe::Hinzufuegen(const QStringList& pfade) {
+    QSet<QString> vorhanden;
+    for (int i = 0; i < count(); ++i)
+        vorhanden.insert(Schluessel(item(i)->text()));
+    QStringList neu;
+    for (const QString& pfad : pfade) {
+        const QString schluessel = Schluessel(pfad);
+        if (vorhanden.contains(schluessel)) continue;
+        vorhanden.insert(schluessel);
+        neu << QDir::toNativeSeparators(pfad);
+    }
+    addItems(neu);
+    return static_cast<int>(neu.size());
 }
 
 void TDateiListe::keyPressEvent(QKeyEvent* event) {
@@ -58,7 +92,9 @@ void TDateiListe::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TDateiListe::dropEvent(QDropEvent* event) {
-    if (Ablegen(event->mimeData())) {
+    bool angehaengt = false;
+    Abgesichert([&] { angehaengt = Ablegen(event->mimeData()); });
+    if (angehaengt) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -88,7 +124,7 @@ bool TDateiListe::Ablegen(const QMimeData* daten) {
             meldungen << QString::fromStdString(fehler.what());
         }
     }
-    addItems(pfade);
+    const int angehaengt = Hinzufuegen(pfade);
     if (!meldungen.isEmpty()) emit Uebergangen(meldungen);
-    return !pfade.isEmpty();
+    return angehaengt > 0;
 }
