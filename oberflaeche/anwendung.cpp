@@ -51,9 +51,3 @@ TAnwendung::TAnwendung(int& argc, char** argv) : QApplication(argc, argv) {
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&qtUebersetzung_);
 }
-
-bool TAnwendung::notify(QObject* empfaenger, QEvent* ereignis) {
-    bool ergebnis = false;
-    Abgesichert([&] { ergebnis = QApplication::notify(empfaenger, ereignis); });
-    return ergebnis;
-}

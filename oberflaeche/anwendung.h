@@ -13,7 +13,9 @@
 // Zeigt "Meldung." in einem modalen Fehlerkasten mit dem Programmtitel.
 void FehlerMelden(const QString& meldung);
 
-// Führt eine Ereignisbehandlung aus und meldet, was sie wirft.
+// Führt eine Ereignisbehandlung aus und meldet, was sie wirft. Jede Behandlung,
+// die werfen kann, läuft hierdurch: ein Fehler, der Qts Ereignisschleife
+// durchquerte, wäre undefiniertes Verhalten.
 template <class Behandlung> void Abgesichert(Behandlung&& behandlung) noexcept {
     try {
         behandlung();
@@ -53,8 +55,6 @@ class TDeutscheUmgebung {
 class TAnwendung : private TDeutscheUmgebung, public QApplication {
   public:
     TAnwendung(int& argc, char** argv);
-    // Letztes Netz für Fehler aus Ereignissen, die nicht über Verbinden laufen.
-    bool notify(QObject* empfaenger, QEvent* ereignis) override;
 
   private:
     QTranslator qtUebersetzung_;

@@ -1,5 +1,6 @@
 #include "oberflaeche/richedit.h"
 
+#include "oberflaeche/anwendung.h"
 #include "oberflaeche/formular.h"
 
 #include <QKeyEvent>
@@ -172,17 +173,17 @@ std::unique_ptr<QTextDocument> TRichEdit::DokumentBauen(const QString& text, con
     dokument->setDocumentLayout(new QPlainTextDocumentLayout(dokument.get()));
     dokument->setDefaultFont(schrift);
     dokument->setUndoRedoEnabled(false);
-    dokument->setPlainText(absaetze.text);
     QTextCursor cursor(dokument.get());
     cursor.beginEditBlock();
+    // Gleich im einheitlichen Format: so findet die Neuformatierung nichts mehr
+    // zu tun, und neue Absätze erben es vom ersten.
+    const QTextCharFormat einheitlich = Vereinheitlicht(QTextCharFormat());
+    cursor.setBlockCharFormat(einheitlich);
+    cursor.insertText(absaetze.text, einheitlich);
     for (const qsizetype lf : absaetze.fortsetzungen) {
         cursor.setPosition(static_cast<int>(lf + 1));
         cursor.setBlockFormat(Markiert(cursor.blockFormat(), true));
     }
-    // So findet die Neuformatierung nichts mehr zu tun.
-    cursor.select(QTextCursor::Document);
-    cursor.setBlockCharFormat(Vereinheitlicht(QTextCharFormat()));
-    cursor.setCharFormat(Vereinheitlicht(QTextCharFormat()));
     cursor.endEditBlock();
     dokument->setUndoRedoEnabled(true);
     dokument->moveToThread(ziel);
@@ -253,28 +254,31 @@ bool TRichEdit::canInsertFromMimeData(const QMimeData* source) const {
 // sekundenlang fest. Eine Datei aus dem Dateimanager kommt als Datei, nicht
 // als Zeile "file:///...".
 void TRichEdit::insertFromMimeData(const QMimeData* source) {
-    QStringList dateien;
-    if (source->hasUrls()) {
-        for (const QUrl& url : source->urls()) {
-            if (url.isLocalFile()) dateien << url.toLocalFile();
+    // Ein sehr großer Text kann den Speicher sprengen; das meldet der Fehlerkasten.
+    Abgesichert([&] {
+        QStringList dateien;
+        if (source->hasUrls()) {
+            for (const QUrl& url : source->urls()) {
+                if (url.isLocalFile()) dateien << url.toLocalFile();
+            }
         }
-    }
-    if (!dateien.isEmpty()) {
-        emit DateienAbgelegt(dateien);
-        return;
-    }
-    QString text = source->hasText()
-                       ? source->text()
-                       : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
-    // Bilder und andere eingebettete Objekte stehen im Text als Platzhalterzeichen;
-    // in einer Seite wären sie sichtbarer Unrat.
-    text.remove(QChar::ObjectReplacementCharacter);
-    if (text.size() >= GrossAb) {
-        emit GrossesEinfuegen(text);
-        return;
-    }
-    setTextCursor(KlartextEinfuegen(textCursor(), text));
-    ensureCursorVisible();
+        if (!dateien.isEmpty()) {
+            emit DateienAbgelegt(dateien);
+            return;
+        }
+        QString text = source->hasText()
+                           ? source->text()
+                           : QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+        // Bilder und andere eingebettete Objekte stehen im Text als Platzhalterzeichen;
+        // in einer Seite wären sie sichtbarer Unrat.
+        text.remove(QChar::ObjectReplacementCharacter);
+        if (text.size() >= GrossAb) {
+            emit GrossesEinfuegen(text);
+            return;
+        }
+        setTextCursor(KlartextEinfuegen(textCursor(), text));
+        ensureCursorVisible();
+    });
 }
 
 QMimeData* TRichEdit::createMimeDataFromSelection() const {

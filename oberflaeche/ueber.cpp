@@ -1,5 +1,6 @@
 #include "oberflaeche/ueber.h"
 
+#include "oberflaeche/anwendung.h"
 #include "oberflaeche/formular.h"
 #include "oberflaeche/shell.h"
 
@@ -154,8 +155,10 @@ bool TUeberForm::eventFilter(QObject* objekt, QEvent* ereignis) {
         // Wie ein Klick: nur wenn die linke Taste über dem Text losgelassen wird.
         if (label && maus->button() == Qt::LeftButton &&
             label->rect().contains(maus->position().toPoint())) {
-            if (label == LHomepage) LHomepageClick();
-            if (label == LMailadresse) LMailadresseClick();
+            Abgesichert([&] {
+                if (label == LHomepage) LHomepageClick();
+                if (label == LMailadresse) LMailadresseClick();
+            });
             return true;
         }
     }

@@ -1,5 +1,5 @@
-// Das Anwendungsobjekt: allgemeine Fehlerbehandlung (ein Fehler aus einem
-// Ereignis endet als Fehlerkasten), Deutsch auch in Qts eigenen Teilen, eine
+// Das Anwendungsobjekt: allgemeine Fehlerbehandlung (ein Fehler aus einer
+// Behandlung endet in ihr als Fehlerkasten), Deutsch auch in Qts eigenen Teilen, eine
 // Schrift für alle Fenster, Programmsymbol und Desktop-Name.
 #include "oberflaeche/anwendung.h"
 #include "oberflaeche/hauptform.h"
@@ -38,9 +38,7 @@ class TWerfer : public QObject {
   public:
     bool Standard = true;
 
-  protected:
-    bool event(QEvent* ereignis) override {
-        if (ereignis->type() != QEvent::User) return QObject::event(ereignis);
+    void Werfen() {
         if (Standard) throw std::runtime_error("Datei /tmp/ä.htm kann nicht erstellt werden");
         throw 42;
     }
@@ -123,8 +121,12 @@ void TAnwendungTest::FehlerAusEreignis() {
     schliessen.start(10);
     TWerfer werfer;
     werfer.Standard = standard;
-    QEvent ereignis(QEvent::User);
-    QCOMPARE(QApplication::sendEvent(&werfer, &ereignis), false);
+    // Aus der Ereignisschleife wie jede Behandlung: was durchkäme, beendete den Test.
+    QTimer ausloeser;
+    ausloeser.setSingleShot(true);
+    Verbinden(&ausloeser, &QTimer::timeout, &werfer, &TWerfer::Werfen);
+    ausloeser.start(0);
+    QTRY_VERIFY(!titel.isEmpty());
     QCOMPARE(titel, QStringLiteral("Seiten-Mantel"));
     QCOMPARE(text, meldung);
     QCOMPARE(symbol, QMessageBox::Critical);
