@@ -1,10 +1,14 @@
 // Messung der Textseite des Hauptfensters mit einer großen Seite, ohne Bildschirm.
-// Je Schritt: die Zeit vom Auslösen bis zum fertig gezeichneten Fenster und die
-// längste Pause der Ereignisschleife in der halben Sekunde danach, in der Qt
-// aufgeschobenes Layout nachholt; beides zusammen ist, was der Benutzer als
-// Stocken merkt.
+// Je Schritt: die Zeit vom Auslösen, bis die Arbeit fertig und das Fenster
+// gezeichnet ist (auch Arbeit neben dem Fenster), und die längste Pause der
+// Ereignisschleife vom Auslösen bis eine halbe Sekunde danach, in der Qt
+// aufgeschobenes Layout nachholt. Die Pause misst ein Zeitgeber, der alle
+// 10 ms antworten soll, wie ein Fenstermanager mit _NET_WM_PING fragt, ob ein
+// Fenster noch antwortet; über 300 ms merkt der Benutzer sie als Stocken.
 //
-// Aufruf: messung_textseite [MB] [js|html]; bench/textseite.sh baut und ruft sie auf.
+// Aufruf: messung_textseite [MB] [js|html]; bench/textseite.sh baut und ruft sie
+// auf und stellt die Kommandozeile mit derselben Seite daneben.
+#include "codierung/seite.h"
 #include "oberflaeche/hauptform.h"
 #include "oberflaeche/optionen.h"
 #include "oberflaeche/richedit.h"
@@ -14,12 +18,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTextDocument>
-#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -32,37 +37,48 @@
 namespace {
 
 constexpr int Nachlauf = 500; // ms
+constexpr int Ping = 10;      // ms
 
-// Rechenzeit des Prozesses: auf einer geteilten Maschine weniger verrauscht als die Uhr.
+// Rechenzeit des Prozesses (alle Fäden): auf einer geteilten Maschine weniger
+// verrauscht als die Uhr.
 double Rechenzeit() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-void Messen(QWidget& fenster, const char* schritt, const std::function<void()>& aktion) {
+void Warten(int ms) {
+    QEventLoop schleife;
+    QTimer::singleShot(ms, &schleife, &QEventLoop::quit);
+    schleife.exec();
+}
+
+void Messen(THauptForm& form, const char* schritt, const std::function<void()>& aktion) {
     QCoreApplication::processEvents();
     QElapsedTimer uhr;
     uhr.start();
     const double rechenAnfang = Rechenzeit();
-    aktion();
-    fenster.repaint();
-    const double dauer = static_cast<double>(uhr.nsecsElapsed()) / 1e6;
-    const double rechnen = Rechenzeit() - rechenAnfang;
-
-    QElapsedTimer nach;
-    nach.start();
     qint64 letzte = 0;
     qint64 pause = 0;
-    while (nach.elapsed() < Nachlauf) {
-        QCoreApplication::processEvents();
-        const qint64 jetzt = nach.nsecsElapsed();
+    QTimer ping;
+    ping.setInterval(Ping);
+    QObject::connect(&ping, &QTimer::timeout, [&] {
+        const qint64 jetzt = uhr.nsecsElapsed();
         pause = std::max(pause, jetzt - letzte);
         letzte = jetzt;
-        QThread::usleep(500);
-    }
-    std::printf("%-32s %7.0f ms (CPU %7.0f ms)   danach längste Pause %6.0f ms\n", schritt, dauer,
-                rechnen, static_cast<double>(pause) / 1e6);
+    });
+    ping.start();
+    aktion();
+    // Arbeit neben dem Fenster ist fertig, wenn ihr Hinweis verschwindet.
+    while (!form.LabelStatus->text().isEmpty())
+        Warten(5);
+    form.repaint();
+    const double dauer = static_cast<double>(uhr.nsecsElapsed()) / 1e6;
+    const double rechnen = Rechenzeit() - rechenAnfang;
+    Warten(Nachlauf);
+    pause = std::max(pause, uhr.nsecsElapsed() - letzte);
+    std::printf("%-32s %7.0f ms (CPU %7.0f ms)   längste Pause %6.0f ms\n", schritt, dauer, rechnen,
+                static_cast<double>(pause) / 1e6);
     std::fflush(stdout);
 }
 
@@ -96,6 +112,18 @@ int main(int argc, char** argv) {
 
     Messen(form, "Einfügen (HTML und Text)", [&] { form.BBTextEinfuegen->click(); });
     Messen(form, "Neuformatierung Klartext", [&] { form.TimerKlartextTimer(); });
+    {
+        // Die Engine allein mit demselben Text, wie ihn die Textseite übergibt.
+        TCodierOptionen optionen = form.OptionForm.AktuelleOptionen();
+        const QString klartext = form.REdKlar->Text();
+        optionen.Zeichensatz = ZeichensatzFuer({klartext}, optionen.Zeichensatz);
+        const std::string bytes = TextAlsBytes(klartext, optionen.Zeichensatz);
+        QElapsedTimer uhr;
+        uhr.start();
+        const std::string ergebnis = SeiteCodieren(bytes, optionen);
+        std::printf("%-32s %7.0f ms (%zu Bytes)\n", "Engine allein",
+                    static_cast<double>(uhr.nsecsElapsed()) / 1e6, ergebnis.size());
+    }
     Messen(form, "Konvertieren", [&] { form.BTextCodieren->click(); });
     std::printf("Ergebnis: %lld Zeichen\n",
                 static_cast<long long>(form.REdCode->document()->characterCount()));
