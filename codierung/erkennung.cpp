@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -71,27 +72,75 @@ bool HinweisPasst(std::string_view nachspann) {
     return nachspann == NoscriptHinweis(HinweisLinkAblesen(nachspann).value_or(std::string()));
 }
 
-// Ein ganzes Ergebnis von js oder js2: Vorspann, ein oder zwei Skripte, wie
-// nur der Codierer sie schreibt, Hinweis.
-struct TSkriptErgebnis {
+// Der Rahmen eines Ergebnisses von js oder js2: Vorspann, die Öffnung des
+// ersten Skripts, am Ende ein Skriptende und der Hinweis. Die Skripte
+// dazwischen liest er nicht.
+struct TSkriptRahmen {
     TSkriptArt art;
-    std::size_t skripte; // wo das erste Skript beginnt
-    TSkriptForm form;
+    std::size_t skripte;      // wo das erste Skript beginnt
+    std::string nonce;        // die des ersten Skripts
+    std::string_view hinweis; // ohne CR LF dahinter
 };
 
-std::optional<TSkriptErgebnis> SkriptErgebnis(std::string_view text) {
+std::optional<TSkriptRahmen> SkriptRahmenLesen(std::string_view text) {
     const std::size_t anfang = SkriptVorspannEnde(text);
     if (anfang == npos) return std::nullopt;
-    const std::string_view skripte = text.substr(anfang);
+    text = OhneCRLF(text);
     for (const TSkriptArt art : {TSkriptArt::Escape, TSkriptArt::Array}) {
-        if (SkriptOeffnungLesen(skripte, art, nullptr) == 0) continue;
-        TSkriptErgebnis e{art, anfang, {}};
-        if (SkriptFormLesen(skripte, art, e.form).empty() && e.form.teile <= 2 &&
-            HinweisPasst(e.form.nachspann))
-            return e;
-        return std::nullopt;
+        std::string_view nonce;
+        if (SkriptOeffnungLesen(text.substr(anfang), art, nullptr, &nonce) == 0) continue;
+        const std::string_view ende = art == TSkriptArt::Escape ? EscapeEnde : ArrayEnde;
+        const std::size_t hinweis = text.rfind("<noscript>");
+        if (hinweis == npos || hinweis < anfang + ende.size() ||
+            text.substr(hinweis - ende.size(), ende.size()) != ende ||
+            !HinweisPasst(text.substr(hinweis)))
+            return std::nullopt;
+        return TSkriptRahmen{art, anfang, std::string(nonce), text.substr(hinweis)};
     }
     return std::nullopt;
+}
+
+// Ganz ein Ergebnis von js oder js2: im Rahmen ein oder zwei Skripte, wie nur
+// der Codierer sie schreibt, und hinter ihnen nichts als der Hinweis.
+std::optional<TSkriptRahmen> SkriptErgebnis(std::string_view text) {
+    auto rahmen = SkriptRahmenLesen(text);
+    TSkriptForm form;
+    if (!rahmen || !SkriptFormLesen(text.substr(rahmen->skripte), rahmen->art, form).empty() ||
+        form.teile > 2 || !HinweisPasst(form.nachspann))
+        return std::nullopt;
+    return rahmen;
+}
+
+// Die Stelle des ersten escapten Buchstabens oder der ersten escapten Ziffer
+// unter denen seines Teils, wie SkriptFormLesen sie nennt, für ein Skript, das
+// die Prüfung ohnehin ganz liest: nur über die Escapes, roh steht zwischen
+// ihnen nur, was die Codierung nicht escapt.
+std::int32_t ErstesEscapt(std::string_view skripte) {
+    const auto ziffer = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    std::size_t p = 0;
+    while (const std::size_t oeffnung =
+               SkriptOeffnungLesen(skripte.substr(p), TSkriptArt::Escape, nullptr)) {
+        p += oeffnung;
+        const std::size_t ende = skripte.find('"', p);
+        if (ende == npos) return 0;
+        std::int64_t zaehler = 0;
+        // Escapes stehen dicht: Byte für Byte statt einer Suche je "%".
+        for (; p < ende; ++p) {
+            if (skripte[p] != '%') {
+                ++zaehler;
+                continue;
+            }
+            if (p + 3 > ende) return 0;
+            const char h = skripte[p + 1];
+            const int c = h == 'u' ? 0x100 : ziffer(h) * 16 + ziffer(skripte[p + 2]);
+            if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+                return static_cast<std::int32_t>(
+                    std::min<std::int64_t>(zaehler + 1, std::numeric_limits<std::int32_t>::max()));
+            p += h == 'u' ? 5 : 2;
+        }
+        p = ende + EscapeEnde.size();
+    }
+    return 0;
 }
 
 // --- HTML-Codierung ---
@@ -286,8 +335,8 @@ bool HtmlErgebnis(std::string_view text) {
 std::optional<TCodierung> BereitsCodiert(std::string_view text) {
     // NUL schreibt keine Codierung; dahinter läsen die Scanner nicht weiter.
     if (text.find('\0') != npos) return std::nullopt;
-    if (const auto e = SkriptErgebnis(text))
-        return e->art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
+    if (const auto r = SkriptErgebnis(text))
+        return r->art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
     if (HtmlErgebnis(text)) return cdHTML;
     return std::nullopt;
 }
@@ -476,20 +525,19 @@ class TZeichensatzSuche {
 
 // Ein Ergebnis von js oder js2: nur mit den Optionen, die es selbst zeigt (jedes
 // wievielte Zeichen escapt, Link, Nonce), im Zeichensatz der Seite oder einem gewählten.
-bool SkriptErgebnisVon(const std::string& text, std::string_view ergebnis,
-                       const TSkriptErgebnis& e) {
+bool SkriptErgebnisVon(const std::string& text, std::string_view ergebnis, const TSkriptRahmen& r) {
+    const std::string_view skripte = ergebnis.substr(r.skripte);
     TCodierOptionen optionen;
-    optionen.Codierung = e.art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
-    optionen.WieOft = e.form.erstesEscapt;
-    optionen.HinweisLink = HinweisLinkAblesen(e.form.nachspann).value_or(std::string());
-    optionen.Nonce = e.form.nonce;
+    optionen.Codierung = r.art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
+    if (r.art == TSkriptArt::Escape) optionen.WieOft = ErstesEscapt(skripte);
+    optionen.HinweisLink = HinweisLinkAblesen(r.hinweis).value_or(std::string());
+    optionen.Nonce = r.nonce;
     const auto passt = [&text, ergebnis](const TCodierOptionen& mit) {
         return CodierungPruefen(text, mit, ergebnis).empty();
     };
     if (passt(optionen)) return true;
     return ZeichensatzZaehlt(text) &&
-           TZeichensatzSuche(text, EinheitenDerSkripte(ergebnis.substr(e.skripte), e.art))
-               .Jeder(optionen, passt);
+           TZeichensatzSuche(text, EinheitenDerSkripte(skripte, r.art)).Jeder(optionen, passt);
 }
 
 // Die HTML-Codierung mit jeder Wahl der Zeilen und Kommentare, die üblichen
@@ -541,9 +589,11 @@ bool MailOderHtmlVon(const std::string& text, std::string_view datei) {
 bool IstCodierungVon(std::string_view original, std::string_view ergebnis) {
     std::string text(original);
     ZeilenNormalisieren(text);
-    // Die Form des Ergebnisses nennt den Modus: Ganz ein Skript-Ergebnis kann
-    // nur eines von js oder js2 sein.
-    if (const auto e = SkriptErgebnis(ergebnis))
-        return SkriptErgebnisVon(text, OhneCRLF(ergebnis), *e);
+    // Die Form des Ergebnisses nennt den Modus, der zuerst geprüft wird; ganz
+    // ein Skript-Ergebnis kann nur eines von js oder js2 sein.
+    if (const auto r = SkriptRahmenLesen(ergebnis)) {
+        if (SkriptErgebnisVon(text, OhneCRLF(ergebnis), *r)) return true;
+        if (SkriptErgebnis(ergebnis)) return false;
+    }
     return MailOderHtmlVon(text, ergebnis);
 }

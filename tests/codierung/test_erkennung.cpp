@@ -104,6 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
         TErgebnisFall{"JsMitSkriptUndXml", SeiteMitSkript, Optionen(cdJavaScript)},
         TErgebnisFall{"JsJedenDritten", SeiteUtf8,
                       Mit(cdJavaScript, [](TCodierOptionen& o) { o.WieOft = 3; })},
+        // Im Kopf weniger als 30 Buchstaben: Der erste escapte steht im Rumpf.
+        TErgebnisFall{"JsErstesEscaptImRumpf",
+                      "<head><title>Hi</title></head><body><p>" + std::string(70, 'x') + "</p>",
+                      Mit(cdJavaScript, [](TCodierOptionen& o) { o.WieOft = 30; })},
         TErgebnisFall{"JsJedenVierten", SeiteMitSkript,
                       Mit(cdJavaScript, [](TCodierOptionen& o) { o.WieOft = -4; })},
         TErgebnisFall{"JsLinkUndNonce", SeiteUtf8,
