@@ -284,7 +284,9 @@ void THauptForm::FensterAnlegen() {
     while (Label6->heightForWidth(breite) > 26 && breite < 440)
         ++breite;
     Label6->setGeometry(6, 384, breite, 26);
-    BProgrammende = Knopf(flaeche, QStringLiteral("Programmende"), {450, 385, 105, 25});
+    // G: jeder andere Buchstabe ist auf einer der Seiten, einer Registerkarte
+    // oder im Menü schon vergeben.
+    BProgrammende = Knopf(flaeche, QStringLiteral("Pro&grammende"), {450, 385, 105, 25});
 
     ankerFenster_->Setzen(PageControl, akLeft | akTop | akRight | akBottom);
     // Unten verankert statt oben: sonst verschwände der Hinweis beim Vergrößern
@@ -332,16 +334,19 @@ void THauptForm::SeiteDateienAnlegen() {
 void THauptForm::SeiteTextAnlegen() {
     QWidget* seite = TabSheetText;
     ankerText_ = std::make_unique<TAnkerliste>(seite, SeitenEntwurf);
-    Label1 = Beschriftung(seite, QStringLiteral("Klartext"), {6, 2, 35, 13});
+    // Jede Beschriftung und jeder Knopf mit eigenem Buchstaben, wie auf der e-Mail-Seite.
+    Label1 = Beschriftung(seite, QStringLiteral("K&lartext"), {6, 2, 35, 13});
     REdKlar = Editor(seite, {0, 18, 559, 127});
+    Label1->setBuddy(REdKlar);
     BBTextEinfuegen =
-        BildKnopf(seite, QStringLiteral("Einfügen"), EinfuegenBild(), {476, 150, 75, 25});
+        BildKnopf(seite, QStringLiteral("Ein&fügen"), EinfuegenBild(), {476, 150, 75, 25});
     BTextCodieren = Knopf(seite, QStringLiteral("&Konvertieren"), {48, 162, 127, 37});
     BTextAnsehen = Knopf(seite, QStringLiteral("Im &Browser ansehen"), {186, 162, 127, 37});
     BBTextkopieren =
-        BildKnopf(seite, QStringLiteral("Kopieren"), KopierenBild(), {476, 180, 75, 25});
-    LabelCode = Beschriftung(seite, QStringLiteral("Code"), {6, 192, 25, 13});
+        BildKnopf(seite, QStringLiteral("Kop&ieren"), KopierenBild(), {476, 180, 75, 25});
+    LabelCode = Beschriftung(seite, QStringLiteral("&Code"), {6, 192, 25, 13});
     REdCode = Editor(seite, {0, 222, 559, 127});
+    LabelCode->setBuddy(REdCode);
     LabelStatus = new QLabel(seite);
     LabelStatus->setGeometry(322, 174, 148, 13);
 
@@ -403,27 +408,29 @@ void THauptForm::MenueAnlegen() {
 }
 
 void THauptForm::TabOrderSetzen() {
-    // Eine Kette durch alle Seiten; verborgene Seiten überspringt Qt.
+    // Eine Kette durch alle Seiten, wie die Elemente stehen: von oben nach
+    // unten, in einer Zeile von links nach rechts; verborgene Seiten
+    // überspringt Qt.
     const QWidget* reihe[] = {PageControl,
                               LBDateien,
-                              BDateienKonvertieren,
-                              BDateienZuruecksetzen,
-                              CBSicherungskopien,
                               BDateienWaehlen,
+                              BDateienKonvertieren,
+                              CBSicherungskopien,
+                              BDateienZuruecksetzen,
                               REdKlar,
-                              REdCode,
+                              BBTextEinfuegen,
                               BTextCodieren,
                               BTextAnsehen,
                               BBTextkopieren,
-                              BBTextEinfuegen,
+                              REdCode,
                               EdEmail,
                               EdBetreff,
-                              REdMailcodiert,
-                              EdBeschreibungstext,
-                              BMailCodieren,
                               CBManuelleBeschreibung,
                               CBBeschrCodieren,
+                              EdBeschreibungstext,
+                              BMailCodieren,
                               BBMailKopieren,
+                              REdMailcodiert,
                               BProgrammende};
     for (std::size_t i = 0; i + 1 < std::size(reihe); ++i) {
         setTabOrder(const_cast<QWidget*>(reihe[i]), const_cast<QWidget*>(reihe[i + 1]));

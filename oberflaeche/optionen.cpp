@@ -13,6 +13,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cstddef>
+#include <iterator>
+
+namespace {
+
+// Qt bricht nur Hinweise in Rich Text um; als Klartext stünde ein langer
+// Hinweis in einer Zeile quer über den Bildschirm.
+QString Hinweistext(const QString& text) {
+    return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+} // namespace
+
 TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Optionen"));
     setFont(FormularSchrift());
@@ -25,22 +38,24 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     setFixedSize(215, 313);
 
     RBJavaScriptCodierungVer1 =
-        Knopfart<QRadioButton>(this, QStringLiteral("JavaScript-Codierung"), {9, 12, 187, 17});
-    Ljeden = Beschriftung(this, QStringLiteral("jeden"), {36, 36, 26, 13});
+        Knopfart<QRadioButton>(this, QStringLiteral("&JavaScript-Codierung"), {9, 12, 187, 17});
+    Ljeden = Beschriftung(this, QStringLiteral("j&eden"), {36, 36, 26, 13});
     SpEdWieOft = new TSpinEdit(this);
     SpEdWieOft->setGeometry(72, 30, 49, 22);
+    Ljeden->setBuddy(SpEdWieOft);
     LBuchstaben = Beschriftung(this, QStringLiteral(". Buchstaben"), {126, 36, 63, 13});
     RBHTMLCodierung =
-        Knopfart<QRadioButton>(this, QStringLiteral("HTML-Codierung"), {9, 60, 151, 17});
+        Knopfart<QRadioButton>(this, QStringLiteral("&HTML-Codierung"), {9, 60, 151, 17});
     CBZeilenumbruchBleibt =
-        Knopfart<QCheckBox>(this, QStringLiteral("Zeilenumbruch beibehalten"), {36, 78, 181, 17});
+        Knopfart<QCheckBox>(this, QStringLiteral("&Zeilenumbruch beibehalten"), {36, 78, 181, 17});
     CBKommentareLoeschen =
-        Knopfart<QCheckBox>(this, QStringLiteral("Kommentare löschen"), {36, 102, 157, 17});
+        Knopfart<QCheckBox>(this, QStringLiteral("&Kommentare löschen"), {36, 102, 157, 17});
     RBMailAdressen =
-        Knopfart<QRadioButton>(this, QStringLiteral("nur E-Mail-Adressen"), {9, 126, 151, 17});
-    LZeichensatz = Beschriftung(this, QStringLiteral("Zeichensatz"), {9, 157, 63, 13});
+        Knopfart<QRadioButton>(this, QStringLiteral("nur E-&Mail-Adressen"), {9, 126, 151, 17});
+    LZeichensatz = Beschriftung(this, QStringLiteral("Zeichensa&tz"), {9, 157, 63, 13});
     CBZeichensatz = new QComboBox(this);
     CBZeichensatz->setGeometry(84, 152, 121, 22);
+    LZeichensatz->setBuddy(CBZeichensatz);
     // Die gängigen Zeichensätze, jeder mit seiner Bezeichnung im Standard der
     // Browser; "automatisch" hat keine.
     CBZeichensatz->addItem(QStringLiteral("automatisch"));
@@ -56,18 +71,18 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     EdHinweisLink->setPlaceholderText(
         HomepageURL.empty() ? QStringLiteral("ohne Link")
                             : QString::fromUtf8(HomepageURL.data(), qsizetype(HomepageURL.size())));
-    EdHinweisLink->setToolTip(
+    EdHinweisLink->setToolTip(Hinweistext(
         QStringLiteral("Ziel des Links „Seitenmantel“ im Hinweis für Browser ohne JavaScript, "
-                       "etwa die eigene Homepage"));
+                       "etwa die eigene Homepage")));
     LNonce = Beschriftung(this, QStringLiteral("&Nonce"), {9, 217, 63, 13});
     EdNonce = new QLineEdit(this);
     EdNonce->setGeometry(84, 212, 121, 22);
     LNonce->setBuddy(EdNonce);
     EdNonce->setPlaceholderText(QStringLiteral("ohne"));
-    EdNonce->setToolTip(
+    EdNonce->setToolTip(Hinweistext(
         QStringLiteral("Steht als nonce=\"…\" an jedem Skript, genau wie eingegeben, auch ein "
                        "Platzhalter der Vorlage wie {{ csp_nonce }}: für Seiten, deren Server eine "
-                       "Content Security Policy mit Nonce schickt"));
+                       "Content Security Policy mit Nonce schickt")));
     // Wer unter einer strengen Richtlinie veröffentlicht, soll hier sehen, welche
     // Modi ohne Skript auskommen.
     LOhneSkript = new QLabel(QStringLiteral("Ohne Skript, für jede Content Security Policy: "
@@ -75,10 +90,10 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
                              this);
     LOhneSkript->setWordWrap(true);
     LOhneSkript->setGeometry(9, 242, 197, 40);
-    BOptionenSchliessen = new QPushButton(QStringLiteral("Schließen"), this);
+    BOptionenSchliessen = new QPushButton(QStringLiteral("&Schließen"), this);
     BOptionenSchliessen->setGeometry(138, 286, 75, 25);
     RBJavaScriptCodierungVer2 = Knopfart<QRadioButton>(
-        this, QStringLiteral("JavaScript-Codierung Version 2"), {9, 132, 112, 17});
+        this, QStringLiteral("JavaScript-Codierung &Version 2"), {9, 132, 112, 17});
 
     RBJavaScriptCodierungVer1->setChecked(true);
     CBZeilenumbruchBleibt->setChecked(true);
@@ -87,16 +102,20 @@ TOptionForm::TOptionForm(QWidget* parent) : QDialog(parent) {
     // Der dritte Modus bleibt unsichtbar und damit unwählbar.
     RBJavaScriptCodierungVer2->setVisible(false);
 
-    setTabOrder(BOptionenSchliessen, RBJavaScriptCodierungVer1);
-    setTabOrder(RBJavaScriptCodierungVer1, RBHTMLCodierung);
-    setTabOrder(RBHTMLCodierung, RBMailAdressen);
-    setTabOrder(RBMailAdressen, RBJavaScriptCodierungVer2);
-    setTabOrder(RBJavaScriptCodierungVer2, SpEdWieOft);
-    setTabOrder(SpEdWieOft, CBKommentareLoeschen);
-    setTabOrder(CBKommentareLoeschen, CBZeilenumbruchBleibt);
-    setTabOrder(CBZeilenumbruchBleibt, CBZeichensatz);
-    setTabOrder(CBZeichensatz, EdHinweisLink);
-    setTabOrder(EdHinweisLink, EdNonce);
+    // Tab geht von oben nach unten, wie die Elemente stehen.
+    const QWidget* reihe[] = {RBJavaScriptCodierungVer1,
+                              SpEdWieOft,
+                              RBHTMLCodierung,
+                              CBZeilenumbruchBleibt,
+                              CBKommentareLoeschen,
+                              RBMailAdressen,
+                              RBJavaScriptCodierungVer2,
+                              CBZeichensatz,
+                              EdHinweisLink,
+                              EdNonce,
+                              BOptionenSchliessen};
+    for (std::size_t i = 0; i + 1 < std::size(reihe); ++i)
+        setTabOrder(const_cast<QWidget*>(reihe[i]), const_cast<QWidget*>(reihe[i + 1]));
     BOptionenSchliessen->setFocus();
 
     // toggled kommt nur beim Wechsel; der Aufbau oben hat noch keinen Empfänger.

@@ -225,6 +225,7 @@ class THauptFormTest : public QObject {
     void ImBrowserAnsehen();
     void TastenkuerzelEMail_data();
     void TastenkuerzelEMail();
+    void TastenkuerzelEindeutig_data();
     void TastenkuerzelEindeutig();
     void MenueOptionenZeigtEigenenDialog();
     void Dateidialog();
@@ -876,30 +877,107 @@ void THauptFormTest::TastenkuerzelEMail() {
     if (schalter) QTRY_COMPARE(schalter->isChecked(), !vorher);
 }
 
-// Auf der e-Mail-Seite hat jede Beschriftung, jeder Schalter und Knopf einen
-// eigenen Buchstaben, der weder eine Registerkarte noch das Menü meint.
+void THauptFormTest::TastenkuerzelEindeutig_data() {
+    QTest::addColumn<int>("wo"); // 0 e-Mail-Seite, 1 Textseite, 2 Optionsdialog
+    QTest::addColumn<QString>("belegt");
+    QTest::addColumn<int>("anzahl");        // Beschriftungen und Knöpfe mit Kürzel
+    QTest::addColumn<QStringList>("reihe"); // Tab-Reihenfolge, wie die Elemente stehen
+    // Registerkarten, Menü und "Pro&grammende" gelten auf jeder Seite.
+    QTest::newRow("e-Mail-Seite")
+        << 0 << QStringLiteral("DTEPOHG") << 7
+        << QStringList{"EdEmail",          "EdBetreff",           "CBManuelleBeschreibung",
+                       "CBBeschrCodieren", "EdBeschreibungstext", "BMailCodieren",
+                       "BBMailKopieren",   "REdMailcodiert"};
+    QTest::newRow("Textseite") << 1 << QStringLiteral("DTEPOHG") << 6
+                               << QStringList{"REdKlar",      "BBTextEinfuegen", "BTextCodieren",
+                                              "BTextAnsehen", "BBTextkopieren",  "REdCode"};
+    QTest::newRow("Optionsdialog") << 2 << QString() << 11
+                                   << QStringList{"RBJavaScriptCodierungVer1",
+                                                  "SpEdWieOft",
+                                                  "RBHTMLCodierung",
+                                                  "CBZeilenumbruchBleibt",
+                                                  "CBKommentareLoeschen",
+                                                  "RBMailAdressen",
+                                                  "CBZeichensatz",
+                                                  "EdHinweisLink",
+                                                  "EdNonce",
+                                                  "BOptionenSchliessen"};
+}
+
+// Jede Beschriftung, jeder Schalter und Knopf hat einen eigenen Buchstaben,
+// der weder eine Registerkarte noch das Menü meint; eine Beschriftung führt
+// zu ihrem Feld. Tab geht von oben nach unten und in einer Zeile von links
+// nach rechts.
 void THauptFormTest::TastenkuerzelEindeutig() {
-    QString belegt = QStringLiteral("DTEPOH");
-    QStringList texte;
-    for (QWidget* w : form->TabSheetEMail->findChildren<QWidget*>()) {
+    QFETCH(int, wo);
+    QFETCH(QString, belegt);
+    QFETCH(int, anzahl);
+    QFETCH(QStringList, reihe);
+    QWidget* behaelter = wo == 0   ? form->TabSheetEMail
+                         : wo == 1 ? form->TabSheetText
+                                   : static_cast<QWidget*>(optionen);
+    // Reine Hinweise, keine Beschriftung eines Elements.
+    const QList<QWidget*> hinweise{form->LabelStatus, optionen->LBuchstaben, optionen->LOhneSkript};
+    int gefunden = 0;
+    for (QWidget* w : behaelter->findChildren<QWidget*>()) {
         QString text;
         if (auto* label = qobject_cast<QLabel*>(w))
             text = label->text();
         else if (auto* knopf = qobject_cast<QAbstractButton*>(w))
             text = knopf->text();
-        else
-            continue;
-        texte << text;
+        if (text.isEmpty() || hinweise.contains(w)) continue;
+        ++gefunden;
         const qsizetype stelle = text.indexOf(u'&');
         QVERIFY2(stelle >= 0 && stelle + 1 < text.size(), qPrintable(text));
         const QChar buchstabe = text[stelle + 1].toUpper();
         // "&Konvertieren" gibt es auf jeder Seite einmal; nur die vorderste zählt.
-        if (buchstabe == u'K') continue;
+        if (wo != 2 && buchstabe == u'K') continue;
         QVERIFY2(!belegt.contains(buchstabe), qPrintable(text));
         belegt += buchstabe;
         if (auto* label = qobject_cast<QLabel*>(w)) QVERIFY2(label->buddy(), qPrintable(text));
     }
-    QCOMPARE(texte.size(), 7);
+    QCOMPARE(gefunden, anzahl);
+
+    // Die Kette des Fokus, auf die benannten Elemente abgebildet.
+    const std::map<QString, QWidget*> elemente{
+        {"EdEmail", form->EdEmail},
+        {"EdBetreff", form->EdBetreff},
+        {"CBManuelleBeschreibung", form->CBManuelleBeschreibung},
+        {"CBBeschrCodieren", form->CBBeschrCodieren},
+        {"EdBeschreibungstext", form->EdBeschreibungstext},
+        {"BMailCodieren", form->BMailCodieren},
+        {"BBMailKopieren", form->BBMailKopieren},
+        {"REdMailcodiert", form->REdMailcodiert},
+        {"REdKlar", form->REdKlar},
+        {"BBTextEinfuegen", form->BBTextEinfuegen},
+        {"BTextCodieren", form->BTextCodieren},
+        {"BTextAnsehen", form->BTextAnsehen},
+        {"BBTextkopieren", form->BBTextkopieren},
+        {"REdCode", form->REdCode},
+        {"RBJavaScriptCodierungVer1", optionen->RBJavaScriptCodierungVer1},
+        {"SpEdWieOft", optionen->SpEdWieOft},
+        {"RBHTMLCodierung", optionen->RBHTMLCodierung},
+        {"CBZeilenumbruchBleibt", optionen->CBZeilenumbruchBleibt},
+        {"CBKommentareLoeschen", optionen->CBKommentareLoeschen},
+        {"RBMailAdressen", optionen->RBMailAdressen},
+        {"CBZeichensatz", optionen->CBZeichensatz},
+        {"EdHinweisLink", optionen->EdHinweisLink},
+        {"EdNonce", optionen->EdNonce},
+        {"BOptionenSchliessen", optionen->BOptionenSchliessen}};
+    const auto name = [&](QWidget* w) -> QString {
+        for (; w && w != behaelter; w = w->parentWidget())
+            for (const QString& n : reihe)
+                if (elemente.at(n) == w) return n;
+        return {};
+    };
+    QStringList kette{reihe.first()};
+    QWidget* w = elemente.at(reihe.first());
+    for (int schritte = 0; schritte < 200 && kette.size() < reihe.size(); ++schritte) {
+        w = w->nextInFocusChain();
+        const QString n = name(w);
+        if (!n.isEmpty() && !kette.contains(n)) kette << n;
+    }
+    QCOMPARE(kette, reihe);
 }
 
 // Der Dialog des Menüs ist der, dessen Einstellungen die Umwandlung liest.

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
 
@@ -22,6 +23,7 @@ class TOptionenTest : public QObject {
   private slots:
     void init();
     void cleanup();
+    void HinweiseUmgebrochen();
 
     void Anfangszustand();
     void ZeileFuerDenViertenModus();
@@ -81,7 +83,7 @@ void TOptionenTest::Anfangszustand() {
     QVERIFY(!form->RBJavaScriptCodierungVer2->isVisible());
     QVERIFY(form->RBMailAdressen->isVisible());
     QVERIFY(!form->RBMailAdressen->isChecked());
-    QCOMPARE(form->RBMailAdressen->text(), QStringLiteral("nur E-Mail-Adressen"));
+    QCOMPARE(form->RBMailAdressen->text(), QStringLiteral("nur E-&Mail-Adressen"));
 }
 
 // Der vierte Modus hat eine eigene Zeile unter den Schaltern der HTML-Codierung;
@@ -201,7 +203,7 @@ void TOptionenTest::OhneSkriptGenannt() {
     const QLabel* l = form->LOhneSkript;
     QVERIFY(l->isVisible());
     QVERIFY(l->text().contains(QStringLiteral("HTML-Codierung")));
-    QVERIFY(l->text().contains(form->RBMailAdressen->text()));
+    QVERIFY(l->text().contains(QString(form->RBMailAdressen->text()).remove(u'&')));
     QVERIFY(l->text().contains(QStringLiteral("Ohne Skript")));
     QVERIFY2(l->heightForWidth(l->width()) <= l->height(),
              qPrintable(QString::number(l->heightForWidth(l->width()))));
@@ -416,6 +418,22 @@ void TOptionenTest::WiederOeffnenBehaeltAlles() {
     QVERIFY(form->CBKommentareLoeschen->isEnabled());
     QCOMPARE(form->SpEdWieOft->text(), QStringLiteral("42"));
     QCOMPARE(form->AktuelleOptionen().Zeichensatz, zsUTF8);
+}
+
+// Lange Hinweise brechen um, statt als eine Zeile quer über den Bildschirm zu laufen.
+void TOptionenTest::HinweiseUmgebrochen() {
+    Zeigen();
+    for (QLineEdit* feld : {form->EdNonce, form->EdHinweisLink}) {
+        QToolTip::showText(feld->mapToGlobal(QPoint(5, 5)), feld->toolTip(), feld);
+        QWidget* hinweis = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible()) hinweis = w;
+        QVERIFY(hinweis);
+        QVERIFY2(hinweis->width() <= 500, qPrintable(QString::number(hinweis->width())));
+        QVERIFY(QToolTip::text().contains(QStringLiteral("Seitenmantel")) ||
+                QToolTip::text().contains(QStringLiteral("nonce")));
+        QToolTip::hideText();
+    }
 }
 
 QTEST_MAIN(TOptionenTest)
