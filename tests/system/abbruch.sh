@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Abbruch an jedem Systemaufruf: ein Zähllauf unter strace listet die
 # Systemaufrufe eines Laufs; dann wird der Lauf für jeden von ihnen neu
-# gestartet und dort mit SIGKILL beendet (strace -e inject=NAME:signal=KILL:when=K,
-# K-ter Aufruf dieses Namens; strace zählt je Aufruf und Prozess). Nach jedem
-# Abbruch kommt die gewöhnliche Wiederherstellung, und es wird geprüft:
+# gestartet und dort mit einem Signal unterbrochen (strace -e
+# inject=NAME:signal=SIG:when=K, K-ter Aufruf dieses Namens; strace zählt je
+# Aufruf und Prozess).
+#
+# SIGKILL, danach die gewöhnliche Wiederherstellung:
 #  - Umwandeln, Zurücksetzen und --alle: nach "--zuruecksetzen --alle SEITEN"
 #    ist jede Seite Byte für Byte ihr Original, ohne Sicherungskopie und ohne
 #    Zwischendatei (.seitenmantel-) daneben;
@@ -11,21 +13,31 @@
 #    Fassung (Original und geänderte Seite) liegt als Seite oder Sicherungskopie
 #    vor, keine Zwischendatei; derselbe Befehl noch einmal ergibt das Original
 #    mit der geänderten Fassung in einer Sicherungskopie.
+# SIGTERM (Umwandeln und Zurücksetzen): der Lauf hört nach der laufenden Datei
+# auf und räumt auf; Exit-Code 143 (oder 0, wenn er schon fertig war), jede
+# Seite samt Sicherungskopien wie vor dem Lauf oder wie nach einem ganzen
+# Lauf, keine Zwischendatei.
 #
-# Aufruf: bash tests/system/abbruch.sh PROGRAMM [SZENARIO...]
-#   SZENARIO  umwandeln, zuruecksetzen, erzwingen, alle (Vorgabe: alle vier)
+# Vor dem ersten Zugriff auf die Seiten (Laden der Bibliotheken, Argumente)
+# ändert ein Abbruch nichts; von diesen Aufrufen zählt nur der erste.
+#
+# Aufruf: bash tests/system/abbruch.sh PROGRAMM [SZENARIO[:SIGNAL]...]
+#   SZENARIO  umwandeln, zuruecksetzen, erzwingen, alle; SIGNAL KILL oder TERM
+#   (Vorgabe: alle vier mit KILL, umwandeln und zuruecksetzen mit TERM)
 set -uo pipefail
 source "$(dirname "$0")/gemeinsam.sh"
 
 cli=$(realpath -- "${1:-}")
 shift
-[[ -x $cli ]] || { echo "Aufruf: $0 PROGRAMM [SZENARIO...]" >&2; exit 2; }
+[[ -x $cli ]] || { echo "Aufruf: $0 PROGRAMM [SZENARIO[:SIGNAL]...]" >&2; exit 2; }
 command -v strace >/dev/null || ueberspringen "strace fehlt (werkzeuge/einrichten.sh installiert es)"
-szenarien=("$@")
-((${#szenarien[@]})) || szenarien=(umwandeln zuruecksetzen erzwingen alle)
+laeufe=("$@")
+((${#laeufe[@]})) || laeufe=(umwandeln zuruecksetzen erzwingen alle umwandeln:TERM zuruecksetzen:TERM)
 
 arbeit=$(mktemp -d "${TMPDIR:-/tmp}/seitenmantel-abbruch.XXXXXX")
 trap 'rm -rf "$arbeit"' EXIT
+# Auch Namen mit Punkt am Anfang (Zwischendateien) zählen im Ordner.
+shopt -s dotglob nullglob
 
 # Drei kleine Seiten (zwei Endungen) und eine geänderte Fassung der ersten,
 # wie sie ein Seitengenerator nach dem Umwandeln schreibt.
@@ -37,6 +49,15 @@ seite_erzeugen "$arbeit/original/c.htm" 2000 13
 seite_erzeugen "$arbeit/a-geaendert.htm" 3500 14
 
 sm() { "$cli" -q "$@" >/dev/null 2>&1; }
+
+# Prüfsumme und Name jeder Datei im aktuellen Ordner, sortiert.
+stand() { sha256sum -- * | sort -k2; }
+
+summe() { sha256sum <"$1" | cut -d' ' -f1; }
+declare -A original=()
+for s in "${seiten[@]}"; do original[$s]=$(summe "$arbeit/original/$s"); done
+geaendert=$(summe "$arbeit/a-geaendert.htm")
+originalstand=$(cd "$arbeit/original" && stand)
 
 # Ausgangslage je Szenario im aktuellen Ordner (nicht unter strace).
 ausgangslage() {
@@ -62,130 +83,153 @@ befehl() {
     esac
 }
 
-# Probleme des Ordners nach Abbruch und Wiederherstellung, eine Zeile je
-# Problem; leer heißt in Ordnung.
+# Jede Prüfung schreibt eine Zeile je Problem; leer heißt in Ordnung.
+
 zwischen_pruefen() {
-    local z
-    z=$(zwischendateien .)
-    [[ -z $z ]] || echo "Zwischendatei übrig: $z"
+    local d
+    for d in *; do [[ $d == *.seitenmantel-* ]] && echo "Zwischendatei übrig: $d"; done
 }
 
-# Nach "--zuruecksetzen --alle": jede Seite ihr Original, keine Sicherungskopie.
+# Nach "--zuruecksetzen --alle": genau die Originale, sonst nichts im Ordner.
 originale_pruefen() {
-    local rc s rest
+    local rc jetzt
     sm --zuruecksetzen --alle "${seiten[@]}"
     rc=$?
     ((rc <= 1)) || echo "Wiederherstellung endete mit Exit-Code $rc"
-    for s in "${seiten[@]}"; do
-        cmp -s "$s" "$arbeit/original/$s" || echo "$s ist nicht das Original"
-    done
-    rest=$(find . -name '*.~*' | sort | tr '\n' ' ')
-    [[ -z $rest ]] || echo "Sicherungskopien übrig: $rest"
-    zwischen_pruefen
+    jetzt=$(stand)
+    [[ $jetzt == "$originalstand" ]] || diff <(echo "$originalstand") <(echo "$jetzt") |
+        sed -n 's/^> /übrig oder anders: /p; s/^< /fehlt: /p'
 }
 
-# Liegt DATEI als Seite S oder als eine ihrer Sicherungskopien vor?
+# Seite oder Sicherungskopie von S mit der Prüfsumme P im Stand?
 fassung_da() {
-    local s=$1 datei=$2 k
-    for k in "$s" $(sicherungen "$s"); do
-        cmp -s "$k" "$datei" && return 0
-    done
-    return 1
+    local stamm=${1%.*} endung=${1##*.}
+    grep -Eq "^$2  ($1|$stamm\.~+$endung)\$" <<<"$3"
 }
 
 erzwingen_pruefen() {
-    local s rc rest
+    local s rc jetzt
+    jetzt=$(stand)
     zwischen_pruefen
-    fassung_da a.htm "$arbeit/original/a.htm" || echo "nach dem Abbruch: Original von a.htm verloren"
-    fassung_da a.htm "$arbeit/a-geaendert.htm" || echo "nach dem Abbruch: geänderte a.htm verloren"
+    fassung_da a.htm "${original[a.htm]}" "$jetzt" || echo "nach dem Abbruch: Original von a.htm verloren"
+    fassung_da a.htm "$geaendert" "$jetzt" || echo "nach dem Abbruch: geänderte a.htm verloren"
     for s in b.html c.htm; do
-        fassung_da "$s" "$arbeit/original/$s" || echo "nach dem Abbruch: Original von $s verloren"
+        fassung_da "$s" "${original[$s]}" "$jetzt" || echo "nach dem Abbruch: Original von $s verloren"
     done
     # Derselbe Befehl noch einmal bringt alles zu Ende; Seiten ohne
     # Sicherungskopie meldet er (Exit-Code 1) und lässt sie, wie sie sind.
     sm --zuruecksetzen --erzwingen "${seiten[@]}"
     rc=$?
     ((rc <= 1)) || echo "erneutes --erzwingen endete mit Exit-Code $rc"
+    jetzt=$(stand)
     for s in "${seiten[@]}"; do
-        cmp -s "$s" "$arbeit/original/$s" || echo "nach erneutem --erzwingen: $s ist nicht das Original"
+        grep -q "^${original[$s]}  $s\$" <<<"$jetzt" ||
+            echo "nach erneutem --erzwingen: $s ist nicht das Original"
     done
-    local gefunden=0 k
-    for k in $(sicherungen a.htm); do cmp -s "$k" "$arbeit/a-geaendert.htm" && gefunden=1; done
-    ((gefunden)) || echo "nach erneutem --erzwingen: geänderte a.htm in keiner Sicherungskopie"
-    rest=$(find . -name 'b.~*' -o -name 'c.~*' | sort | tr '\n' ' ')
-    [[ -z $rest ]] || echo "nach erneutem --erzwingen: Sicherungskopien übrig: $rest"
+    grep -Eq "^$geaendert  a\.~+htm\$" <<<"$jetzt" ||
+        echo "nach erneutem --erzwingen: geänderte a.htm in keiner Sicherungskopie"
+    grep -Eq "  [bc]\.~" <<<"$jetzt" &&
+        echo "nach erneutem --erzwingen: Sicherungskopien von b oder c übrig"
     zwischen_pruefen
 }
 
+# Stand einer Seite (sie und ihre Sicherungskopien) aus einem ganzen Stand.
+seitenstand() {
+    local stamm=${1%.*} endung=${1##*.}
+    grep -E "  ($1|$stamm\.~+$endung)\$" <<<"$2"
+}
+
+# Nach SIGTERM, ohne Wiederherstellung: jede Seite wie vorher oder wie nach
+# einem ganzen Lauf.
+beendet_pruefen() {
+    local rc=$1 jetzt s
+    ((rc == 143 || rc == 0)) || echo "Exit-Code $rc statt 143"
+    jetzt=$(stand)
+    zwischen_pruefen
+    for s in "${seiten[@]}"; do
+        local teil
+        teil=$(seitenstand "$s" "$jetzt")
+        [[ $teil == "$(seitenstand "$s" "$vorherstand")" || $teil == "$(seitenstand "$s" "$nachherstand")" ]] ||
+            echo "$s weder wie vor noch wie nach dem Lauf: $(echo "$teil" | cut -c60- | tr '\n' ' ')"
+    done
+}
+
 nachpruefen() {
-    if [[ $1 == erzwingen ]]; then erzwingen_pruefen; else originale_pruefen; fi
+    if [[ $signal == TERM ]]; then beendet_pruefen "$1"
+    elif [[ $szenario == erzwingen ]]; then erzwingen_pruefen
+    else originale_pruefen; fi
 }
 
 # Abbruchstellen aus einem strace-Protokoll: "NAME K" je Systemaufruf, K die
 # Nummer dieses Aufrufs unter gleichnamigen desselben Prozesses; doppelte
-# (gleiche Stelle in zwei Fäden) nur einmal.
+# (gleiche Stelle in zwei Fäden) nur einmal. Aufrufe vor dem ersten, der
+# den Ordner oder eine Seite nennt, bis auf den ersten ausgelassen.
 stellen() {
-    awk '
+    awk -v muster="getcwd|$(IFS='|'; echo "${seiten[*]//./\\.}")" '
         $2 ~ /^[a-z_0-9]+\(/ {
             name = $2; sub(/\(.*/, "", name)
             k = ++zahl[$1 " " name]
+            if (NR > 1 && !begonnen) { if ($0 !~ muster) next; begonnen = 1 }
             if (!((name " " k) in schon)) { schon[name " " k] = 1; print name, k }
         }' "$1"
 }
 
-# Jeder Lauf beginnt auf einer Kopie derselben Ausgangslage (mit Zeitstempeln).
-vorbereiten() {
-    cp -a "$arbeit/vorlage-$1/." .
+# Ein Lauf in einer frischen Kopie der Ausgangslage, $arbeit/lauf; Exit-Code
+# auf die Standardausgabe. In einer Unterschale, damit die Meldung "Killed"
+# der Shell nicht erscheint.
+neu_anlegen() {
+    cd "$arbeit" && rm -rf lauf && cp -a "vorlage-$szenario" lauf && cd lauf || exit 1
+}
+unterbrochen() {
+    # shellcheck disable=SC2046
+    (strace -f -qq -o /dev/null "$@" $(befehl "$szenario") >/dev/null 2>&1; echo $?) 2>/dev/null
 }
 
-for szenario in "${szenarien[@]}"; do
-    mkdir "$arbeit/vorlage-$szenario" && cd "$arbeit/vorlage-$szenario" || exit 1
-    ausgangslage "$szenario"
-    ordner=$arbeit/lauf
-    # Zähllauf: ohne Abbruch muss der Befehl gelingen und das Erwartete tun.
-    rm -rf "$ordner" && mkdir "$ordner" && cd "$ordner" || exit 1
-    vorbereiten "$szenario"
-    # shellcheck disable=SC2046
-    strace -f -qq -o "$arbeit/zaehlung" $(befehl "$szenario") >/dev/null 2>"$arbeit/fehlerausgabe"
-    rc=$?
-    if ((rc == 0)); then ok; else
-        fehler "$szenario ohne Abbruch: Exit-Code $rc: $(head -c 400 "$arbeit/fehlerausgabe")"
+for lauf in "${laeufe[@]}"; do
+    szenario=${lauf%%:*}
+    signal=KILL
+    [[ $lauf == *:* ]] && signal=${lauf#*:}
+    if [[ ! -d $arbeit/vorlage-$szenario ]]; then
+        mkdir "$arbeit/vorlage-$szenario" && cd "$arbeit/vorlage-$szenario" || exit 1
+        ausgangslage "$szenario"
     fi
-    probleme=$(nachpruefen "$szenario")
-    if [[ -z $probleme ]]; then ok; else fehler "$szenario ohne Abbruch: $probleme"; fi
+    vorherstand=$(cd "$arbeit/vorlage-$szenario" && stand)
+
+    # Zähllauf: ohne Abbruch muss der Befehl gelingen und das Erwartete tun.
+    neu_anlegen
+    rc=$(unterbrochen -o "$arbeit/zaehlung")
+    nachherstand=$(stand)
+    if ((rc == 0)); then ok; else fehler "$lauf ohne Abbruch: Exit-Code $rc"; fi
+    probleme=$(nachpruefen 0)
+    if [[ -z $probleme ]]; then ok; else fehler "$lauf ohne Abbruch: $probleme"; fi
 
     mapfile -t punkte < <(stellen "$arbeit/zaehlung")
     getroffen=0
     falsch=0
     for ((n = 0; n < ${#punkte[@]}; n++)); do
         read -r name k <<<"${punkte[n]}"
-        rm -rf "$ordner" && mkdir "$ordner" && cd "$ordner" || exit 1
-        vorbereiten "$szenario"
-        # In einer Unterschale, damit die Meldung "Killed" der Shell nicht erscheint.
-        # shellcheck disable=SC2046
-        rc=$( (strace -f -qq -o /dev/null -e "inject=$name:signal=KILL:when=$k" \
-            $(befehl "$szenario") >/dev/null 2>&1; echo $?) 2>/dev/null)
-        ((rc == 137)) && getroffen=$((getroffen + 1))
-        probleme=$(nachpruefen "$szenario")
-        if [[ -n $probleme ]]; then
-            falsch=$((falsch + 1))
-            # Die ersten Fehler ausführlich, mit dem Befehl, der sie nachstellt.
-            if ((falsch <= 5)); then
-                fehler "$szenario, Abbruch bei Aufruf $((n + 1)) von ${#punkte[@]} ($name Nr. $k):" \
-                    "$probleme" $'\n'"  nachstellen (Ausgangslage $szenario): strace -f -e inject=$name:signal=KILL:when=$k" \
-                    "$(befehl "$szenario")"
-            else
-                gescheitert=$((gescheitert + 1))
-            fi
+        neu_anlegen
+        rc=$(unterbrochen -e "inject=$name:signal=$signal:when=$k")
+        [[ $signal == KILL ]] && ((rc == 137)) && getroffen=$((getroffen + 1))
+        [[ $signal == TERM ]] && ((rc == 143)) && getroffen=$((getroffen + 1))
+        probleme=$(nachpruefen "$rc")
+        if [[ -z $probleme ]]; then ok; continue; fi
+        falsch=$((falsch + 1))
+        # Die ersten Fehler ausführlich, mit dem Befehl, der sie nachstellt.
+        if ((falsch <= 5)); then
+            fehler "$lauf, Abbruch bei Stelle $((n + 1)) von ${#punkte[@]} ($name Nr. $k):" \
+                "$probleme"$'\n'"  nachstellen (Ausgangslage $szenario):" \
+                "strace -f -e inject=$name:signal=$signal:when=$k $(befehl "$szenario")"
         else
-            ok
+            gescheitert=$((gescheitert + 1))
         fi
     done
     cd "$arbeit" || exit 1
-    echo "$szenario: ${#punkte[@]} Abbruchstellen, $getroffen davon abgebrochen, $falsch mit Fehler"
-    # Nur Stellen, an denen der Lauf wirklich abbrach, prüfen etwas.
+    echo "$lauf: ${#punkte[@]} Abbruchstellen, $getroffen davon abgebrochen, $falsch mit Fehler"
+    # Nur Stellen, an denen der Lauf wirklich abbrach, prüfen etwas (mit TERM
+    # endet der Lauf an der letzten Stelle regulär).
     if ((${#punkte[@]} > 0 && getroffen * 10 >= ${#punkte[@]} * 9)); then ok; else
-        fehler "$szenario: nur $getroffen von ${#punkte[@]} Läufen brachen an der Stelle ab"
+        fehler "$lauf: nur $getroffen von ${#punkte[@]} Läufen brachen an der Stelle ab"
     fi
 done
 
