@@ -20,20 +20,19 @@ protokoll=$arbeit/gekappt
 seite_erzeugen "$arbeit/klein.htm" 300000 1
 seite_erzeugen "$arbeit/gross.htm" 3000000 2
 
-# lauf ART BEFEHL...: im Ordner $arbeit/ART, mit Kappung, wenn ART "kurz" ist.
+# lauf ART BEFEHL: im Ordner $arbeit/ART; mit ART "kurz" liest nur das
+# Programm gekappt (nicht cat oder die Shell): das Protokoll zählt nur seine
+# Lesevorgänge.
 lauf() {
-    local art=$1
-    shift
-    if [[ $art == kurz ]]; then
-        (cd "$arbeit/$art" && KURZLESEN_PROTOKOLL=$protokoll LD_PRELOAD=$shim "$@")
-    else
-        (cd "$arbeit/$art" && "$@")
-    fi
+    local aufruf=$cli
+    [[ $1 == kurz ]] && aufruf="env KURZLESEN_PROTOKOLL=$protokoll LD_PRELOAD=$shim $cli"
+    (cd "$arbeit/$1" && cli=$aufruf bash -c "$2")
 }
 
 # Jeder Fall läuft einmal ohne ("voll") und einmal mit Kappung ("kurz") in einem
 # eigenen Ordner mit frischen Kopien der Seiten; verglichen werden alle Dateien.
-# Fall: Name, dann der Befehl (SEITE steht für die jeweilige Seite).
+# Fall: Name, dann der Befehl (SEITE steht für die jeweilige Seite, $cli
+# ungequotet für das Programm samt LD_PRELOAD).
 faelle=(
     "umwandeln|\$cli SEITE"
     "umwandeln-html|\$cli -m html SEITE"
@@ -58,7 +57,7 @@ for seite in klein gross; do
             mkdir "$arbeit/$art"
             cp "$arbeit/$seite.htm" "$arbeit/$art/"
             : >"$protokoll"
-            lauf "$art" bash -c "cli=$cli; $befehl" >"$arbeit/$art.aus" 2>"$arbeit/$art.fehler"
+            lauf "$art" "$befehl" >"$arbeit/$art.aus" 2>"$arbeit/$art.fehler"
             rc[$art]=$?
         done
         kappungen=$(wc -l <"$protokoll")
