@@ -246,6 +246,8 @@ class THauptFormTest : public QObject {
     void ZuruecksetzenMitFehlern();
     void ZuruecksetzenGeaendert_data();
     void ZuruecksetzenGeaendert();
+    void FehlerInJedemLauf_data();
+    void FehlerInJedemLauf();
     void Dateilauf_data();
     void Dateilauf();
     void BerichtPasstAufDenBildschirm();
@@ -1273,6 +1275,57 @@ void THauptFormTest::DateilaufMitFehler() {
     QCOMPARE(Lesen(c), QByteArray("<p>c</p>\r\n"));
     QVERIFY(!QFile::exists(ordner.filePath(QStringLiteral("c.~htm"))));
     QCOMPARE(form->LBDateien->count(), 3);
+}
+
+void THauptFormTest::FehlerInJedemLauf_data() {
+    QTest::addColumn<int>("lauf"); // 0 Konvertieren, 1 Zurücksetzen
+    QTest::addColumn<bool>("nonce");
+    QTest::addColumn<QString>("anfang"); // so beginnt die Meldung
+    QTest::newRow("Konvertieren, Datei fehlt") << 0 << false << QStringLiteral("Datei ");
+    QTest::newRow("Zurücksetzen, Kopie ist ein Ordner")
+        << 1 << false << QStringLiteral("1 von 2 Dateien konnte nicht zurückgesetzt werden.");
+    // Kein Dateifehler, sondern einer, den die Behandlung wirft.
+    QTest::newRow("Konvertieren, Nonce ungültig")
+        << 0 << true << QStringLiteral("Die Nonce darf kein Anführungszeichen");
+}
+
+// Ein Fehler in einem Lauf endet als Fehlerkasten "Seiten-Mantel" mit einem
+// Punkt am Ende; danach ist das Fenster ganz bedienbar.
+void THauptFormTest::FehlerInJedemLauf() {
+    QFETCH(int, lauf);
+    QFETCH(bool, nonce);
+    QFETCH(QString, anfang);
+    QTemporaryDir ordner;
+    QVERIFY(ordner.isValid());
+    const QString a = ordner.filePath(QStringLiteral("a.htm"));
+    const QString b = ordner.filePath(QStringLiteral("b.htm"));
+    Schreiben(a, "<p>a</p>\r\n");
+    if (lauf == 1) {
+        Schreiben(b, "<p>b</p>\r\n");
+        QVERIFY(QDir(ordner.path()).mkdir(QStringLiteral("b.~htm")));
+    }
+    form->LBDateien->addItems({a, b});
+    if (nonce) optionen->EdNonce->setText(QStringLiteral("a\"b"));
+    Zeigen();
+    QPushButton* knopf = lauf == 0 ? form->BDateienKonvertieren : form->BDateienZuruecksetzen;
+    TMeldungsfaenger faenger(knopf);
+    knopf->click();
+    QTRY_COMPARE(faenger.Meldungen.size(), 1);
+    const TMeldung& m = faenger.Meldungen.first();
+    QCOMPARE(m.titel, QStringLiteral("Seiten-Mantel"));
+    QCOMPARE(m.symbol, QMessageBox::Critical);
+    QVERIFY2(m.text.startsWith(anfang), qPrintable(m.text));
+    QVERIFY2(m.text.section(u'\n', 0, 0).endsWith(u'.'), qPrintable(m.text));
+
+    QVERIFY(knopf->isEnabled());
+    QVERIFY(form->PageControl->isEnabled());
+    QVERIFY(form->MMOptionen->isEnabled());
+    QVERIFY(form->MMImBrowserAnsehen->isEnabled());
+    optionen->EdNonce->clear();
+    form->PageControl->setCurrentWidget(form->TabSheetText);
+    form->REdKlar->TextSetzen(QStringLiteral("<p>weiter</p>"));
+    form->BTextCodieren->click();
+    QVERIFY(form->REdCode->Text().startsWith(QStringLiteral("<script")));
 }
 
 void THauptFormTest::Dateilauf_data() {
