@@ -190,12 +190,12 @@ class THtmlErgebnisLeser final : public intern::TSeitenScanner<THtmlErgebnisLese
         Pruefen(p, p + 1);
         return 1;
     }
-    std::size_t FliesstextAmStueck(std::size_t p) const { return p; }
+    std::size_t FliesstextAmStueck(std::size_t p);
     void VorTests(std::size_t p);
     void NachTests(std::size_t p);
     void ZeilenkommentarOeffnen(std::size_t p);
     void SkriptEndet() {}
-    void ReferenzPruefen(std::size_t p);
+    std::size_t ReferenzLesen(std::size_t p);
     void Pruefen(std::size_t p, std::size_t q);
     void SkriptPruefen(std::size_t p, std::size_t q);
     bool NurLeerraum(std::size_t p, std::size_t q, std::string_view auch = {}) const {
@@ -230,7 +230,7 @@ void THtmlErgebnisLeser::VorTests(std::size_t p) {
     const char c = zeile_[p];
     if (!skript.an) skriptStand_ = TSkriptStand::Keins;
     if (c == '&') {
-        if (!Entity().an && !Tag().an && Fliesstext()) ReferenzPruefen(p);
+        if (!Entity().an && !Tag().an && Fliesstext()) ReferenzLesen(p);
         Entity().an = true;
     }
     if ((c == ';' || c == ' ') && Entity().an) EndetNach(Entity(), p, 1);
@@ -245,6 +245,10 @@ void THtmlErgebnisLeser::NachTests(std::size_t p) {
     if (ImTag(p)) return;
     if (zeile_[p] == '>' && Tag().an && !skript.an && !kommentar.an) {
         EndetNach(Tag(), p, 1);
+        // Eine Referenz aus dem Tag ("?a=1&b=2") reicht für die Codierung bis
+        // zum nächsten ";" oder Leerzeichen und nähme Text dahinter mit: Hier
+        // endet sie mit dem Tag, und der Text zählt.
+        if (Entity().an) EndetNach(Entity(), p, 1);
         return;
     }
     if (!TagMoeglich()) return;
@@ -256,7 +260,10 @@ void THtmlErgebnisLeser::NachTests(std::size_t p) {
         if (!(((n | 0x20) >= 'a' && (n | 0x20) <= 'z') || n == '/' || n == '!' || n == '?'))
             lesbar_ = true;
     }
-    if (Tag().an && zeile_[p] == '>') EndetNach(Tag(), p, 1);
+    if (Tag().an && zeile_[p] == '>') {
+        EndetNach(Tag(), p, 1);
+        if (Entity().an) EndetNach(Entity(), p, 1);
+    }
 }
 
 // Wie die HTML-Codierung: ein "//", hinter dem auf der Zeile "-->" folgt, ist
@@ -277,25 +284,60 @@ void THtmlErgebnisLeser::ZeilenkommentarOeffnen(std::size_t p) {
 // Im Fließtext eines Ergebnisses steht "&" nur vor einer Referenz ("&#" mit
 // Ziffern, "&#x" mit Hex-Ziffern oder ein Name, mit ";") oder allein vor einem
 // Leerzeichen: Den Rest von "&Geheim" hielte die Codierung für eine Referenz.
-void THtmlErgebnisLeser::ReferenzPruefen(std::size_t p) {
+// Gibt zurück, wo die Referenz mit ihrem Ende endet.
+std::size_t THtmlErgebnisLeser::ReferenzLesen(std::size_t p) {
     const std::string_view z = zeile_;
+    const std::size_t n = z.size();
     std::size_t i = p + 1;
-    if (i == z.size() || z[i] == ' ') return;
+    if (i == n) return i;
+    if (z[i] == ' ') return i + 1;
+    const auto ziffer = [](char c) { return static_cast<unsigned char>(c - '0') < 10; };
+    const auto buchstabe = [](char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; };
     const bool numerisch = z[i] == '#';
-    const bool hex = numerisch && i + 1 < z.size() && (z[i + 1] | 0x20) == 'x';
-    i += numerisch + hex;
-    const std::size_t anfang = i;
-    for (; i < z.size(); ++i) {
-        const char c = z[i];
-        const char k = static_cast<char>(c | 0x20);
-        const bool ziffer = c >= '0' && c <= '9';
-        if (!(ziffer || (hex && k >= 'a' && k <= 'f') || (!numerisch && k >= 'a' && k <= 'z')))
-            break;
+    std::size_t anfang;
+    if (!numerisch) {
+        anfang = i;
+        while (i < n && (ziffer(z[i]) || buchstabe(z[i])))
+            ++i;
+    } else if (i + 1 < n && (z[i + 1] | 0x20) == 'x') {
+        anfang = i += 2;
+        while (i < n && (ziffer(z[i]) || static_cast<unsigned char>((z[i] | 0x20) - 'a') < 6))
+            ++i;
+    } else {
+        anfang = ++i;
+        while (i < n && ziffer(z[i]))
+            ++i;
     }
-    if (i == anfang || i == z.size() || z[i] != ';')
+    if (i == anfang || i == n || z[i] != ';') {
         lesbar_ = true;
-    else if (numerisch)
-        referenz_ = true;
+        return p;
+    }
+    referenz_ = referenz_ || numerisch;
+    return i + 1;
+}
+
+// Fließtext mit schlichten Tags und Referenzen am Stück, wie die HTML-Codierung
+// ihn liest: Leerzeichen, Referenzen bis zu ihrem Ende, Tags ohne "&" bis zu
+// ihrem ">" auf der Zeile. An allem anderen gehen die Tests weiter; ein
+// anderes Zeichen schriebe die Codierung als Referenz.
+std::size_t THtmlErgebnisLeser::FliesstextAmStueck(std::size_t p) {
+    if (Entity().an || Tag().an) return p;
+    const std::string_view z = zeile_;
+    while (p < z.size() && !lesbar_) {
+        switch (z[p]) {
+        case ' ': ++p; break;
+        case '&': p = ReferenzLesen(p); break;
+        case '<': {
+            if (!SchlichtesTag(p) || !EchtesTag(p)) return p;
+            const std::size_t e = TagEndeAufZeile(p);
+            if (e == npos || z.substr(p, e - p).find('&') != npos) return p;
+            p = e;
+            break;
+        }
+        default: lesbar_ = true; break;
+        }
+    }
+    return p;
 }
 
 void THtmlErgebnisLeser::Pruefen(std::size_t p, std::size_t q) {

@@ -200,6 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         TLesbarFall{"HtmlMitTextarea", Html + "<textarea>geheim</textarea>"},
         TLesbarFall{"HtmlMitScheinReferenz", "&#72;&Geheim &#105;"},
         TLesbarFall{"HtmlMitKleinerZeichen", "&#72; < geheim > &#105;"},
+        // Die Codierung nähme "Deutsch" für den Rest der Referenz aus dem Link.
+        TLesbarFall{"HtmlTextHinterUndImLink", Html + "<a href=\"?id=1&lang=de\">Deutsch</a>"},
         TLesbarFall{"HtmlMitTab", "&#72;\t&#105;"},
         TLesbarFall{"NurTagsOhneReferenz", "<html><body><p> </p></body></html>"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -216,7 +218,8 @@ TEST(Lesbar, HinterNul) {
 TEST(Erkannt, HtmlMitLeeremMarkup) {
     const std::string text = "<!DOCTYPE html>\r\n<html><head><script src=\"a.js\">\r\n</script>"
                              "<style>p { color: red }</style></head><body class=\"x\">" +
-                             Html + " &amp; &#x41; & <!----></body></html>\r\n";
+                             Html + " &amp; &#x41; & <!----><a href=\"?a=1&b=2\">&#68;</a>" +
+                             "</body></html>\r\n";
     EXPECT_EQ(BereitsCodiert(text), cdHTML);
 }
 
