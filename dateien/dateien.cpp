@@ -88,14 +88,58 @@ TOffeneSeite SeiteOeffnen(const TSeitenOrt& ort) {
 } // namespace
 
 namespace {
+
 std::vector<std::string> VeralteteEntfernen(const TOffeneSeite& s, std::vector<std::string>& kopien,
                                             const TGelesen& seite, bool probelauf);
+
+// Ein anderer Ordner oder eine Seite, die schon wartet: erst abschließen. Hält
+// der Stapel den Ordner, hält er auch seine Sperre; sonst wird gesperrt. Gibt
+// zurück, ob der Stapel den Ordner hält.
+bool StapelVorbereiten(TStapel* stapel, const TOffeneSeite& s,
+                       std::optional<TOrdnerSperre>& sperre) {
+    if (stapel && !stapel->Leer() &&
+        (!stapel->HaeltOrdner(s.Ordner) || stapel->Wartet(s.Name) || stapel->Voll()))
+        stapel->Abschliessen();
+    const bool imStapel = stapel && stapel->HaeltOrdner(s.Ordner);
+    if (!imStapel) sperre.emplace(s.Ordner, s.OrdnerAnzeige);
+    return imStapel;
+}
+
+// Schreibt die neue Seite (und mit kopie ihre Kopie) versteckt in den Ordner
+// und lässt das Ersetzen im Stapel warten.
+void InStapel(TStapel& stapel, bool imStapel, TOffeneSeite& s, std::optional<TOrdnerSperre>& sperre,
+              const TGelesen& seite, plattform::TRechte rechte, std::string_view neu,
+              const std::string* kopie, std::vector<std::string> danach = {}) {
+    // Ersetzen ginge auch über eine schreibgeschützte Datei hinweg; sie bleibt
+    // aber geschützt wie beim Überschreiben an Ort und Stelle.
+    if (!s.Ordner.Beschreibbar(s.Name))
+        throw EDateiPfadFehler(MeldungNichtErstellt(s.Anzeige), s.Anzeige);
+    TStapelEintrag e;
+    e.Nummer = stapel.Nummer();
+    e.Name = s.Name;
+    e.Anzeige = s.Anzeige;
+    e.OrdnerAnzeige = s.OrdnerAnzeige;
+    e.Alt = seite.Info;
+    e.Danach = std::move(danach);
+    if (kopie)
+        e.KopieVersteckt = VerstecktSchreiben(s.Ordner, s.Name, *kopie, seite,
+                                              seite.Info.Rechte & 0777, s.Anzeige);
+    try {
+        e.Neu = VerstecktSchreiben(s.Ordner, s.Name, neu, seite, rechte, s.Anzeige);
+    } catch (...) {
+        if (!e.KopieVersteckt.empty()) s.Ordner.Entfernen(e.KopieVersteckt);
+        throw;
+    }
+    stapel.Aufnehmen(std::move(e), imStapel ? nullptr : &s.Ordner, sperre ? &*sperre : nullptr);
+}
+
 } // namespace
 
 TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
-                            const TDateiRegeln& regeln, TCodierer codierer) {
+                            const TDateiRegeln& regeln, TCodierer codierer, TStapel* stapel) {
     TOffeneSeite s = SeiteOeffnen(ort);
-    const TOrdnerSperre sperre(s.Ordner, s.OrdnerAnzeige);
+    std::optional<TOrdnerSperre> sperre;
+    const bool imStapel = StapelVorbereiten(stapel, s, sperre);
     if (!regeln.Probelauf) ResteEntfernen(s.Ordner);
     const TGelesen seite = SeiteLesen(s.Ordner, s.Name, s.Anzeige);
     OhneNulByte(seite.Inhalt, s.Anzeige);
@@ -132,6 +176,16 @@ TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
         // Über den offenen Ordner: so stimmt der Name auch bei sehr langen Pfaden.
         if (regeln.Sicherungskopie)
             u.Kopie = s.OrdnerAnzeige + TKopieNamen(s.Name).Name(kopien.size() + 1);
+        return u;
+    }
+    if (stapel) {
+        const std::string kopie = TKopieNamen(s.Name).Name(kopien.size() + 1);
+        if (regeln.Sicherungskopie && s.Ordner.EintragInfo(kopie))
+            throw EDateiPfadFehler(MeldungNichtErstellt(s.OrdnerAnzeige + kopie),
+                                   s.OrdnerAnzeige + kopie);
+        if (regeln.Sicherungskopie) u.Kopie = s.OrdnerAnzeige + kopie;
+        InStapel(*stapel, imStapel, s, sperre, seite, seite.Info.Rechte, ergebnis,
+                 regeln.Sicherungskopie ? &seite.Inhalt : nullptr);
         return u;
     }
     std::string kopie;
@@ -338,9 +392,11 @@ void ErzwungenAusfuehren(const TOffeneSeite& s, std::vector<std::string> kopien,
 
 } // namespace
 
-TZuruecksetzen SeiteZuruecksetzen(const TSeitenOrt& ort, bool alle, const TDateiRegeln& regeln) {
+TZuruecksetzen SeiteZuruecksetzen(const TSeitenOrt& ort, bool alle, const TDateiRegeln& regeln,
+                                  TStapel* stapel) {
     TOffeneSeite s = SeiteOeffnen(ort);
-    const TOrdnerSperre sperre(s.Ordner, s.OrdnerAnzeige);
+    std::optional<TOrdnerSperre> sperre;
+    const bool imStapel = StapelVorbereiten(stapel, s, sperre);
     if (!regeln.Probelauf) ResteEntfernen(s.Ordner);
     std::vector<std::string> kopien = KopienIm(s.Ordner, s.Name, s.OrdnerAnzeige);
     if (kopien.empty())
@@ -382,14 +438,23 @@ TZuruecksetzen SeiteZuruecksetzen(const TSeitenOrt& ort, bool alle, const TDatei
 
     // Nie weiter lesbar als Seite und Kopie es waren.
     const TGelesen& vorlage = seite ? *seite : inhalt;
+    // Die Sonderbits (setgid, sticky) hat nur die Seite; Kopien tragen sie nicht.
     const plattform::TRechte rechte =
-        seite ? (seite->Info.Rechte & inhalt.Info.Rechte) : (inhalt.Info.Rechte & 07777);
+        seite ? ((seite->Info.Rechte & 07000) | (seite->Info.Rechte & inhalt.Info.Rechte & 0777))
+              : (inhalt.Info.Rechte & 0777);
     const auto seiteErsetzen = [&] {
         SeiteErsetzen(s.Ordner, s.Name, inhalt.Inhalt, seite ? &seite->Info : nullptr, vorlage,
                       rechte, s.Anzeige);
     };
     if (geaendert.empty()) {
         if (regeln.Probelauf) return z;
+        if (stapel && seite) {
+            std::vector<std::string> danach(kopien.rbegin(),
+                                            kopien.rend() - static_cast<std::ptrdiff_t>(quelle));
+            InStapel(*stapel, imStapel, s, sperre, *seite, rechte, inhalt.Inhalt, nullptr,
+                     std::move(danach));
+            return z;
+        }
         // Erst die Seite, dann die Kopien von oben: endet der Lauf dazwischen,
         // gleicht die Seite einer Kopie, über der nur Abgeleitetes steht.
         seiteErsetzen();

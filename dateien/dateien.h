@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+class TStapel;
+
 // Wie SeiteCodieren mit Erwartung; Tests setzen hier einen fehlerhaften
 // Codierer ein.
 using TCodierer = std::string (*)(std::string_view text, TCodierOptionen optionen,
@@ -76,9 +78,12 @@ struct TUmgewandelt {
 // bekommen. Ein anderer Lauf auf demselben Ordner wartet so lange. Wirft
 // EDateiPfadFehler mit der deutschen Meldung samt vollem Pfad; die Seite
 // bleibt dann, wie sie war, und ein abgewiesenes Ergebnis hinterlässt keine
-// Sicherungskopie.
+// Sicherungskopie. Mit stapel wartet das Ersetzen (samt Kopie) auf
+// stapel->Abschliessen(): so teilen sich die Seiten eines Ordners das Warten
+// auf die Platte; Fehler dabei meldet der Stapel.
 TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
-                            const TDateiRegeln& regeln, TCodierer codierer = SeiteCodieren);
+                            const TDateiRegeln& regeln, TCodierer codierer = SeiteCodieren,
+                            TStapel* stapel = nullptr);
 
 // Dasselbe für einen Pfad, den der Benutzer gewählt hat: Links darin zählen
 // als gewählt, einmal vorher aufgelöst; umgewandelt wird die Datei, auf die
@@ -141,7 +146,9 @@ struct TZuruecksetzen {
 // ist so geordnet, dass ein Abbruch an jeder Stelle jeden Stand auf der Platte
 // lässt. Die Seite wird nie weiter lesbar als vorher. Wirft EDateiPfadFehler
 // (EKeineSicherungskopie ohne Kopie).
-TZuruecksetzen SeiteZuruecksetzen(const TSeitenOrt& ort, bool alle, const TDateiRegeln& regeln);
+// Mit stapel wartet ein gewöhnliches Zurücksetzen wie beim Umwandeln.
+TZuruecksetzen SeiteZuruecksetzen(const TSeitenOrt& ort, bool alle, const TDateiRegeln& regeln,
+                                  TStapel* stapel = nullptr);
 
 // Dasselbe für einen gewählten Pfad (ein Link dort zählt als gewählt).
 TZuruecksetzen DateiZuruecksetzen(const std::string& pfad, bool alle, bool probelauf = false,

@@ -2,6 +2,7 @@
 
 #include "dateien/dateifehler.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -242,4 +243,131 @@ void ResteEntfernen(const plattform::TOrdner& ordner) {
     if (!eintraege) return;
     for (const plattform::TEintrag& e : *eintraege)
         if (e.Art == TArt::Datei && plattform::IstZwischenname(e.Name)) ordner.Entfernen(e.Name);
+}
+
+std::string VerstecktSchreiben(const plattform::TOrdner& ordner, const std::string& name,
+                               std::string_view inhalt, const TGelesen& vorlage, TRechte rechte,
+                               const std::string& anzeige) {
+    plattform::TNeueDatei datei(ordner, name, 0600);
+    if (!datei.Offen() || !WieVorlage(datei, vorlage, rechte))
+        Werfen(MeldungNichtErstellt(anzeige), anzeige);
+    if (!datei.Schreiben(inhalt)) Werfen(MeldungSchreibfehler, anzeige);
+    if (!datei.Verstecken()) Werfen(MeldungNichtErstellt(anzeige), anzeige);
+    if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, anzeige);
+    std::string versteckt = datei.Name();
+    datei.Behalten();
+    return versteckt;
+}
+
+TStapel::~TStapel() {
+    // Ein Abbruch durch eine Ausnahme: Wartendes fällt weg, die Seiten bleiben.
+    for (const TStapelEintrag& e : eintraege_) {
+        ordner_.Entfernen(e.Neu);
+        if (!e.KopieVersteckt.empty()) ordner_.Entfernen(e.KopieVersteckt);
+    }
+    if (ordner_.Offen()) ordner_.Entsperren();
+}
+
+bool TStapel::HaeltOrdner(const plattform::TOrdner& ordner) const {
+    if (!ordner_.Offen()) return false;
+    const auto a = ordner_.Info();
+    const auto b = ordner.Info();
+    return a && b && a->Geraet == b->Geraet && a->Nummer == b->Nummer;
+}
+
+bool TStapel::Wartet(const std::string& name) const {
+    return std::any_of(eintraege_.begin(), eintraege_.end(),
+                       [&](const TStapelEintrag& e) { return e.Name == name; });
+}
+
+void TStapel::Aufnehmen(TStapelEintrag eintrag, plattform::TOrdner* ordner, TOrdnerSperre* sperre) {
+    if (!ordner_.Offen() && ordner) {
+        ordner_ = std::move(*ordner);
+        if (sperre) sperre->Uebergeben();
+    }
+    eintraege_.push_back(std::move(eintrag));
+}
+
+void TStapel::Scheitern(TStapelEintrag& e, const std::string& meldung) {
+    gescheitert_[static_cast<std::size_t>(&e - eintraege_.data())] = true;
+    fehler_.emplace_back(e.Nummer, meldung);
+    ordner_.Entfernen(e.Neu);
+    if (!e.KopieVersteckt.empty()) ordner_.Entfernen(e.KopieVersteckt);
+}
+
+// Jede Kopie bekommt exklusiv den nächsten freien Namen ihrer Reihe.
+void TStapel::KopienBenennen() {
+    for (std::size_t i = 0; i < eintraege_.size(); ++i) {
+        TStapelEintrag& e = eintraege_[i];
+        if (gescheitert_[i] || e.KopieVersteckt.empty()) continue;
+        const TKopieNamen namen(e.Name);
+        std::string kopie;
+        std::string name;
+        // Steht in der Reihe etwas anderes als eine Datei, entsteht keine Kopie.
+        for (std::size_t n = 1; n < 100000 && kopie.empty(); ++n) {
+            name = namen.Name(n);
+            if (const auto info = ordner_.EintragInfo(name)) {
+                if (info->Art == TArt::Datei) continue;
+                break;
+            }
+            if (ordner_.Verknuepfen(e.KopieVersteckt, name))
+                kopie = name;
+            else if (!ordner_.EintragInfo(name))
+                break;
+        }
+        if (kopie.empty()) {
+            Scheitern(e, MeldungNichtErstellt(e.OrdnerAnzeige + name));
+            continue;
+        }
+        ordner_.Entfernen(e.KopieVersteckt);
+        e.KopieVersteckt.clear();
+    }
+}
+
+void TStapel::SeitenErsetzen() {
+    for (std::size_t i = 0; i < eintraege_.size(); ++i) {
+        TStapelEintrag& e = eintraege_[i];
+        if (gescheitert_[i]) continue;
+        // Was gelesen wurde, wird ersetzt, sonst nichts.
+        const auto jetzt = ordner_.EintragInfo(e.Name);
+        if (!jetzt || !plattform::Unveraendert(e.Alt, *jetzt)) {
+            Scheitern(e, MeldungUnterdessenGeaendert(e.Anzeige));
+            continue;
+        }
+        if (!ordner_.Umbenennen(e.Neu, e.Name)) {
+            Scheitern(e, MeldungNichtErstellt(e.Anzeige));
+            continue;
+        }
+        for (const std::string& kopie : e.Danach)
+            if (!ordner_.Entfernen(kopie))
+                fehler_.emplace_back(e.Nummer, MeldungNichtEntfernt(e.OrdnerAnzeige + kopie));
+    }
+}
+
+void TStapel::Abschliessen() {
+    gescheitert_.assign(eintraege_.size(), false);
+    if (!eintraege_.empty()) {
+        // Erst alle Inhalte, dann die Namen der Kopien, dann erst die Seiten:
+        // so steht keine Seite ersetzt da, deren Kopie nicht ganz auf der Platte ist.
+        if (!ordner_.DateisystemSynchronisieren()) {
+            for (TStapelEintrag& e : eintraege_)
+                Scheitern(e, MeldungSchreibfehler);
+        }
+        KopienBenennen();
+        if (!ordner_.Synchronisieren())
+            for (std::size_t i = 0; i < eintraege_.size(); ++i)
+                if (!gescheitert_[i]) Scheitern(eintraege_[i], MeldungSchreibfehler);
+        SeitenErsetzen();
+        if (!ordner_.Synchronisieren())
+            for (std::size_t i = 0; i < eintraege_.size(); ++i)
+                if (!gescheitert_[i])
+                    fehler_.emplace_back(eintraege_[i].Nummer, MeldungSchreibfehler);
+    }
+    eintraege_.clear();
+    if (ordner_.Offen()) ordner_.Entsperren();
+    ordner_ = plattform::TOrdner();
+}
+
+std::vector<std::pair<std::size_t, std::string>> TStapel::FehlerAbholen() {
+    return std::exchange(fehler_, {});
 }

@@ -7,8 +7,11 @@
 #include "dateien/ordnerlauf.h"
 #include "plattform/plattform.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Ein Pfad in Teilen, die auf ihn zeigen: der Ordner samt Trenner am Ende
 // (leer, wenn keiner), der Name dahinter und dessen Endung ab dem letzten
@@ -94,6 +97,13 @@ void ResteEntfernen(const plattform::TOrdner& ordner);
 // Wie lange eine Sperre höchstens erwartet wird, in Millisekunden.
 inline int SperreWarten = 10000;
 
+// Schreibt inhalt als neue Datei unter einem versteckten Namen (Zwischenname),
+// mit Eigentümer, Rechten und Attributen der Vorlage, ohne auf die Platte zu
+// warten; gibt den Namen zurück. Wirft die Meldungen für anzeige.
+std::string VerstecktSchreiben(const plattform::TOrdner& ordner, const std::string& name,
+                               std::string_view inhalt, const TGelesen& vorlage,
+                               plattform::TRechte rechte, const std::string& anzeige);
+
 // Hält die Sperre eines Ordners gegen andere Läufe für einen Block. Wer sie
 // länger hält als SperreWarten (ein anderer Lauf, oder jemand, der den Ordner
 // nur lesen darf und ihn sperrt), hält den Lauf nicht auf: die Seite scheitert
@@ -104,10 +114,68 @@ class TOrdnerSperre {
     ~TOrdnerSperre() {
         if (gesperrt_) ordner_.Entsperren();
     }
+    // Die Sperre geht mit dem Griff des Ordners an einen Stapel über.
+    void Uebergeben() { gesperrt_ = false; }
     TOrdnerSperre(const TOrdnerSperre&) = delete;
     TOrdnerSperre& operator=(const TOrdnerSperre&) = delete;
 
   private:
     const plattform::TOrdner& ordner_;
     bool gesperrt_ = false;
+};
+
+// Ein Seitenwechsel im Stapel: die neue Seite (und ihre Kopie) stehen schon
+// versteckt im Ordner, ersetzt wird erst beim Abschließen.
+struct TStapelEintrag {
+    std::size_t Nummer = 0;     // des Aufrufers, für Fehler
+    std::string Name;           // die Seite im Ordner
+    std::string Anzeige;        // ihr Pfad für Meldungen
+    std::string OrdnerAnzeige;  // mit Trenner oder leer
+    std::string Neu;            // versteckter Name des neuen Inhalts
+    plattform::TInfo Alt;       // was gelesen wurde
+    std::string KopieVersteckt; // versteckter Name der Kopie, oder leer
+    // Kopien, die nach dem Ersetzen fallen, neueste zuerst (Zurücksetzen).
+    std::vector<std::string> Danach;
+};
+
+// Sammelt die Seitenwechsel eines Ordners, damit nicht jede Seite viermal auf
+// die Platte warten muss. Abschliessen bringt alles in dieser Reihenfolge auf
+// die Platte: Inhalte (ein Sync des Dateisystems), Namen der Kopien (ein fsync
+// des Ordners), dann das Ersetzen der Seiten und ein fsync des Ordners. Wo ein
+// Lauf auch endet, steht jede Seite ganz da oder ihre Kopie ganz daneben.
+// Solange Einträge warten, hält der Stapel die Sperre des Ordners.
+class TStapel {
+  public:
+    TStapel() = default;
+    TStapel(const TStapel&) = delete;
+    TStapel& operator=(const TStapel&) = delete;
+    ~TStapel();
+
+    // Die Nummer der nächsten Seite, für Fehler.
+    void Naechste(std::size_t nummer) { nummer_ = nummer; }
+    std::size_t Nummer() const { return nummer_; }
+    // Hält der Stapel diesen Ordner (samt Sperre)?
+    bool HaeltOrdner(const plattform::TOrdner& ordner) const;
+    bool Wartet(const std::string& name) const;
+    bool Leer() const { return eintraege_.empty(); }
+    // Genug beisammen: abschließen, bevor noch mehr wartet.
+    bool Voll() const { return eintraege_.size() >= 1000; }
+    // Nimmt einen Eintrag auf; beim ersten mit dem Ordner und seiner Sperre.
+    void Aufnehmen(TStapelEintrag eintrag, plattform::TOrdner* ordner, TOrdnerSperre* sperre);
+    // Bringt alle Einträge auf die Platte und ersetzt die Seiten; was scheitert,
+    // steht danach in Fehler(), mit der Nummer der Seite. Gibt die Sperre frei.
+    void Abschliessen();
+    // Gescheiterte Seiten (Nummer, Meldung), seit dem letzten Abholen.
+    std::vector<std::pair<std::size_t, std::string>> FehlerAbholen();
+
+  private:
+    void Scheitern(TStapelEintrag& e, const std::string& meldung);
+    void KopienBenennen();
+    void SeitenErsetzen();
+
+    plattform::TOrdner ordner_;
+    std::size_t nummer_ = 0;
+    std::vector<TStapelEintrag> eintraege_;
+    std::vector<bool> gescheitert_;
+    std::vector<std::pair<std::size_t, std::string>> fehler_;
 };

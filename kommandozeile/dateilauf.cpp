@@ -96,7 +96,7 @@ std::vector<TEingabeOrt> EingabenSammeln(const TAufruf& aufruf, std::vector<std:
 
 // Was eine Seite der Liste ergab, als Zeile für -v bzw. den Probelauf.
 std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht,
-                      std::vector<std::string>& hashZeilen) {
+                      std::vector<std::string>& hashZeilen, TStapel& stapel) {
     if (e.Standardeingabe) {
         hashZeilen =
             HashZeilen(aufruf.Ausgabe.value_or(e.Genannt), StandardeingabeUmwandeln(aufruf));
@@ -110,7 +110,7 @@ std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht&
         return {};
     }
     const TUmgewandelt u =
-        SeiteUmwandeln(e.Ort, aufruf.Optionen, Regeln(aufruf), aufruf.Codierer.AmStueck);
+        SeiteUmwandeln(e.Ort, aufruf.Optionen, Regeln(aufruf), aufruf.Codierer.AmStueck, &stapel);
     hashZeilen = HashZeilen(pfad, u.SkriptHashes);
     for (const std::string& kopie : u.Veraltet)
         bericht.Hinweise.push_back("Datei " + pfad + ": veraltete Sicherungskopie " + kopie +
@@ -129,9 +129,10 @@ std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht&
                                     : std::string(", ohne Sicherungskopie"));
 }
 
-std::string Zuruecksetzen(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht) {
+std::string Zuruecksetzen(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht,
+                          TStapel& stapel) {
     const std::string pfad = e.Ort.Pfad();
-    const TZuruecksetzen z = SeiteZuruecksetzen(e.Ort, aufruf.Alle, Regeln(aufruf));
+    const TZuruecksetzen z = SeiteZuruecksetzen(e.Ort, aufruf.Alle, Regeln(aufruf), &stapel);
     ++bericht.Erledigt;
     return ZuruecksetzenBeschreiben(pfad, z);
 }

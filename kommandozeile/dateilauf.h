@@ -2,6 +2,7 @@
 // zurücksetzen.
 #pragma once
 
+#include "dateien/dateizugriff.h"
 #include "dateien/ordnerlauf.h"
 #include "kommandozeile/kommandozeile.h"
 
@@ -19,9 +20,11 @@ struct TEingabeOrt {
 
 std::vector<TEingabeOrt> EingabenSammeln(const TAufruf& aufruf, std::vector<std::string>& fehler,
                                          std::vector<std::string>& hinweise);
-// hashZeilen bekommt mit --skript-hashes die Zeilen der Seite.
+// hashZeilen bekommt mit --skript-hashes die Zeilen der Seite. Seiten eines
+// Ordners warten im Stapel auf das gemeinsame Abschließen.
 std::string Umwandeln(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht,
-                      std::vector<std::string>& hashZeilen);
-std::string Zuruecksetzen(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht);
+                      std::vector<std::string>& hashZeilen, TStapel& stapel);
+std::string Zuruecksetzen(const TEingabeOrt& e, const TAufruf& aufruf, TLaufBericht& bericht,
+                          TStapel& stapel);
 
 } // namespace kommandozeile

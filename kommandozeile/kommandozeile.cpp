@@ -3,6 +3,7 @@
 
 #include "codierung/maillink.h"
 #include "dateien/dateifehler.h"
+#include "dateien/dateizugriff.h"
 #include "kommandozeile/dateilauf.h"
 #include "kommandozeile/filter.h"
 #include "kommandozeile/meldungen.h"
@@ -71,6 +72,14 @@ bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBer
         aufruf.Probelauf || aufruf.Ausfuehrlichkeit == TAusfuehrlichkeit::Jede ||
         (aufruf.Art == TArt::Zuruecksetzen && aufruf.Ausfuehrlichkeit != TAusfuehrlichkeit::Still);
     bericht.Gesamt = eingaben.size();
+    TStapel stapel;
+    // Was beim Abschließen scheiterte, zählt als Fehler statt als erledigt.
+    const auto stapelFehler = [&] {
+        for (const auto& [nummer, meldung] : stapel.FehlerAbholen()) {
+            bericht.Fehler.push_back(meldung);
+            if (bericht.Erledigt > 0) --bericht.Erledigt;
+        }
+    };
     for (std::size_t i = 0; i < eingaben.size(); ++i) {
         // Ein Signal beendet den Lauf zwischen zwei Dateien: keine bleibt halb.
         if ((bericht.Abbruch = plattform::AbbruchSignal()) != 0) break;
@@ -78,19 +87,24 @@ bool Ausfuehren(const TAufruf& aufruf, const TFortschritt& fortschritt, TLaufBer
         if (fortschritt) fortschritt(i + 1, eingaben.size(), eingaben[i].Genannt);
         std::string zeile;
         std::vector<std::string> hashZeilen;
+        stapel.Naechste(i);
         try {
             zeile = aufruf.Art == TArt::Zuruecksetzen
-                        ? Zuruecksetzen(eingaben[i], aufruf, bericht)
-                        : Umwandeln(eingaben[i], aufruf, bericht, hashZeilen);
+                        ? Zuruecksetzen(eingaben[i], aufruf, bericht, stapel)
+                        : Umwandeln(eingaben[i], aufruf, bericht, hashZeilen, stapel);
         } catch (const std::bad_alloc&) {
             throw;
         } catch (...) {
             bericht.Fehler.push_back(AusnahmeText());
+            stapelFehler();
             continue;
         }
+        stapelFehler();
         if (zeilen && !zeile.empty() && zeileMelden) zeileMelden(zeile);
         hashesMelden(hashZeilen);
     }
+    stapel.Abschliessen();
+    stapelFehler();
     if (bericht.Abbruch == 0) bericht.Abbruch = plattform::AbbruchSignal();
     return bericht.Fehler.empty() && bericht.Abbruch == 0;
 }

@@ -128,11 +128,16 @@ class TOrdner {
     bool Beschreibbar(const std::string& name) const;
     // Ersetzt nach in einem Schritt.
     bool Umbenennen(const std::string& von, const std::string& nach) const;
+    // Gibt der Datei von einen weiteren Namen nach, nie über einen vorhandenen.
+    bool Verknuepfen(const std::string& von, const std::string& nach) const;
     // Tauscht die Einträge a und b in einem Schritt: keiner der beiden Namen
     // fehlt je. Falsch, wenn das Dateisystem es nicht kann oder einer fehlt.
     bool Tauschen(const std::string& a, const std::string& b) const;
     // Schreibt die Einträge des Ordners auf die Platte.
     bool Synchronisieren() const;
+    // Schreibt alles des Dateisystems, auf dem der Ordner liegt, auf die Platte,
+    // in einem Zug: viele Dateien auf einmal statt je eines fsync.
+    bool DateisystemSynchronisieren() const;
     // Sperre gegen andere Läufe, auch in anderen Prozessen, ohne zu warten.
     bool SperreVersuchen() const;
     void Entsperren() const;

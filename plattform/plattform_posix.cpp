@@ -273,8 +273,16 @@ bool TOrdner::Umbenennen(const std::string& von, const std::string& nach) const 
     return ::renameat(griff_, von.c_str(), griff_, nach.c_str()) == 0;
 }
 
+bool TOrdner::Verknuepfen(const std::string& von, const std::string& nach) const {
+    return ::linkat(griff_, von.c_str(), griff_, nach.c_str(), 0) == 0;
+}
+
 bool TOrdner::Tauschen(const std::string& a, const std::string& b) const {
     return ::renameat2(griff_, a.c_str(), griff_, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+bool TOrdner::DateisystemSynchronisieren() const {
+    return ::syncfs(griff_) == 0;
 }
 
 bool TOrdner::Synchronisieren() const {

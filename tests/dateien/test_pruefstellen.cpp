@@ -5,6 +5,7 @@
 #include "dateien/dateien.h"
 
 #include "codierung/textmodell.h"
+#include "dateien/dateizugriff.h"
 
 #include "hilfen.h"
 
@@ -82,6 +83,12 @@ extern "C" int __wrap_fsync(int fd) {
         protokoll.push_back(S_ISDIR(info.st_mode) ? "fsync Ordner" : "fsync Datei");
     }
     return __real_fsync(fd);
+}
+
+extern "C" int __real_syncfs(int fd);
+extern "C" int __wrap_syncfs(int fd) {
+    if (protokollieren) protokoll.push_back("syncfs");
+    return __real_syncfs(fd);
 }
 
 extern "C" int __real_linkat(int von, const char* alt, int nach, const char* neu, int flags);
@@ -394,6 +401,40 @@ TEST(AufDerPlatte, ErstInhaltDannName) {
     EXPECT_EQ(ohneZwischenname,
               (std::vector<std::string>{"fsync Datei", "Name index.~htm", "fsync Ordner",
                                         "fsync Datei", "Ersetzt index.htm", "fsync Ordner"}));
+}
+
+// Im Stapel warten die Seiten eines Ordners gemeinsam: ein Sync des
+// Dateisystems für alle Inhalte, dann die Namen der Kopien und ein fsync des
+// Ordners, dann erst das Ersetzen und ein letzter fsync. Dazwischen steht keine
+// Seite ersetzt da, und jede Kopie bekommt ihren Namen erst mit ganzem Inhalt.
+TEST(AufDerPlatte, StapelWartetGemeinsam) {
+    TTempOrdner tmp;
+    const std::vector<std::string> namen = {"a.htm", "b.htm", "c.htm"};
+    for (const std::string& name : namen)
+        Schreiben(tmp / name, name);
+    TStapel stapel;
+    protokoll.clear();
+    protokollieren = true;
+    for (std::size_t i = 0; i < namen.size(); ++i) {
+        stapel.Naechste(i);
+        SeiteUmwandeln(OrtVonPfad(tmp / namen[i]), HtmlModus(), TDateiRegeln{}, SeiteCodieren,
+                       &stapel);
+    }
+    EXPECT_EQ(Lesen(tmp / "a.htm"), "a.htm");
+    stapel.Abschliessen();
+    protokollieren = false;
+    EXPECT_TRUE(stapel.FehlerAbholen().empty());
+    std::vector<std::string> schritte;
+    for (const std::string& schritt : protokoll)
+        if (!schritt.starts_with("Name .") && !schritt.starts_with("Ersetzt ."))
+            schritte.push_back(schritt);
+    EXPECT_EQ(schritte, (std::vector<std::string>{
+                            "syncfs", "Name a.~htm", "Name b.~htm", "Name c.~htm", "fsync Ordner",
+                            "Ersetzt a.htm", "Ersetzt b.htm", "Ersetzt c.htm", "fsync Ordner"}));
+    for (const std::string& name : namen)
+        EXPECT_EQ(Lesen(tmp / TKopieNamen(name).Name(1)), name);
+    EXPECT_EQ(Lesen(tmp / "b.htm"), "&#98;&#46;&#104;&#116;&#109;\r\n");
+    EXPECT_EQ(Eintraege(tmp.Pfad()).size(), 6u);
 }
 
 } // namespace
