@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 #include <functional>
@@ -55,6 +57,11 @@ void ModalFotografieren(const std::function<QString(QWidget&)>& name,
     QTimer faenger;
     QObject::connect(&faenger, &QTimer::timeout, [&] {
         QWidget* fenster = QApplication::activeModalWidget();
+        // Der Fortschritt eines Laufs ist nicht modal, damit Schließen fragen kann.
+        if (!fenster)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<QDialog*>(w) && w->isVisible() && !gesehen.contains(w))
+                    fenster = w;
         if (!fenster || gesehen.contains(fenster)) return;
         gesehen << fenster;
         if (const QString n = name(*fenster); !n.isEmpty()) Speichern(*fenster, n);
@@ -248,6 +255,33 @@ int main(int argc, char** argv) {
                            QStringLiteral("fortschritt-zuruecksetzen"));
             },
             [&] { HauptForm.BDateienZuruecksetzen->click(); });
+        // Ein zweites Zurücksetzen: nichts mehr zurückzusetzen, kein Fehler.
+        ModalFotografieren(
+            [&](QWidget& fenster) {
+                return art(fenster, QString(), QStringLiteral("bericht-nichts-zurueckzusetzen"),
+                           QString());
+            },
+            [&] { HauptForm.BDateienZuruecksetzen->click(); });
+        // Schließen während des Laufs fragt; "Nein" lässt ihn weiterlaufen. Große
+        // Seiten, damit der Lauf noch läuft, wenn die Frage kommt.
+        HauptForm.LBDateien->clear();
+        const QByteArray gross = QByteArray("<p>Gr\xFC\xDF"
+                                            "e</p>\r\n")
+                                     .repeated(40000);
+        for (int i = 0; i < 20; ++i) {
+            const QString pfad = ordner.filePath(QStringLiteral("gross%1.htm").arg(i));
+            QFile datei(pfad);
+            if (datei.open(QIODevice::WriteOnly)) datei.write(gross);
+            HauptForm.LBDateien->addItem(pfad);
+        }
+        ModalFotografieren(
+            [&](QWidget& fenster) {
+                if (qobject_cast<QMessageBox*>(&fenster)) return QStringLiteral("frage-schliessen");
+                if (!qobject_cast<TBerichtForm*>(&fenster))
+                    QTimer::singleShot(0, &HauptForm, [&] { HauptForm.windowHandle()->close(); });
+                return QString();
+            },
+            [&] { HauptForm.BDateienKonvertieren->click(); });
         HauptForm.LBDateien->clear();
         HauptForm.LBDateien->addItems(dateien.mid(0, 2));
         HauptForm.LBDateien->addItem(ordner.filePath(QStringLiteral("fehlt.htm")));
@@ -270,6 +304,16 @@ int main(int argc, char** argv) {
             [&] { HauptForm.BDateienZuruecksetzen->click(); });
         HauptForm.LBDateien->clear();
         HauptForm.LBDateien->addItems(dateien.mid(0, 3));
+
+        // Ein großer Text wird neben dem Fenster umgewandelt: der Hinweis in der
+        // Knopfleiste, solange es dauert.
+        HauptForm.PageControl->setCurrentWidget(HauptForm.TabSheetText);
+        HauptForm.REdKlar->TextSetzen(
+            QStringLiteral("<p>Grüße aus dem Hintergrund</p>\n").repeated(TRichEdit::GrossAb / 30));
+        HauptForm.BTextCodieren->click();
+        Speichern(HauptForm, QStringLiteral("hauptfenster-text-arbeit"));
+        while (!HauptForm.LabelStatus->text().isEmpty())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
 
         // Kleinste Fenstergröße: nichts darf sich überdecken.
         HauptForm.resize(HauptForm.minimumSizeHint());
