@@ -507,7 +507,7 @@ class TZeichensatzSuche {
         if (wirksam_ != zsUTF8 && Erklaert(Bild(AlsUtf16(text_, true))) && pruefen(optionen))
             return true;
         optionen.Zeichensatz = zsWindows1252;
-        if (Neu(Windows1252Hoch()) && Erklaert(Bild(Windows1252Hoch())) && pruefen(optionen))
+        if (Neu(Windows1252Hoch()) && Erklaert(Bild(Windows1252Hoch(), true)) && pruefen(optionen))
             return true;
         optionen.Zeichensatz = zsFremd;
         for (const TFremderZeichensatz& z : FremdeZeichensaetze()) {
@@ -531,11 +531,15 @@ class TZeichensatzSuche {
         gesehen_.push_back(std::move(schluessel));
         return true;
     }
-    // Die Zeichen über 127, die die Seite in einem Ein-Byte-Zeichensatz ergibt.
-    TEinheiten Bild(const std::vector<char16_t>& hoch) const {
+    // Die Zeichen über 127, die die Seite in einem Ein-Byte-Zeichensatz ergibt;
+    // mit bytes auch die Bytewerte selbst: Die HTML-Codierung schreibt in
+    // Windows-1252 den Wert des Bytes, "&#128;" zeigt der Browser als "€".
+    TEinheiten Bild(const std::vector<char16_t>& hoch, bool bytes = false) const {
         TEinheiten e;
-        for (std::size_t b = 0; b < hoch_.size(); ++b)
+        for (std::size_t b = 0; b < hoch_.size(); ++b) {
             if (hoch_[b]) e.push_back(hoch[b]);
+            if (hoch_[b] && bytes) e.push_back(static_cast<char16_t>(0x80 + b));
+        }
         Ordnen(e);
         return e;
     }

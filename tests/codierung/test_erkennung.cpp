@@ -261,7 +261,10 @@ TEST_P(Gewaehlt, ZuruecksetzenFindetDenZeichensatz) {
     EXPECT_FALSE(IstCodierungVon(f.seite, geaendert));
 }
 
-const std::string Utf8Ohne = "<html><body><p>Gr\xC3\xBC\xC3\x9F"
+// Die Leerzeile lässt die HTML-Codierung weg: So gilt ihr Ergebnis nicht
+// zugleich als eines des Mail-Modus. Das ß ist in UTF-8 C3 9F, als
+// Windows-1252 gelesen ein Byte aus 0x80 bis 0x9F.
+const std::string Utf8Ohne = "<html><body>\r\n\r\n<p>Gr\xC3\xBC\xC3\x9F"
                              "e aus K\xC3\xB6ln</p></body></html>\r\n";
 const std::string Koi8Ohne = "<p>\xF0\xD2\xC9\xD7\xC5\xD4, \xED\xC9\xD2</p>\r\n";
 const std::string Cp1251Ohne = "<p>\xCF\xF0\xE8\xE2\xE5\xF2</p>\r\n";
