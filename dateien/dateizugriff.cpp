@@ -66,6 +66,27 @@ bool WieVorlage(plattform::TNeueDatei& datei, const TGelesen& vorlage, TRechte r
            (!vorlage.Datei.Offen() || datei.AttributeUebernehmen(vorlage.Datei));
 }
 
+enum class TEinsetzen { Gelungen, Geaendert, Fehler };
+
+// Setzt die versteckte Datei an die Stelle der Seite name, die noch alt sein
+// muss. Mit dem Tausch in einem Schritt wird geprüft, was herauskam: hat jemand
+// die Seite nach der letzten Prüfung gespeichert, wird zurückgetauscht. Das
+// Herausgekommene bleibt unter dem versteckten Namen, bis der Aufrufer es
+// entfernt.
+TEinsetzen Einsetzen(const plattform::TOrdner& ordner, const std::string& versteckt,
+                     const std::string& name, const plattform::TInfo& alt) {
+    const auto jetzt = ordner.EintragInfo(name);
+    if (!jetzt || !plattform::Unveraendert(alt, *jetzt)) return TEinsetzen::Geaendert;
+    if (!ordner.Tauschen(versteckt, name))
+        return ordner.Umbenennen(versteckt, name) ? TEinsetzen::Gelungen : TEinsetzen::Fehler;
+    // Der Tausch ändert die Statuszeit; Inhalt und Datei bleiben zu vergleichen.
+    const auto heraus = ordner.EintragInfo(versteckt);
+    if (heraus && heraus->Geraet == alt.Geraet && heraus->Nummer == alt.Nummer &&
+        heraus->Groesse == alt.Groesse && heraus->Geaendert == alt.Geaendert)
+        return TEinsetzen::Gelungen;
+    return ordner.Tauschen(versteckt, name) ? TEinsetzen::Geaendert : TEinsetzen::Fehler;
+}
+
 } // namespace
 
 TPfadTeile PfadZerlegen(std::string_view pfad) {
@@ -213,8 +234,14 @@ void SeiteErsetzen(const plattform::TOrdner& ordner, const std::string& name,
     } else {
         if (!datei.Verstecken()) Werfen(MeldungNichtErstellt(anzeige), anzeige);
         if (!datei.Abschliessen()) Werfen(MeldungSchreibfehler, anzeige);
-        unveraendert();
-        if (!datei.UmbenennenZu(name)) Werfen(MeldungNichtErstellt(anzeige), anzeige);
+        // Getauscht steht die alte Seite unter dem versteckten Namen, den das
+        // Ende von datei entfernt.
+        switch (Einsetzen(ordner, datei.Name(), name, *alt)) {
+        case TEinsetzen::Gelungen: break;
+        case TEinsetzen::Geaendert:
+            throw EDateiUnterdessenGeaendert(MeldungUnterdessenGeaendert(anzeige), anzeige);
+        case TEinsetzen::Fehler: Werfen(MeldungNichtErstellt(anzeige), anzeige);
+        }
     }
     if (!ordner.Synchronisieren()) Werfen(MeldungSchreibfehler, anzeige);
 }
@@ -321,6 +348,7 @@ void TStapel::KopienBenennen() {
         }
         ordner_.Entfernen(e.KopieVersteckt);
         e.KopieVersteckt.clear();
+        e.Kopie = kopie;
     }
 }
 
@@ -329,15 +357,17 @@ void TStapel::SeitenErsetzen() {
         TStapelEintrag& e = eintraege_[i];
         if (gescheitert_[i]) continue;
         // Was gelesen wurde, wird ersetzt, sonst nichts.
-        const auto jetzt = ordner_.EintragInfo(e.Name);
-        if (!jetzt || !plattform::Unveraendert(e.Alt, *jetzt)) {
-            Scheitern(e, MeldungUnterdessenGeaendert(e.Anzeige));
+        const TEinsetzen einsetzen = Einsetzen(ordner_, e.Neu, e.Name, e.Alt);
+        if (einsetzen != TEinsetzen::Gelungen) {
+            // Hat jemand die Seite unterdessen gespeichert, gehört die Kopie zu
+            // einem Stand, den es nicht mehr gibt.
+            if (einsetzen == TEinsetzen::Geaendert && !e.Kopie.empty()) ordner_.Entfernen(e.Kopie);
+            Scheitern(e, einsetzen == TEinsetzen::Geaendert ? MeldungUnterdessenGeaendert(e.Anzeige)
+                                                            : MeldungNichtErstellt(e.Anzeige));
             continue;
         }
-        if (!ordner_.Umbenennen(e.Neu, e.Name)) {
-            Scheitern(e, MeldungNichtErstellt(e.Anzeige));
-            continue;
-        }
+        // Getauscht steht die alte Seite noch unter dem versteckten Namen.
+        ordner_.Entfernen(e.Neu);
         for (const std::string& kopie : e.Danach)
             if (!ordner_.Entfernen(kopie))
                 fehler_.emplace_back(e.Nummer, MeldungNichtEntfernt(e.OrdnerAnzeige + kopie));

@@ -134,6 +134,7 @@ struct TStapelEintrag {
     std::string Neu;            // versteckter Name des neuen Inhalts
     plattform::TInfo Alt;       // was gelesen wurde
     std::string KopieVersteckt; // versteckter Name der Kopie, oder leer
+    std::string Kopie;          // ihr Name, sobald sie ihn hat
     // Kopien, die nach dem Ersetzen fallen, neueste zuerst (Zurücksetzen).
     std::vector<std::string> Danach;
 };

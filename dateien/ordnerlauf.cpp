@@ -74,7 +74,14 @@ class TSuche {
                 if (HatSeitenEndung(e.Name, regeln_.Endungen))
                     ergebnis_.Seiten.push_back({basis_, unter});
                 break;
-            case plattform::TArt::Anderes: break;
+            case plattform::TArt::Anderes:
+                // Eine FIFO oder ein Gerät unter dem Namen einer Seite: nie
+                // gelesen, aber nicht stillschweigend übergangen.
+                if (HatSeitenEndung(e.Name, regeln_.Endungen))
+                    ergebnis_.Hinweise.push_back("Datei " + Anzeige(unter) +
+                                                 " ist keine gewöhnliche Datei (FIFO, Gerät "
+                                                 "oder Socket); übersprungen");
+                break;
             }
         }
     }

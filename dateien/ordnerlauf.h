@@ -40,7 +40,7 @@ struct TSuchRegeln {
 
 struct TSuchErgebnis {
     std::vector<TSeitenOrt> Seiten;    // nach Weg sortiert
-    std::vector<std::string> Hinweise; // übersprungene Links
+    std::vector<std::string> Hinweise; // übersprungene Links, FIFOs und Geräte
     std::vector<std::string> Fehler;   // Ordner, die sich nicht lesen ließen
 };
 

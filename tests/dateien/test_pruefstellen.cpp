@@ -39,6 +39,8 @@ std::size_t leseStueck = 0;
 // Läuft beim nächsten read einmal.
 std::function<void()> beimLesen;
 bool ohneTausch = false;
+// Läuft einmal unmittelbar vor dem nächsten Tausch.
+std::function<void()> vorDemTausch;
 
 } // namespace
 
@@ -46,17 +48,6 @@ extern "C" ssize_t __real_read(int fd, void* ziel, std::size_t n);
 extern "C" ssize_t __wrap_read(int fd, void* ziel, std::size_t n) {
     if (beimLesen) std::exchange(beimLesen, nullptr)();
     return __real_read(fd, ziel, leseStueck > 0 && n > leseStueck ? leseStueck : n);
-}
-
-extern "C" int __real_renameat2(int von, const char* alt, int nach, const char* neu,
-                                unsigned int flags);
-extern "C" int __wrap_renameat2(int von, const char* alt, int nach, const char* neu,
-                                unsigned int flags) {
-    if (ohneTausch) {
-        errno = EINVAL;
-        return -1;
-    }
-    return __real_renameat2(von, alt, nach, neu, flags);
 }
 
 // Mit protokollieren: die Schritte, die eine Datei auf die Platte bringen und
@@ -101,6 +92,20 @@ extern "C" int __real_renameat(int von, const char* alt, int nach, const char* n
 extern "C" int __wrap_renameat(int von, const char* alt, int nach, const char* neu) {
     if (protokollieren) protokoll.push_back(std::string("Ersetzt ") + neu);
     return __real_renameat(von, alt, nach, neu);
+}
+
+extern "C" int __real_renameat2(int von, const char* alt, int nach, const char* neu,
+                                unsigned int flags);
+extern "C" int __wrap_renameat2(int von, const char* alt, int nach, const char* neu,
+                                unsigned int flags) {
+    if (ohneTausch) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (vorDemTausch) std::exchange(vorDemTausch, nullptr)();
+    // Getauscht wird auch, um eine Seite zu ersetzen.
+    if (protokollieren) protokoll.push_back(std::string("Ersetzt ") + neu);
+    return __real_renameat2(von, alt, nach, neu, flags);
 }
 
 extern "C" int __real_openat(int ordner, const char* pfad, int flags, ...);
@@ -511,6 +516,33 @@ TEST_F(OhneTausch, ErzwungenBehaeltJedenStand) {
         EXPECT_EQ(z.Gesichert, tmp / "a.~~htm");
         EXPECT_EQ(z.Behalten, (std::vector<std::pair<std::string, std::string>>{
                                   {tmp / "a.~~htm", tmp / "a.~htm"}}));
+    }
+}
+
+// Speichert jemand die Seite nach der letzten Prüfung, unmittelbar vor dem
+// Ersetzen: der Tausch in einem Schritt zeigt es, wird zurückgenommen, und
+// das Gespeicherte bleibt, einzeln wie im Stapel.
+TEST(AufDerPlatte, SpeichernVorDemTauschBleibt) {
+    for (const bool mitStapel : {false, true}) {
+        TTempOrdner tmp;
+        Schreiben(tmp / "index.htm", "alt");
+        vorDemTausch = [&] { Schreiben(tmp / "index.htm", "gespeichert"); };
+        TStapel stapel;
+        const auto meldung = Meldung([&] {
+            SeiteUmwandeln(OrtVonPfad(tmp / "index.htm"), HtmlModus(), TDateiRegeln{},
+                           SeiteCodieren, mitStapel ? &stapel : nullptr);
+        });
+        stapel.Abschliessen();
+        const auto fehler = stapel.FehlerAbholen();
+        vorDemTausch = nullptr;
+        if (mitStapel) {
+            ASSERT_EQ(fehler.size(), 1u);
+            EXPECT_EQ(fehler[0].second, MeldungUnterdessenGeaendert(tmp / "index.htm"));
+        } else {
+            EXPECT_EQ(meldung, MeldungUnterdessenGeaendert(tmp / "index.htm"));
+        }
+        EXPECT_EQ(Lesen(tmp / "index.htm"), "gespeichert") << mitStapel;
+        EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"index.htm"}) << mitStapel;
     }
 }
 

@@ -2,11 +2,13 @@
 // einem Fehler, versteckte Ordner, Muster und Endungen, -q und -v.
 #include "dateien/dateien.h"
 #include "hilfen.h"
+#include "kommandozeile/meldungen.h"
 #include "lauf.h"
 
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tuple>
 
 namespace fs = std::filesystem;
@@ -163,6 +165,43 @@ TEST(Unix, SignalBeendetNachDerLaufendenDatei) {
         EXPECT_EQ(Eintraege(tmp.Pfad()),
                   (std::set<std::string>{"a.htm", "a.~htm", "b.htm", "c.htm"}));
     }
+}
+
+// Eine FIFO unter dem Namen einer Seite wird nie geöffnet (der Lauf hinge
+// sonst), aber genannt.
+TEST(Unix, FifoImBaumWirdGenannt) {
+    TTempOrdner tmp;
+    fs::create_directory(tmp / "site");
+    Schreiben(tmp / "site/a.htm", "a");
+    ASSERT_EQ(::mkfifo((tmp / "site/rohr.htm").c_str(), 0644), 0);
+    const auto lauf = Starten({"-r", "-m", "html", "site"}, "", tmp.Pfad());
+    EXPECT_EQ(lauf.exitCode, 0);
+    EXPECT_EQ(lauf.fehler, "seitenmantel-cli: Datei " + (tmp / "site/rohr.htm") +
+                               " ist keine gewöhnliche Datei (FIFO, Gerät oder Socket); "
+                               "übersprungen\n1 Datei umgewandelt\n");
+}
+
+// Kein Steuerzeichen erreicht das Terminal roh: C0, DEL, C1 als UTF-8 (U+009B
+// wirkt wie ESC [) und Bytes, die kein UTF-8 sind; Umlaute und andere Schrift
+// bleiben.
+TEST(Unix, NamenOhneSteuerzeichen) {
+    const std::vector<std::pair<std::string, std::string>> faelle = {
+        {"a\x1b[2Jb", "a\\x1b[2Jb"},
+        {"a\x7f", "a\\x7f"},
+        {"a\xc2\x9b"
+         "2J",
+         "a\\xc2\\x9b"
+         "2J"},
+        {"a\x9b"
+         "2J",
+         "a\\x9b"
+         "2J"},
+        {"\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80"},
+        {"\xc3", "\\xc3"},
+        {"\xc0\xaf", "\\xc0\\xaf"},
+    };
+    for (const auto& [roh, sichtbar] : faelle)
+        EXPECT_EQ(kommandozeile::Sichtbar(roh), sichtbar);
 }
 
 class Baum : public testing::Test {
