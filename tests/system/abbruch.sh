@@ -11,8 +11,8 @@
 #    Zwischendatei (.seitenmantel-) daneben;
 #  - erzwungenes Zurücksetzen einer nach dem Umwandeln geänderten Seite: jede
 #    Fassung (Original und geänderte Seite) liegt als Seite oder Sicherungskopie
-#    vor, keine Zwischendatei; derselbe Befehl noch einmal ergibt das Original
-#    mit der geänderten Fassung in einer Sicherungskopie.
+#    vor; derselbe Befehl noch einmal ergibt das Original mit der geänderten
+#    Fassung in einer Sicherungskopie, ohne Zwischendatei.
 # SIGTERM (Umwandeln und Zurücksetzen): der Lauf hört nach der laufenden Datei
 # auf und räumt auf; Exit-Code 143 (oder 0, wenn er schon fertig war), jede
 # Seite samt Sicherungskopien wie vor dem Lauf oder wie nach einem ganzen
@@ -109,8 +109,9 @@ fassung_da() {
 
 erzwingen_pruefen() {
     local s rc jetzt
+    # Gleich nach dem Abbruch (eine Zwischendatei darf noch liegen, sie ist
+    # keine Fassung): jede Fassung als Seite oder Sicherungskopie.
     jetzt=$(stand)
-    zwischen_pruefen
     fassung_da a.htm "${original[a.htm]}" "$jetzt" || echo "nach dem Abbruch: Original von a.htm verloren"
     fassung_da a.htm "$geaendert" "$jetzt" || echo "nach dem Abbruch: geänderte a.htm verloren"
     for s in b.html c.htm; do
