@@ -79,10 +79,11 @@ for seite in klein gross; do
         while IFS= read -r -d '' datei; do
             gleich "$arbeit/voll/$datei" "$arbeit/kurz/$datei" "$seite/$name: $datei mit Kappung anders"
         done < <(cd "$arbeit/voll" && find . -type f -print0)
-        # Jede Sicherungskopie ist das Original; nach dem Zurücksetzen auch die Seite.
+        # Jede erste Sicherungskopie (der Seite, der vorhandenen Ausgabe) ist das
+        # Original; nach dem Zurücksetzen auch die Seite.
         while IFS= read -r -d '' datei; do
             gleich "$arbeit/$seite.htm" "$datei" "$seite/$name: Sicherungskopie nicht das Original"
-        done < <(find "$arbeit/kurz" -name "$seite.~htm" -print0)
+        done < <(find "$arbeit/kurz" -name "*.~htm" -print0)
         if [[ $name == zuruecksetzen* || $name == filter* || $name == ausgabe* ]]; then
             gleich "$arbeit/$seite.htm" "$arbeit/kurz/$seite.htm" "$seite/$name: Seite nicht das Original"
         fi
