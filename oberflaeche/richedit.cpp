@@ -132,14 +132,19 @@ bool TRichEdit::IstFortsetzung(const QTextBlock& absatz) {
 }
 
 QString TRichEdit::Auszug(int von, int bis) const {
+    // Der Text des ganzen Dokuments in einem Zug, Stelle für Stelle wie die
+    // Positionen: ein Absatz nach dem anderen einzeln geholt kostete bei
+    // Seiten von Megabytes spürbar.
+    const QString roh = document()->toRawText();
     QString text;
+    text.reserve(bis - von);
     for (QTextBlock absatz = document()->findBlock(von);
          absatz.isValid() && absatz.position() <= bis; absatz = absatz.next()) {
         const int anfang = absatz.position();
         if (anfang > von && !IstFortsetzung(absatz)) text += QLatin1Char('\n');
-        const int a = std::max(von, anfang) - anfang;
-        const int e = std::min(bis, anfang + absatz.length() - 1) - anfang;
-        if (e > a) text += QStringView(absatz.text()).sliced(a, e - a);
+        const int a = std::max(von, anfang);
+        const int e = std::min({bis, anfang + absatz.length() - 1, int(roh.size())});
+        if (e > a) text += QStringView(roh).sliced(a, e - a);
     }
     // Zeilenumbrüche innerhalb eines eingefügten Absatzes, Rahmenmarken sind kein Text.
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
