@@ -1,12 +1,17 @@
 #include "dateien/dateien.h"
 
+#include "dateien/dateizugriff.h"
 #include "hilfen.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 using testhilfen::Eintraege;
@@ -141,7 +146,31 @@ TEST(DateiKonvertieren, RechteBleiben) {
         EXPECT_EQ(fs::status(tmp / "index.~htm").permissions() & ~rechte &
                       (fs::perms::group_read | fs::perms::others_read),
                   fs::perms::none);
+        // Zurückgesetzt hat die Seite wieder ihre Rechte, Sonderbits eingeschlossen.
+        DateiZuruecksetzen(tmp / "index.htm", false);
+        EXPECT_EQ(fs::status(tmp / "index.htm").permissions(), rechte);
+        EXPECT_EQ(Lesen(tmp / "index.htm"), "x");
     }
+}
+
+// Hält ein anderer die Sperre des Ordners (jeder, der ihn lesen darf, kann
+// sie nehmen), wartet der Lauf nur begrenzt und nennt den Ordner.
+TEST(DateiKonvertieren, FremdeSperreHaeltNichtAuf) {
+    TTempOrdner tmp;
+    Schreiben(tmp / "index.htm", "x");
+    const int griff = ::open(tmp.Pfad().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(::flock(griff, LOCK_EX), 0);
+    const int vorher = std::exchange(SperreWarten, 100);
+    try {
+        DateiKonvertieren(tmp / "index.htm", true, HtmlModus());
+        ADD_FAILURE() << "kein Fehler";
+    } catch (const EDateiPfadFehler& e) {
+        EXPECT_EQ(std::string(e.what()), MeldungGesperrt(tmp.Pfad().string() + "/"));
+    }
+    SperreWarten = vorher;
+    ::close(griff);
+    EXPECT_EQ(Lesen(tmp / "index.htm"), "x");
+    EXPECT_EQ(Eintraege(tmp.Pfad()), std::set<std::string>{"index.htm"});
 }
 
 TEST(DateiKonvertieren, LinkBleibtLinkUndZielWirdUmgeschrieben) {
