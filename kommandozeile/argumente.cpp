@@ -103,11 +103,13 @@ Zurücksetzen (statt umzuwandeln):
                                 und alle Sicherungskopien der Seite entfernen
       --erzwingen               auch eine Seite zurücksetzen, die nach dem
                                 Umwandeln geändert wurde; sie bleibt als weitere
-                                Sicherungskopie erhalten (sonst bleibt sie, wie
-                                sie ist)
+                                Sicherungskopie erhalten, mit --alle auch jeder
+                                neuere Stand unter einem neuen Namen (sonst
+                                bleibt sie, wie sie ist)
 
 Meldungen:
-  -q, --still                   nur Fehler melden, keine Zusammenfassung
+  -q, --still                   nur Fehler melden und übersprungene Seiten in
+                                einer Zeile zählen, keine Zusammenfassung
   -v, --ausfuehrlich            eine Zeile je umgewandelter Datei
 
 Mail-Link (statt eine Seite umzuwandeln):
@@ -133,8 +135,11 @@ jeder Policy; nur eine Seite, in der html mit --kommentare-loeschen ein Skript
 ändert, das die Policy über seinen Hash erlaubt, bleibt ebenso unverändert.
 
 Eine Datei, die scheitert, hält die übrigen nicht auf: alle Fehler stehen am
-Ende. Exit-Code: 0 fertig, 1 Datei- oder Ein-/Ausgabefehler (bei mindestens
-einer Datei), 2 falscher Aufruf.
+Ende. Strg+C (SIGINT) oder SIGTERM beenden einen Lauf über Dateien nach der
+laufenden Datei; keine bleibt halb. Eine Sicherungskopie, die der Seite gleicht
+(ein früherer Lauf endete vor dem Ersetzen), entfernt der nächste Lauf.
+Exit-Code: 0 fertig, 1 Datei- oder Ein-/Ausgabefehler (bei mindestens einer
+Datei), 2 falscher Aufruf, 130 bzw. 143 nach SIGINT bzw. SIGTERM.
 )";
 
 // Wie bei GNU-Programmen: Programm, Paket und Version in der ersten Zeile.
