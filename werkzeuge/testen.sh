@@ -19,9 +19,11 @@ cmake --build build-test
 bash werkzeuge/funktionslaenge.sh build-test
 
 # Das Debian-Paket aus einem Release-Bau: lintian; als root installieren,
-# prüfen und wieder entfernen.
-cmake -S . -B build-paket -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENMANTEL_TESTS=OFF \
-    -DSEITENMANTEL_BENCH=OFF
+# prüfen und wieder entfernen. Derselbe Bau übersetzt alles, Tests und
+# Messungen eingeschlossen, mit -Werror: mit -O2 warnt gcc anders als ohne.
+cmake -S . -B build-paket -G Ninja -DCMAKE_BUILD_TYPE=Release -DSEITENMANTEL_STRENG=ON \
+    -DSEITENMANTEL_TESTS=ON -DSEITENMANTEL_BENCH=ON
+cmake --build build-paket
 cmake --build build-paket --target package
 bash tests/installation/paket.sh build-paket/seitenmantel_*.deb
 

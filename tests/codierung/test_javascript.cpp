@@ -227,7 +227,7 @@ std::string EscapesByteFuerByte(const std::string& text, int wieOft, bool utf8) 
     std::int64_t zaehler = 0;
     std::string s;
     const auto einheit = [&s](char32_t e) {
-        char hex[8];
+        char hex[16];
         std::snprintf(hex, sizeof hex, "%%u%04X", static_cast<unsigned>(e));
         s += hex;
     };

@@ -566,10 +566,12 @@ std::string ErkennungPruefen(std::string_view text, const TCodierOptionen& optio
             return "BereitsCodiert: Ergebnis nicht erkannt";
         if (!IstCodierungVon(text, datei)) return "IstCodierungVon: Ergebnis abgewiesen";
     }
+    TCodierOptionen htmlOptionen;
+    htmlOptionen.Codierung = cdHTML;
     for (const std::string_view t : {text, std::string_view(html)}) {
         if (BereitsCodiert(t) != cdHTML) continue;
         std::string klartext;
-        std::string aus = HTMLCodieren(t, TCodierOptionen{cdHTML}, klartext);
+        std::string aus = HTMLCodieren(t, htmlOptionen, klartext);
         // Nur eine nach vorn gerückte Zeichensatz-Angabe fehlt dem Klartext.
         const std::string angabe = ZeichensatzAngabe(SichtbarerZeichensatz(t));
         if (const std::size_t p = aus.find(angabe); aus != klartext && p != std::string::npos)
