@@ -512,9 +512,13 @@ class TZeichensatzSuche {
         optionen.Zeichensatz = zsFremd;
         for (const TFremderZeichensatz& z : FremdeZeichensaetze()) {
             if (wirksam_ == zsFremd && z.Name == wirksamName_) continue;
-            const bool moeglich = z.Hoch.empty()
-                                      ? Erklaert(Bild(AlsUtf16(NachUtf8(text_, z.Name), true)))
-                                      : Neu(z.Hoch) && Erklaert(Bild(z.Hoch));
+            // Die Zeichensätze aus mehreren Bytes (Japanisch, Chinesisch,
+            // Koreanisch) liest nur ICU über die ganze Seite: nur, wenn das
+            // Ergebnis Zeichen dieser Schriften zeigt.
+            const bool moeglich =
+                z.Hoch.empty()
+                    ? Ostasiatisch() && Erklaert(Bild(AlsUtf16(NachUtf8(text_, z.Name), true)))
+                    : Neu(z.Hoch) && Erklaert(Bild(z.Hoch));
             optionen.ZeichensatzName = z.Name;
             if (moeglich && pruefen(optionen)) return true;
         }
@@ -522,6 +526,14 @@ class TZeichensatzSuche {
     }
 
   private:
+    // Kana, Hangul, CJK-Zeichen (mit Satzzeichen), Zeichen außerhalb der BMP
+    // und Formen voller oder halber Breite.
+    bool Ostasiatisch() const {
+        return std::any_of(zuErklaeren_.begin(), zuErklaeren_.end(), [](char16_t c) {
+            return (c >= 0x3000 && c <= 0xDFFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+                   (c >= 0xFF00 && c <= 0xFFEF);
+        });
+    }
     // Liest der Ein-Byte-Zeichensatz die Bytes der Seite anders als jeder bisher?
     bool Neu(const std::vector<char16_t>& hoch) {
         std::vector<char16_t> schluessel;
@@ -587,14 +599,20 @@ bool SkriptErgebnisVon(const std::string& text, std::string_view ergebnis, const
 }
 
 // Die HTML-Codierung mit jeder Wahl der Zeilen und Kommentare, die üblichen
-// zuerst. Die Datei endet mit CR LF, auch wo das Ergebnis ohne endete.
-bool HtmlErgebnisVon(const std::string& text, std::string_view datei, TCodierOptionen optionen) {
+// zuerst. Die Datei endet mit CR LF, auch wo das Ergebnis ohne endete; mit
+// dem CR LF nur, wenn ohne es etwas fehlt. Das sagt die Prüfung nicht, wenn
+// sie auch eine vorgerückte Zeichensatz-Angabe versucht (mitAngabe): Sie
+// nennt dann die erste Abweichung.
+bool HtmlErgebnisVon(const std::string& text, std::string_view datei, TCodierOptionen optionen,
+                     bool mitAngabe) {
     for (const bool umbruch : {true, false})
         for (const bool loeschen : {false, true}) {
             optionen.ZeilenumbruchBleibt = umbruch;
             optionen.KommentareLoeschen = loeschen;
-            if (CodierungPruefen(text, optionen, OhneCRLF(datei)).empty()) return true;
-            if (datei.ends_with(CRLF) && CodierungPruefen(text, optionen, datei).empty())
+            const std::string grund = CodierungPruefen(text, optionen, OhneCRLF(datei));
+            if (grund.empty()) return true;
+            if (datei.ends_with(CRLF) && (mitAngabe || grund.ends_with("Ergebnis zu kurz")) &&
+                CodierungPruefen(text, optionen, datei).empty())
                 return true;
         }
     return false;
@@ -621,8 +639,9 @@ bool MailOderHtmlVon(const std::string& text, std::string_view datei) {
     if (CodierungPruefen(text, mail, datei).empty()) return true;
     TCodierOptionen html;
     html.Codierung = cdHTML;
-    const auto htmlPasst = [&text, datei](const TCodierOptionen& o) {
-        return HtmlErgebnisVon(text, datei, o);
+    const bool mitAngabe = !SichtbarerZeichensatz(text).empty();
+    const auto htmlPasst = [&text, datei, mitAngabe](const TCodierOptionen& o) {
+        return HtmlErgebnisVon(text, datei, o, mitAngabe);
     };
     if (htmlPasst(html)) return true;
     if (!ZeichensatzZaehlt(text)) return false;
