@@ -130,22 +130,24 @@ void EinheitlichFormatieren(TRichEdit& editor) {
         return einheitlich;
     };
     QTextCursor cursor(&dokument);
-    cursor.beginEditBlock();
-    for (const TLauf& lauf : absaetze) {
-        if (const auto format = neu(lauf)) {
-            cursor.setPosition(lauf.anfang);
-            cursor.setPosition(lauf.ende, QTextCursor::KeepAnchor);
-            cursor.setBlockCharFormat(*format);
+    editor.NurFormatieren([&] {
+        cursor.beginEditBlock();
+        for (const TLauf& lauf : absaetze) {
+            if (const auto format = neu(lauf)) {
+                cursor.setPosition(lauf.anfang);
+                cursor.setPosition(lauf.ende, QTextCursor::KeepAnchor);
+                cursor.setBlockCharFormat(*format);
+            }
         }
-    }
-    for (const TLauf& lauf : stuecke) {
-        if (const auto format = neu(lauf)) {
-            cursor.setPosition(lauf.anfang);
-            cursor.setPosition(lauf.ende, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(*format);
+        for (const TLauf& lauf : stuecke) {
+            if (const auto format = neu(lauf)) {
+                cursor.setPosition(lauf.anfang);
+                cursor.setPosition(lauf.ende, QTextCursor::KeepAnchor);
+                cursor.setCharFormat(*format);
+            }
         }
-    }
-    cursor.endEditBlock();
+        cursor.endEditBlock();
+    });
     QTextCursor schreibmarke = editor.textCursor();
     schreibmarke.setPosition(anfang);
     editor.setTextCursor(schreibmarke);

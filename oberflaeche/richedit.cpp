@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextDocumentLayout>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
@@ -16,6 +17,9 @@
 #include <vector>
 
 namespace {
+
+// Eigenschaft eines Dokuments aus DokumentBauen: sein Text wie Auszug.
+constexpr const char* GanzerText = "seitenmantelGanzerText";
 
 // Merkmal im Absatzformat: so übersteht es Rückgängig und Wiederholen, die
 // Absatzformate mit ihrem Absatz wiederherstellen.
@@ -117,9 +121,36 @@ QTextBlockFormat Markiert(QTextBlockFormat format, bool fortsetzung) {
     return format;
 }
 
+QString AuszugAus(const QTextDocument& dokument, int von, int bis) {
+    // Der Text des ganzen Dokuments in einem Zug, Stelle für Stelle wie die
+    // Positionen: ein Absatz nach dem anderen einzeln geholt kostete bei
+    // Seiten von Megabytes spürbar.
+    const QString roh = dokument.toRawText();
+    QString text;
+    text.reserve(bis - von);
+    for (QTextBlock absatz = dokument.findBlock(von); absatz.isValid() && absatz.position() <= bis;
+         absatz = absatz.next()) {
+        const int anfang = absatz.position();
+        if (anfang > von && !TRichEdit::IstFortsetzung(absatz)) text += QLatin1Char('\n');
+        const int a = std::max(von, anfang);
+        const int e = std::min({bis, anfang + absatz.length() - 1, int(roh.size())});
+        if (e > a) text += QStringView(roh).sliced(a, e - a);
+    }
+    // Zeilenumbrüche innerhalb eines eingefügten Absatzes, Rahmenmarken sind kein Text.
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.remove(QChar(0xFDD0));
+    text.remove(QChar(0xFDD1));
+    return text;
+}
+
 } // namespace
 
 TRichEdit::TRichEdit(QWidget* parent) : QPlainTextEdit(parent) {
+    // Jede Änderung, auch Rückgängig, macht den gemerkten Text ungültig; nur
+    // die eigene Neuformatierung ändert keinen Text.
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!nurFormat_) ganz_.reset();
+    });
     setFont(EditorSchrift());
     // Tab wechselt das Eingabefeld wie bei den übrigen Elementen.
     setTabChangesFocus(true);
@@ -132,25 +163,8 @@ bool TRichEdit::IstFortsetzung(const QTextBlock& absatz) {
 }
 
 QString TRichEdit::Auszug(int von, int bis) const {
-    // Der Text des ganzen Dokuments in einem Zug, Stelle für Stelle wie die
-    // Positionen: ein Absatz nach dem anderen einzeln geholt kostete bei
-    // Seiten von Megabytes spürbar.
-    const QString roh = document()->toRawText();
-    QString text;
-    text.reserve(bis - von);
-    for (QTextBlock absatz = document()->findBlock(von);
-         absatz.isValid() && absatz.position() <= bis; absatz = absatz.next()) {
-        const int anfang = absatz.position();
-        if (anfang > von && !IstFortsetzung(absatz)) text += QLatin1Char('\n');
-        const int a = std::max(von, anfang);
-        const int e = std::min({bis, anfang + absatz.length() - 1, int(roh.size())});
-        if (e > a) text += QStringView(roh).sliced(a, e - a);
-    }
-    // Zeilenumbrüche innerhalb eines eingefügten Absatzes, Rahmenmarken sind kein Text.
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    text.remove(QChar(0xFDD0));
-    text.remove(QChar(0xFDD1));
-    return text;
+    if (ganz_ && von == 0 && bis == document()->characterCount() - 1) return *ganz_;
+    return AuszugAus(*document(), von, bis);
 }
 
 QString TRichEdit::Text() const {
@@ -191,6 +205,8 @@ std::unique_ptr<QTextDocument> TRichEdit::DokumentBauen(const QString& text, con
     }
     cursor.endEditBlock();
     dokument->setUndoRedoEnabled(true);
+    // Hier gelesen, nicht im Fenster: Umwandeln und Kopieren brauchen ihn gleich.
+    dokument->setProperty(GanzerText, AuszugAus(*dokument, 0, dokument->characterCount() - 1));
     dokument->moveToThread(ziel);
     return dokument;
 }
@@ -205,6 +221,16 @@ void TRichEdit::DokumentSetzen(std::unique_ptr<QTextDocument> dokument) {
     neu->setParent(this);
     setDocument(neu);
     emit textChanged();
+    if (const QVariant text = neu->property(GanzerText); text.isValid()) {
+        ganz_ = text.toString();
+        neu->setProperty(GanzerText, QVariant());
+    }
+}
+
+void TRichEdit::NurFormatieren(const std::function<void()>& aenderung) {
+    nurFormat_ = true;
+    const auto zurueck = qScopeGuard([this] { nurFormat_ = false; });
+    aenderung();
 }
 
 void TRichEdit::TextSetzen(const QString& text) {

@@ -8,7 +8,9 @@
 #include <QStringList>
 #include <QTextCharFormat>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -40,8 +42,12 @@ class TRichEdit : public QPlainTextEdit {
     // Wie viele Zeichen ein Text im Dokument einnimmt, Abschnitte eingerechnet.
     static qsizetype Dokumentlaenge(QStringView text);
     // Übernimmt ein Dokument aus DokumentBauen; das alte verschwindet, mit ihm
-    // sein Rückgängig. Meldet eine Änderung wie jede andere.
+    // sein Rückgängig. Meldet eine Änderung wie jede andere. Bis zur nächsten
+    // Änderung des Textes geben Text und Auszug des Ganzen den Text zurück,
+    // den DokumentBauen schon neben dem Fenster gelesen hat.
     void DokumentSetzen(std::unique_ptr<QTextDocument> dokument);
+    // Führt eine Änderung aus, die nur Formate setzt: der gemerkte Text bleibt.
+    void NurFormatieren(const std::function<void()>& aenderung);
     // Ein Zeichenformat mit der Schrift des Editors in 8 Punkt und der
     // automatischen Farbe; fett, kursiv, unter- und durchgestrichen bleiben.
     static QTextCharFormat Vereinheitlicht(QTextCharFormat format);
@@ -68,6 +74,9 @@ class TRichEdit : public QPlainTextEdit {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // Der Text des ganzen Dokuments wie Auszug, solange er sich nicht ändert.
+    std::optional<QString> ganz_;
+    bool nurFormat_ = false;
     // Fügt Klartext am Cursor ein, lange Zeilen in Abschnitten; gibt den Cursor
     // hinter dem Eingefügten zurück.
     QTextCursor KlartextEinfuegen(QTextCursor cursor, const QString& text);

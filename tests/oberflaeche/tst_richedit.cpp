@@ -40,6 +40,8 @@ class TRichEditTest : public QObject {
     void Texte_data();
     void TextSetzen_data() { Texte_data(); }
     void TextSetzen();
+    void DokumentBauen_data() { Texte_data(); }
+    void DokumentBauen();
     void Einfuegen_data() { Texte_data(); }
     void Einfuegen();
     void AuswahlUeberGrenzen();
@@ -82,6 +84,47 @@ void TRichEditTest::TextSetzen() {
     editor.selectAll();
     editor.copy();
     QCOMPARE(QApplication::clipboard()->text(), MitLF(text));
+}
+
+// Ein Dokument, neben dem Fenster gebaut, zeigt denselben Text wie
+// TextSetzen; den gemerkten Text ersetzt jede Änderung, auch eine gleich
+// lange und Rückgängig, nicht aber eine, die nur formatiert.
+void TRichEditTest::DokumentBauen() {
+    QFETCH(QString, text);
+    QFETCH(int, absaetze);
+    TRichEdit editor;
+    editor.setPlainText(QStringLiteral("alt"));
+    int aenderungen = 0;
+    connect(&editor, &QPlainTextEdit::textChanged, [&] { ++aenderungen; });
+    editor.DokumentSetzen(TRichEdit::DokumentBauen(text, editor.font(), editor.thread()));
+    QVERIFY(aenderungen > 0);
+    QCOMPARE(editor.Text(), MitCRLF(text));
+    QCOMPARE(editor.document()->blockCount(), absaetze);
+    for (QTextBlock b = editor.document()->begin(); b.isValid(); b = b.next())
+        QVERIFY(b.length() - 1 <= N);
+
+    editor.NurFormatieren([&] {
+        QTextCursor alles(editor.document());
+        alles.select(QTextCursor::Document);
+        QTextCharFormat fett;
+        fett.setFontWeight(QFont::Bold);
+        alles.mergeCharFormat(fett);
+    });
+    QCOMPARE(editor.Text(), MitCRLF(text));
+
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(0);
+    cursor.setPosition(1, QTextCursor::KeepAnchor);
+    cursor.insertText(QStringLiteral("#"));
+    QCOMPARE(editor.Text(), QStringLiteral("#") + MitCRLF(text).mid(1));
+    editor.undo();
+    QCOMPARE(editor.Text(), MitCRLF(text));
+    // Ohne Text kopiert Kopieren nichts.
+    QApplication::clipboard()->setText(QStringLiteral("vorher"));
+    editor.selectAll();
+    editor.copy();
+    QCOMPARE(QApplication::clipboard()->text(),
+             text.isEmpty() ? QStringLiteral("vorher") : MitLF(text));
 }
 
 void TRichEditTest::Einfuegen() {
