@@ -56,8 +56,10 @@ inline constexpr char WechselbyteListe[] = "<>&;\"'=/*-!@{}\\`\r\n\0";
 inline constexpr TMarkenklasse Wechselbytes =
     Markenklasse(std::string_view(WechselbyteListe, sizeof WechselbyteListe - 1));
 
-// Ein Kern: Marken eines ganzen Blocks von 64 Bytes, und vieler Blöcke am Stück
-// (ein Aufruf für alle, damit der Aufruf selbst nicht je Block zählt).
+// Ein Kern: Marken eines ganzen Blocks von 64 Bytes, und vieler Blöcke am Stück.
+// Der Aufruf je Block (über den Zeiger) kostet mit SSSE3 etwa die Hälfte der
+// Zeit des Kerns dazu: wer viele Blöcke mit derselben Klasse liest, nimmt
+// Markieren für ein Stück (etwa 4 KiB) und liest dann die Wörter.
 struct TMarkenKern {
     const char* name;
     std::uint64_t (*block)(const unsigned char* z, const TMarkenklasse& k);
