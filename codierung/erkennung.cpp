@@ -587,13 +587,18 @@ bool SkriptErgebnisVon(const std::string& text, std::string_view ergebnis, const
     const std::string_view skripte = ergebnis.substr(r.skripte);
     TCodierOptionen optionen;
     optionen.Codierung = r.art == TSkriptArt::Escape ? cdJavaScript : cdJavaScriptVer2;
-    if (r.art == TSkriptArt::Escape) optionen.WieOft = ErstesEscapt(skripte);
     optionen.HinweisLink = HinweisLinkAblesen(r.hinweis).value_or(std::string());
     optionen.Nonce = r.nonce;
     const auto passt = [&text, ergebnis](const TCodierOptionen& mit) {
         return CodierungPruefen(text, mit, ergebnis).empty();
     };
+    // Meist ist kein Buchstabe escapt, und ErstesEscapt läse die ganzen
+    // Skripte; sonst steht der erste escapte früh, und es hört dort auf.
     if (passt(optionen)) return true;
+    if (r.art == TSkriptArt::Escape) {
+        optionen.WieOft = ErstesEscapt(skripte);
+        if (optionen.WieOft != 0 && passt(optionen)) return true;
+    }
     return ZeichensatzZaehlt(text) &&
            TZeichensatzSuche(text, EinheitenDerSkripte(skripte, r.art)).Jeder(optionen, passt);
 }
