@@ -377,9 +377,15 @@ void TStapel::SeitenErsetzen() {
 void TStapel::Abschliessen() {
     gescheitert_.assign(eintraege_.size(), false);
     if (!eintraege_.empty()) {
-        // Erst alle Inhalte, dann die Namen der Kopien, dann erst die Seiten:
+        // Erst alle Inhalte (in einem Zug), dann die Namen der Kopien, dann
+        // erst die Seiten:
         // so steht keine Seite ersetzt da, deren Kopie nicht ganz auf der Platte ist.
-        if (!ordner_.DateisystemSynchronisieren()) {
+        std::vector<std::string> inhalte;
+        for (const TStapelEintrag& e : eintraege_) {
+            inhalte.push_back(e.Neu);
+            if (!e.KopieVersteckt.empty()) inhalte.push_back(e.KopieVersteckt);
+        }
+        if (!ordner_.DateienSynchronisieren(inhalte)) {
             for (TStapelEintrag& e : eintraege_)
                 Scheitern(e, MeldungSchreibfehler);
         }

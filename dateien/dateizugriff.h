@@ -141,8 +141,8 @@ struct TStapelEintrag {
 
 // Sammelt die Seitenwechsel eines Ordners, damit nicht jede Seite viermal auf
 // die Platte warten muss. Abschliessen bringt alles in dieser Reihenfolge auf
-// die Platte: Inhalte (ein Sync des Dateisystems), Namen der Kopien (ein fsync
-// des Ordners), dann das Ersetzen der Seiten und ein fsync des Ordners. Wo ein
+// die Platte: Inhalte (alle in einem Zug), Namen der Kopien (ein fsync des
+// Ordners), dann das Ersetzen der Seiten und ein fsync des Ordners. Wo ein
 // Lauf auch endet, steht jede Seite ganz da oder ihre Kopie ganz daneben.
 // Solange Einträge warten, hält der Stapel die Sperre des Ordners.
 class TStapel {

@@ -135,9 +135,11 @@ class TOrdner {
     bool Tauschen(const std::string& a, const std::string& b) const;
     // Schreibt die Einträge des Ordners auf die Platte.
     bool Synchronisieren() const;
-    // Schreibt alles des Dateisystems, auf dem der Ordner liegt, auf die Platte,
-    // in einem Zug: viele Dateien auf einmal statt je eines fsync.
-    bool DateisystemSynchronisieren() const;
+    // Bringt die Dateien namen im Ordner in einem Zug auf die Platte: erst
+    // beginnt das Schreiben aller, dann wird auf jede gewartet. So teilen sie
+    // sich das Warten, statt nacheinander zu warten, und fremde Daten auf
+    // demselben Dateisystem (wie bei syncfs) müssen nicht mit.
+    bool DateienSynchronisieren(const std::vector<std::string>& namen) const;
     // Sperre gegen andere Läufe, auch in anderen Prozessen, ohne zu warten.
     bool SperreVersuchen() const;
     void Entsperren() const;

@@ -281,8 +281,25 @@ bool TOrdner::Tauschen(const std::string& a, const std::string& b) const {
     return ::renameat2(griff_, a.c_str(), griff_, b.c_str(), RENAME_EXCHANGE) == 0;
 }
 
-bool TOrdner::DateisystemSynchronisieren() const {
-    return ::syncfs(griff_) == 0;
+bool TOrdner::DateienSynchronisieren(const std::vector<std::string>& namen) const {
+    // Zweimal geöffnet statt offen gehalten: ein Stapel hat mehr Dateien, als
+    // ein Prozess Griffe haben darf.
+    const auto oeffnen = [&](const std::string& name) {
+        return ::openat(griff_, name.c_str(), O_RDONLY | O_NOFOLLOW | OeffnenGrundFlags);
+    };
+    for (const std::string& name : namen) {
+        const int datei = oeffnen(name);
+        if (datei < 0) continue; // fällt unten auf
+        ::sync_file_range(datei, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(datei);
+    }
+    bool alle = true;
+    for (const std::string& name : namen) {
+        const int datei = oeffnen(name);
+        alle = alle && datei >= 0 && ::fsync(datei) == 0;
+        if (datei >= 0) ::close(datei);
+    }
+    return alle;
 }
 
 bool TOrdner::Synchronisieren() const {

@@ -76,12 +76,6 @@ extern "C" int __wrap_fsync(int fd) {
     return __real_fsync(fd);
 }
 
-extern "C" int __real_syncfs(int fd);
-extern "C" int __wrap_syncfs(int fd) {
-    if (protokollieren) protokoll.push_back("syncfs");
-    return __real_syncfs(fd);
-}
-
 extern "C" int __real_linkat(int von, const char* alt, int nach, const char* neu, int flags);
 extern "C" int __wrap_linkat(int von, const char* alt, int nach, const char* neu, int flags) {
     if (protokollieren) protokoll.push_back(std::string("Name ") + neu);
@@ -408,8 +402,8 @@ TEST(AufDerPlatte, ErstInhaltDannName) {
                                         "fsync Datei", "Ersetzt index.htm", "fsync Ordner"}));
 }
 
-// Im Stapel warten die Seiten eines Ordners gemeinsam: ein Sync des
-// Dateisystems für alle Inhalte, dann die Namen der Kopien und ein fsync des
+// Im Stapel warten die Seiten eines Ordners gemeinsam: alle Inhalte in einem
+// Zug (und nur sie), dann die Namen der Kopien und ein fsync des
 // Ordners, dann erst das Ersetzen und ein letzter fsync. Dazwischen steht keine
 // Seite ersetzt da, und jede Kopie bekommt ihren Namen erst mit ganzem Inhalt.
 TEST(AufDerPlatte, StapelWartetGemeinsam) {
@@ -433,9 +427,11 @@ TEST(AufDerPlatte, StapelWartetGemeinsam) {
     for (const std::string& schritt : protokoll)
         if (!schritt.starts_with("Name .") && !schritt.starts_with("Ersetzt ."))
             schritte.push_back(schritt);
-    EXPECT_EQ(schritte, (std::vector<std::string>{
-                            "syncfs", "Name a.~htm", "Name b.~htm", "Name c.~htm", "fsync Ordner",
-                            "Ersetzt a.htm", "Ersetzt b.htm", "Ersetzt c.htm", "fsync Ordner"}));
+    EXPECT_EQ(schritte,
+              (std::vector<std::string>{"fsync Datei", "fsync Datei", "fsync Datei", "fsync Datei",
+                                        "fsync Datei", "fsync Datei", "Name a.~htm", "Name b.~htm",
+                                        "Name c.~htm", "fsync Ordner", "Ersetzt a.htm",
+                                        "Ersetzt b.htm", "Ersetzt c.htm", "fsync Ordner"}));
     for (const std::string& name : namen)
         EXPECT_EQ(Lesen(tmp / TKopieNamen(name).Name(1)), name);
     EXPECT_EQ(Lesen(tmp / "b.htm"), "&#98;&#46;&#104;&#116;&#109;\r\n");
