@@ -36,22 +36,27 @@ laeufe=("$@")
 
 arbeit=$(mktemp -d "${TMPDIR:-/tmp}/seitenmantel-abbruch.XXXXXX")
 trap 'rm -rf "$arbeit"' EXIT
-# Auch Namen mit Punkt am Anfang (Zwischendateien) zählen im Ordner.
-shopt -s dotglob nullglob
 
-# Drei kleine Seiten (zwei Endungen) und eine geänderte Fassung der ersten,
-# wie sie ein Seitengenerator nach dem Umwandeln schreibt.
-seiten=(a.htm b.html c.htm)
-mkdir "$arbeit/original"
+# Drei kleine Seiten (zwei Endungen, zwei in einem Ordner, eine in einem
+# zweiten) und eine geänderte Fassung der ersten, wie sie ein Seitengenerator
+# nach dem Umwandeln schreibt.
+seiten=(a.htm b.html u/c.htm)
+mkdir -p "$arbeit/original/u"
 seite_erzeugen "$arbeit/original/a.htm" 3000 11
 seite_erzeugen "$arbeit/original/b.html" 5000 12
-seite_erzeugen "$arbeit/original/c.htm" 2000 13
+seite_erzeugen "$arbeit/original/u/c.htm" 2000 13
 seite_erzeugen "$arbeit/a-geaendert.htm" 3500 14
 
 sm() { "$cli" -q "$@" >/dev/null 2>&1; }
 
-# Prüfsumme und Name jeder Datei im aktuellen Ordner, sortiert.
-stand() { sha256sum -- * | sort -k2; }
+# Prüfsumme und Weg jeder Datei unter dem aktuellen Ordner, auch versteckter
+# (Zwischendateien); über ein Muster der Shell statt find, das spart Prozesse.
+shopt -s globstar dotglob nullglob
+stand() {
+    local f dateien=()
+    for f in **; do [[ -f $f ]] && dateien+=("$f"); done
+    ((${#dateien[@]} == 0)) || sha256sum -- "${dateien[@]}"
+}
 
 summe() { sha256sum <"$1" | cut -d' ' -f1; }
 declare -A original=()
@@ -61,7 +66,7 @@ originalstand=$(cd "$arbeit/original" && stand)
 
 # Ausgangslage je Szenario im aktuellen Ordner (nicht unter strace).
 ausgangslage() {
-    cp "$arbeit"/original/* .
+    cp -r "$arbeit"/original/. .
     case $1 in
         umwandeln) ;;
         zuruecksetzen)
@@ -86,8 +91,7 @@ befehl() {
 # Jede Prüfung schreibt eine Zeile je Problem; leer heißt in Ordnung.
 
 zwischen_pruefen() {
-    local d
-    for d in *; do [[ $d == *.seitenmantel-* ]] && echo "Zwischendatei übrig: $d"; done
+    stand | sed -n 's/^[0-9a-f]*  \(.*\.seitenmantel-.*\)/Zwischendatei übrig: \1/p'
 }
 
 # Nach "--zuruecksetzen --alle": genau die Originale, sonst nichts im Ordner.
@@ -114,7 +118,7 @@ erzwingen_pruefen() {
     jetzt=$(stand)
     fassung_da a.htm "${original[a.htm]}" "$jetzt" || echo "nach dem Abbruch: Original von a.htm verloren"
     fassung_da a.htm "$geaendert" "$jetzt" || echo "nach dem Abbruch: geänderte a.htm verloren"
-    for s in b.html c.htm; do
+    for s in b.html u/c.htm; do
         fassung_da "$s" "${original[$s]}" "$jetzt" || echo "nach dem Abbruch: Original von $s verloren"
     done
     # Derselbe Befehl noch einmal bringt alles zu Ende; Seiten ohne
@@ -129,7 +133,7 @@ erzwingen_pruefen() {
     done
     grep -Eq "^$geaendert  a\.~+htm\$" <<<"$jetzt" ||
         echo "nach erneutem --erzwingen: geänderte a.htm in keiner Sicherungskopie"
-    grep -Eq "  [bc]\.~" <<<"$jetzt" &&
+    grep -Eq "  (b|u/c)\.~" <<<"$jetzt" &&
         echo "nach erneutem --erzwingen: Sicherungskopien von b oder c übrig"
     zwischen_pruefen
 }
@@ -213,8 +217,9 @@ for lauf in "${laeufe[@]}"; do
         rc=$(unterbrochen -e "inject=$name:signal=$signal:when=$k")
         [[ $signal == KILL ]] && ((rc == 137)) && getroffen=$((getroffen + 1))
         [[ $signal == TERM ]] && ((rc == 143)) && getroffen=$((getroffen + 1))
-        probleme=$(nachpruefen "$rc")
-        if [[ -z $probleme ]]; then ok; continue; fi
+        nachpruefen "$rc" >"$arbeit/probleme"
+        if [[ ! -s $arbeit/probleme ]]; then ok; continue; fi
+        probleme=$(<"$arbeit/probleme")
         falsch=$((falsch + 1))
         # Die ersten Fehler ausführlich, mit dem Befehl, der sie nachstellt.
         if ((falsch <= 5)); then
