@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Absturz: ein ext4 in einer Image-Datei über ein Loop-Gerät, darauf ein
 # Webauftritt von einigen hundert Seiten, der mit Sicherungskopien umgewandelt
-# wird; mitten im Lauf (nach der ersten, der Hälfte, allen Sicherungskopien,
-# nach einer Zeit) und gleich nach dem Erfolg wird das Dateisystem abgeschaltet
-# wie bei einem Stromausfall (ohne das Journal zu schreiben). Dann aushängen,
-# fsck, wieder einhängen und prüfen:
+# wird; an ausgewählten Systemaufrufen, zu Zeiten mitten im Lauf und gleich
+# nach dem Erfolg wird das Dateisystem abgeschaltet wie bei einem Stromausfall
+# (ohne das Journal zu schreiben). Dann aushängen, fsck, wieder einhängen und
+# prüfen:
 #  - keine Seite leer, jede ihr Original oder ein vollständiges Ergebnis;
 #  - jede Sicherungskopie vollständig das Original;
 #  - nach dem Erfolg: jede Seite umgewandelt und gesichert (der Lauf meldet
@@ -21,7 +21,7 @@ abschalten=$(realpath -- "${2:-}")
 [[ -x $cli && -x $abschalten ]] || { echo "Aufruf: $0 PROGRAMM ABSCHALTEN" >&2; exit 2; }
 [[ $(id -u) == 0 ]] || ueberspringen "der Absturztest braucht root (Loop-Gerät, mount)"
 [[ -e /dev/loop-control ]] || ueberspringen "keine Loop-Geräte (/dev/loop-control fehlt)"
-for werkzeug in losetup mkfs.ext4 fsck.ext4 mount umount; do
+for werkzeug in losetup mkfs.ext4 fsck.ext4 mount umount strace; do
     command -v "$werkzeug" >/dev/null || ueberspringen "$werkzeug fehlt"
 done
 
@@ -93,13 +93,45 @@ baum_pruefen() {
         }'
 }
 
-# Fall: Name und Auslöser der Abschaltung: "sicherungen:K" sobald K
-# Sicherungskopien da sind, "zeit:S" nach S Sekunden, "erfolg" gleich nach
-# dem erfolgreichen Ende.
+# Frisches ext4 mit dem Webauftritt unter $mnt/site, die Originale auf dem Datenträger.
+mnt=$arbeit/mnt
+frisch() {
+    mkfs.ext4 -q -F "$geraet" && mount "$geraet" "$mnt" || return 1
+    cp -a "$arbeit/quelle" "$mnt/site"
+    sync -f "$mnt"
+}
+
+# Genaue Stellen: der Lauf wird unter strace beim K-ten Aufruf von NAME mit
+# SIGKILL beendet und das Dateisystem gleich danach abgeschaltet; was das
+# Programm bis dahin nicht auf den Datenträger gebracht hat, ist verloren,
+# wie bei einem Stromausfall an dieser Stelle. Gewählt sind die Aufrufe, die
+# die Ordnung der Schritte bestimmen, je beim ersten, zweiten, mittleren,
+# vorletzten und letzten Mal; ein Zähllauf liefert ihre Zahl.
+frisch || { echo "ext4 nicht angelegt" >&2; exit 1; }
+strace -f -qq -o "$arbeit/zaehlung" "$cli" -q -r "$mnt/site" >/dev/null 2>&1
+umount "$mnt"
+mapfile -t stellen < <(awk '
+    $2 ~ /^(syncfs|fsync|fdatasync|sync_file_range|renameat|renameat2|linkat|unlinkat|exit_group)\(/ {
+        name = $2; sub(/\(.*/, "", name); zahl[name]++
+    }
+    END {
+        for (name in zahl) {
+            c = zahl[name]; delete k
+            k[1]; k[2]; k[int((c + 1) / 2)]; k[c - 1]; k[c]
+            for (i in k) if (i >= 1 && i <= c) print "stelle-" name "-" i "|stelle:" name ":" i
+        }
+    }' "$arbeit/zaehlung" | sort)
+if ((${#stellen[@]} >= 5)); then ok; else fehler "Zähllauf: nur ${#stellen[@]} Stellen gefunden"; fi
+
+# Fall: Name und Auslöser der Abschaltung: "stelle:NAME:K" wie oben,
+# "sicherungen:K" sobald K Sicherungskopien da sind, "zwischen:K" sobald K
+# Zwischendateien da sind, "zeit:S" nach S Sekunden (diese drei während der
+# Lauf weiterläuft), "erfolg" gleich nach dem erfolgreichen Ende.
 faelle=(
+    "${stellen[@]}"
+    "erste-zwischendatei|zwischen:1"
     "erste-sicherung|sicherungen:1"
     "haelfte|sicherungen:$((seiten / 2))"
-    "alle-sicherungen|sicherungen:$seiten"
     "nach-0.05s|zeit:0.05"
     "nach-0.2s|zeit:0.2"
     "erfolg|erfolg"
@@ -107,19 +139,28 @@ faelle=(
 for fall in "${faelle[@]}"; do
     name=${fall%%|*}
     ausloeser=${fall#*|}
-    mnt=$arbeit/mnt
-    mkfs.ext4 -q -F "$geraet" && mount "$geraet" "$mnt" || { fehler "$name: ext4 nicht angelegt"; continue; }
-    cp -a "$arbeit/quelle" "$mnt/site"
-    sync -f "$mnt"
-
-    "$cli" -q -r "$mnt/site" >/dev/null 2>"$arbeit/fehlerausgabe" &
-    lauf=$!
+    frisch || { fehler "$name: ext4 nicht angelegt"; continue; }
     mitten=0
+    if [[ $ausloeser == stelle:* ]]; then
+        IFS=: read -r _ aufruf k <<<"$ausloeser"
+        # ":" hält die Unterschale am Leben: sie, nicht diese Shell, meldet "Killed".
+        (strace -f -qq -o /dev/null -e "inject=$aufruf:signal=KILL:when=$k" \
+            "$cli" -q -r "$mnt/site" >/dev/null 2>&1; :) 2>/dev/null &
+    else
+        "$cli" -q -r "$mnt/site" >/dev/null 2>"$arbeit/fehlerausgabe" &
+    fi
+    lauf=$!
     case $ausloeser in
-        sicherungen:*)
+        stelle:*)
+            wait "$lauf"
+            mitten=1
+            "$abschalten" "$mnt" ;;
+        sicherungen:* | zwischen:*)
             ziel=${ausloeser#*:}
+            muster='*.~*'
+            [[ $ausloeser == zwischen:* ]] && muster='*.seitenmantel-*'
             while kill -0 "$lauf" 2>/dev/null; do
-                (($(find "$mnt/site" -name '*.~*' | wc -l) >= ziel)) && break
+                (($(find "$mnt/site" -name "$muster" | wc -l) >= ziel)) && break
                 sleep 0.002
             done
             kill -0 "$lauf" 2>/dev/null && mitten=1
@@ -144,7 +185,7 @@ for fall in "${faelle[@]}"; do
     umgewandelt=$(find "$mnt/site" -name '*.~*' | wc -l)
     zwischen=$(zwischendateien "$mnt/site" | wc -l)
     waehrend=$((${waehrend:-0} + mitten))
-    echo "$name: abgeschaltet $([[ $mitten == 1 ]] && echo "während des Laufs" || echo "nach dem Lauf"):" \
+    echo "$name: abgeschaltet $( ((mitten)) && echo "im Lauf" || echo "nach dem Lauf"):" \
         "$umgewandelt von $seiten Seiten gesichert, $zwischen Zwischendateien"
     voll=0
     [[ $ausloeser == erfolg ]] && voll=1
