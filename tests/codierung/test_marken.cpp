@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bitset>
 #include <memory>
 #include <random>
@@ -140,11 +141,20 @@ TEST_P(MarkenTabelle, JederWertAnJederStelle) {
     }
 }
 
-// Ein einzelnes Byte vor einem gleichförmigen Grund (in der Menge oder nicht):
-// kein Kern darf es auf Nachbarn oder eine andere Hälfte übertragen.
+// Ein einzelnes Byte vor einem gleichförmigen Grund (feste Gründe, dazu das
+// erste Byte aus der Menge und das erste nicht darin): kein Kern darf es auf
+// Nachbarn oder eine andere Hälfte übertragen.
 TEST_P(MarkenTabelle, EinzelnesByteVorGleichemGrund) {
+    std::vector<int> gruende = {0x00, 0x20, 0x3C, 0x80, 0xFF};
+    for (const bool drin : {true, false})
+        for (int c = 0; c < 256; ++c)
+            if (menge.test(c) == drin) {
+                if (std::find(gruende.begin(), gruende.end(), c) == gruende.end())
+                    gruende.push_back(c);
+                break;
+            }
     const auto z = std::make_unique<unsigned char[]>(64);
-    for (const int grund : {0x00, 0x20, 0x3C, 0x80, 0xFF})
+    for (const int grund : gruende)
         for (int c = 0; c < 256; ++c)
             for (int i = 0; i < 64; ++i) {
                 std::fill_n(z.get(), 64, static_cast<unsigned char>(grund));
