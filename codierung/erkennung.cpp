@@ -500,9 +500,13 @@ class TZeichensatzSuche {
 
     // pruefen(optionen mit dem Zeichensatz) für jeden, der in Frage kommt,
     // bis einer passt. Zeigt das Ergebnis kein Zeichen über 127, gäbe jeder
-    // dasselbe wie der eigene der Seite.
+    // dasselbe wie der eigene der Seite. Zeigt es nur Zeichen, die auch der
+    // eigene aus der Seite liest, wurde sie nach dem Umwandeln geändert: Ein
+    // anderer Zeichensatz läse wenigstens ein Byte anders, und dass der eigene
+    // ein anderes Byte der Seite genau so liest, ist ein Zufall, den die Suche
+    // einem geänderten Ergebnis nicht bei jeder Seite opfert.
     template <class F> bool Jeder(TCodierOptionen optionen, F&& pruefen) {
-        if (zuErklaeren_.empty()) return false;
+        if (zuErklaeren_.empty() || Erklaert(EigenesBild(), false)) return false;
         optionen.Zeichensatz = zsUTF8;
         if (wirksam_ != zsUTF8 && Erklaert(Bild(AlsUtf16(text_, true))) && pruefen(optionen))
             return true;
@@ -567,9 +571,19 @@ class TZeichensatzSuche {
         Ordnen(e);
         return e;
     }
-    bool Erklaert(const TEinheiten& bild) const {
-        return std::all_of(zuErklaeren_.begin(), zuErklaeren_.end(), [&bild](char16_t c) {
-            return c == 0xFFFD || std::binary_search(bild.begin(), bild.end(), c);
+    // Die Zeichen über 127, die der eigene Zeichensatz der Seite aus ihr liest.
+    TEinheiten EigenesBild() const {
+        if (wirksam_ == zsUTF8) return Bild(AlsUtf16(text_, true));
+        // Ohne die Bytewerte: Dieses Bild entscheidet, ob gesucht wird.
+        if (wirksam_ == zsWindows1252) return Bild(Windows1252Hoch());
+        for (const TFremderZeichensatz& z : FremdeZeichensaetze())
+            if (z.Name == wirksamName_ && !z.Hoch.empty()) return Bild(z.Hoch);
+        return Bild(AlsUtf16(NachUtf8(text_, wirksamName_), true));
+    }
+    // U+FFFD (aus unlesbaren Bytes) erklärt jeder, außer ohne ersatz nur, wer es liest.
+    bool Erklaert(const TEinheiten& bild, bool ersatz = true) const {
+        return std::all_of(zuErklaeren_.begin(), zuErklaeren_.end(), [&bild, ersatz](char16_t c) {
+            return (ersatz && c == 0xFFFD) || std::binary_search(bild.begin(), bild.end(), c);
         });
     }
 

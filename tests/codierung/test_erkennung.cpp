@@ -278,6 +278,12 @@ INSTANTIATE_TEST_SUITE_P(
         TZeichensatzFall{"JsUtf8Als1252", Utf8Ohne, cdJavaScript, zsWindows1252},
         TZeichensatzFall{"Js1252AlsUtf8", Seite1252, cdJavaScript, zsUTF8},
         TZeichensatzFall{"JsKoi8", Koi8Ohne, cdJavaScript, zsFremd, "KOI8-R"},
+        // ISO-8859-15 liest 0x80 bis 0x9F als Steuerzeichen, Windows-1252 als €, “
+        // und ”; 0xA4 und 0xBD als € und œ, Windows-1252 als ¤ und ½. Die
+        // HTML-Codierung schreibt in Windows-1252 Bytewerte: dort zählen nur die zweiten.
+        TZeichensatzFall{"Js1252AlsLatin9", Seite1252, cdJavaScript, zsFremd, "ISO-8859-15"},
+        TZeichensatzFall{"Html1252AlsLatin9", "<p>\xA4 \xBD</p>\r\n\r\n<p>x</p>\r\n", cdHTML,
+                         zsFremd, "ISO-8859-15"},
         TZeichensatzFall{"JsShiftJis", ShiftJisOhne, cdJavaScript, zsFremd, "Shift_JIS"},
         TZeichensatzFall{"JsLatin9AlsKoi8", Latin9Mit, cdJavaScript, zsFremd, "KOI8-R"},
         TZeichensatzFall{"Js2Cp1251", Cp1251Ohne, cdJavaScriptVer2, zsFremd, "windows-1251"},
