@@ -752,21 +752,23 @@ THauptForm::TZuruecksetzlauf THauptForm::DateienZuruecksetzen(const std::vector<
             DateiMelden(fortschritt, i);
             try {
                 const TZuruecksetzen z = DateiZuruecksetzen(pfade[i], false, false, erzwingen);
-                lauf.Zurueckgesetzt.append(
-                    {QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z)), false});
+                const QString zeile = QString::fromStdString(ZuruecksetzenBeschreiben(pfade[i], z));
+                // Nur veraltete Kopien (ein früherer Lauf endete vor dem
+                // Ersetzen): die Seite war nicht umgewandelt.
+                if (z.Quelle.empty())
+                    lauf.Nichts.append({zeile, false, true});
+                else
+                    lauf.Zurueckgesetzt.append({zeile, false});
             } catch (const EDateiGeaendert& e) {
                 const QString meldung = QString::fromStdString(e.what()) + u'.';
                 if (erzwingen)
                     lauf.Fehler.append({meldung, true});
                 else
                     lauf.Geaendert.emplace_back(pfade[i], meldung);
-            } catch (const EDateiPfadFehler& e) {
-                const QString meldung = QString::fromStdString(e.what());
-                if (e.what() == MeldungKeineSicherungskopie(e.Pfad()))
-                    lauf.Nichts.append(
-                        {meldung + QStringLiteral("; nichts zurückzusetzen"), false, true});
-                else
-                    lauf.Fehler.append({meldung + u'.', true});
+            } catch (const EKeineSicherungskopie& e) {
+                lauf.Nichts.append(
+                    {QString::fromStdString(e.what()) + QStringLiteral("; nichts zurückzusetzen"),
+                     false, true});
             } catch (const EDateiFehler& e) {
                 lauf.Fehler.append({QString::fromStdString(e.what()) + u'.', true});
             }
