@@ -57,9 +57,9 @@ inline constexpr TMarkenklasse Wechselbytes =
     Markenklasse(std::string_view(WechselbyteListe, sizeof WechselbyteListe - 1));
 
 // Ein Kern: Marken eines ganzen Blocks von 64 Bytes, und vieler Blöcke am Stück.
-// Der Aufruf je Block (über den Zeiger) kostet mit SSSE3 etwa die Hälfte der
-// Zeit des Kerns dazu: wer viele Blöcke mit derselben Klasse liest, nimmt
-// Markieren für ein Stück (etwa 4 KiB) und liest dann die Wörter.
+// Block für Block über den Zeiger erreicht SSSE3 etwa zwei Drittel, AVX2 ein
+// Drittel des Durchsatzes von Markieren (bench_marken): wer viele Blöcke mit
+// derselben Klasse liest, markiert ein Stück (etwa 4 KiB) und liest die Wörter.
 struct TMarkenKern {
     const char* name;
     std::uint64_t (*block)(const unsigned char* z, const TMarkenklasse& k);
