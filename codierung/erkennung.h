@@ -16,18 +16,19 @@
 //   (mit CR LF dahinter, wie in einer Datei);
 // - html: der Fließtext besteht nur aus Referenzen und Leerzeichen, mindestens
 //   eine davon "&#", und Skripte, HTML-Kommentare und Rohtext (xmp, iframe,
-//   plaintext ...) enthalten nur Leerraum. Stile und Tags bleiben auch im
-//   Ergebnis lesbar; Skripte und Kommentare auch, aber ein Ergebnis mit ihnen
-//   zählt nicht: Die HTML-Codierung ließe es unverändert, die Skript-Codierungen
-//   versteckten sie.
+//   plaintext ...) enthalten nur Leerraum. Tags und Stile lässt die
+//   HTML-Codierung lesbar, Skripte und Kommentare auch; ein Ergebnis mit ihnen
+//   gilt trotzdem nicht: Die HTML-Codierung ließe es unverändert, die
+//   Skript-Codierungen versteckten sie.
 // Das Ergebnis des Mail-Modus wird nicht erkannt: dieselben codierten Links
 // schreibt auch die Seite e-Mail, und Seiten tragen sie von Hand.
 std::optional<TCodierung> BereitsCodiert(std::string_view text);
 
 // Kann ergebnis (wie es in der Datei steht, mit CR LF) das sein, was das
-// Umwandeln aus dem Text original geschrieben hat? Ein ganzes Skript-Ergebnis
-// wird nur als js oder js2 geprüft, mit den Optionen, die es zeigt; jedes
-// andere als mail und html mit jeder Wahl der Zeilen und Kommentare. Zuerst
-// im Zeichensatz, den die Seite angibt, dann in denen, die eine Umwandlung mit
+// Umwandeln aus dem Text original geschrieben hat? Zuerst der Modus, den die
+// Form nennt: Hat ergebnis den Rahmen eines Skript-Ergebnisses, js oder js2
+// mit den Optionen, die es zeigt, und ist es ganz eines, nur diese; sonst mail
+// und html mit jeder Wahl der Zeilen und Kommentare. Jeweils im Zeichensatz,
+// den die Seite angibt, und dann in jedem anderen, den eine Umwandlung mit
 // gewähltem Zeichensatz (-z) genommen haben kann.
 bool IstCodierungVon(std::string_view original, std::string_view ergebnis);
