@@ -168,13 +168,16 @@ nachpruefen() {
 # Abbruchstellen aus einem strace-Protokoll: "NAME K" je Systemaufruf, K die
 # Nummer dieses Aufrufs unter gleichnamigen desselben Prozesses; doppelte
 # (gleiche Stelle in zwei Fäden) nur einmal. Aufrufe vor dem ersten, der
-# den Ordner oder eine Seite nennt, bis auf den ersten ausgelassen.
+# den Ordner oder eine Seite nennt, bis auf den ersten nach dem Start ausgelassen.
 stellen() {
     awk -v muster="getcwd|$(IFS='|'; echo "${seiten[*]//./\\.}")" '
         $2 ~ /^[a-z_0-9]+\(/ {
             name = $2; sub(/\(.*/, "", name)
             k = ++zahl[$1 " " name]
-            if (NR > 1 && !begonnen) { if ($0 !~ muster) next; begonnen = 1 }
+            # An diesem execve, mit dem strace das Programm startet, greift keine Injektion.
+            if (name == "execve" && k == 1) next
+            if (!erster) erster = 1
+            else if (!begonnen) { if ($0 !~ muster) next; begonnen = 1 }
             if (!((name " " k) in schon)) { schon[name " " k] = 1; print name, k }
         }' "$1"
 }
