@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Gemeinsames der Systemtests (mit "source" geladen): Zählung der Prüfungen,
 # Vergleiche, Seiten erzeugen. Jedes Skript endet mit "NAME: N passed, N failed".
 
