@@ -11,8 +11,8 @@
 #    Zwischendatei (.seitenmantel-) daneben;
 #  - erzwungenes Zurücksetzen einer nach dem Umwandeln geänderten Seite: jede
 #    Fassung (Original und geänderte Seite) liegt als Seite oder Sicherungskopie
-#    vor; derselbe Befehl noch einmal ergibt das Original mit der geänderten
-#    Fassung in einer Sicherungskopie, ohne Zwischendatei.
+#    vor; derselbe Befehl noch einmal setzt die übrigen Seiten zurück und
+#    verliert ebenso keine Fassung, ohne Zwischendatei.
 # SIGTERM (Umwandeln und Zurücksetzen): der Lauf hört nach der laufenden Datei
 # auf und räumt auf; Exit-Code 143 (oder 0, wenn er schon fertig war), jede
 # Seite samt Sicherungskopien wie vor dem Lauf oder wie nach einem ganzen
@@ -121,18 +121,24 @@ erzwingen_pruefen() {
     for s in b.html u/c.htm; do
         fassung_da "$s" "${original[$s]}" "$jetzt" || echo "nach dem Abbruch: Original von $s verloren"
     done
-    # Derselbe Befehl noch einmal bringt alles zu Ende; Seiten ohne
-    # Sicherungskopie meldet er (Exit-Code 1) und lässt sie, wie sie sind.
+    # Derselbe Befehl noch einmal bringt b und c zu Ende (Seiten ohne
+    # Sicherungskopie meldet er mit Exit-Code 1 und lässt sie). Für a verliert
+    # auch er keine Fassung: Welche in der Seite steht, hängt davon ab, wo der
+    # Abbruch kam, denn ein fertiges erzwungenes Zurücksetzen (Original in der
+    # Seite, geänderte Fassung als Kopie) sieht aus wie eine geänderte Seite, und
+    # erzwungen wird sie wieder getauscht.
     sm --zuruecksetzen --erzwingen "${seiten[@]}"
     rc=$?
     ((rc <= 1)) || echo "erneutes --erzwingen endete mit Exit-Code $rc"
     jetzt=$(stand)
-    for s in "${seiten[@]}"; do
+    for s in b.html u/c.htm; do
         grep -q "^${original[$s]}  $s\$" <<<"$jetzt" ||
             echo "nach erneutem --erzwingen: $s ist nicht das Original"
     done
-    grep -Eq "^$geaendert  a\.~+htm\$" <<<"$jetzt" ||
-        echo "nach erneutem --erzwingen: geänderte a.htm in keiner Sicherungskopie"
+    fassung_da a.htm "${original[a.htm]}" "$jetzt" ||
+        echo "nach erneutem --erzwingen: Original von a.htm verloren"
+    fassung_da a.htm "$geaendert" "$jetzt" ||
+        echo "nach erneutem --erzwingen: geänderte a.htm verloren"
     grep -Eq "  (b|u/c)\.~" <<<"$jetzt" &&
         echo "nach erneutem --erzwingen: Sicherungskopien von b oder c übrig"
     zwischen_pruefen
