@@ -564,7 +564,10 @@ std::string ErkennungPruefen(std::string_view text, const TCodierOptionen& optio
     if (optionen.Codierung == cdJavaScript || optionen.Codierung == cdJavaScriptVer2) {
         if (BereitsCodiert(datei) != optionen.Codierung)
             return "BereitsCodiert: Ergebnis nicht erkannt";
-        if (!IstCodierungVon(text, datei)) return "IstCodierungVon: Ergebnis abgewiesen";
+        // Eine Datei mit NUL-Byte wird vor dem Codieren abgewiesen: Zurückgesetzt
+        // wird nie ein Ergebnis aus einem Text mit NUL.
+        if (text.find('\0') == std::string_view::npos && !IstCodierungVon(text, datei))
+            return "IstCodierungVon: Ergebnis abgewiesen";
     }
     TCodierOptionen htmlOptionen;
     htmlOptionen.Codierung = cdHTML;
