@@ -172,18 +172,18 @@ TUmgewandelt SeiteUmwandeln(const TSeitenOrt& ort, TCodierOptionen optionen,
         u.Art = TUmwandlung::Unveraendert;
         return u;
     }
+    // Der Name der nächsten Kopie über den offenen Ordner: so stimmt er auch bei
+    // sehr langen Pfaden.
+    const std::string naechste = TKopieNamen(s.Name).Name(kopien.size() + 1);
     if (regeln.Probelauf) {
-        // Über den offenen Ordner: so stimmt der Name auch bei sehr langen Pfaden.
-        if (regeln.Sicherungskopie)
-            u.Kopie = s.OrdnerAnzeige + TKopieNamen(s.Name).Name(kopien.size() + 1);
+        if (regeln.Sicherungskopie) u.Kopie = s.OrdnerAnzeige + naechste;
         return u;
     }
     if (stapel) {
-        const std::string kopie = TKopieNamen(s.Name).Name(kopien.size() + 1);
-        if (regeln.Sicherungskopie && s.Ordner.EintragInfo(kopie))
-            throw EDateiPfadFehler(MeldungNichtErstellt(s.OrdnerAnzeige + kopie),
-                                   s.OrdnerAnzeige + kopie);
-        if (regeln.Sicherungskopie) u.Kopie = s.OrdnerAnzeige + kopie;
+        if (regeln.Sicherungskopie && s.Ordner.EintragInfo(naechste))
+            throw EDateiPfadFehler(MeldungNichtErstellt(s.OrdnerAnzeige + naechste),
+                                   s.OrdnerAnzeige + naechste);
+        if (regeln.Sicherungskopie) u.Kopie = s.OrdnerAnzeige + naechste;
         InStapel(*stapel, imStapel, s, sperre, seite, seite.Info.Rechte, ergebnis,
                  regeln.Sicherungskopie ? &seite.Inhalt : nullptr);
         return u;
